@@ -1,0 +1,95 @@
+#include "cli/output.hpp"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+
+namespace zarv {
+
+namespace {
+
+// Every byte above 0x7F that the program itself writes, with its UTF-8 form.
+struct Glyph {
+    unsigned char cp437;
+    const char *utf8;
+};
+
+constexpr Glyph glyphs[] = {
+    {0xC9, "\u2554"},  // top left corner
+    {0xBB, "\u2557"},  // top right corner
+    {0xC8, "\u255A"},  // bottom left corner
+    {0xBC, "\u255D"},  // bottom right corner
+    {0xCD, "\u2550"},  // horizontal rule
+    {0xBA, "\u2551"},  // vertical rule
+    {0xCB, "\u2566"},  // tee down
+    {0xCA, "\u2569"},  // tee up
+    {0xCC, "\u2560"},  // tee right
+    {0xB9, "\u2563"},  // tee left
+    {0xF8, "\u00B0"},  // degree sign
+};
+
+bool names_utf8(const char *value)
+{
+    for (const char *p = value; *p != '\0'; ++p)
+        if (strncasecmp(p, "UTF-8", 5) == 0 || strncasecmp(p, "utf8", 4) == 0)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+Charset output_charset(const char *lc_all, const char *lc_ctype,
+                       const char *lang)
+{
+    for (const char *value : {lc_all, lc_ctype, lang})
+        if (value != nullptr && *value != '\0')
+            return names_utf8(value) ? Charset::utf8 : Charset::cp437;
+    return Charset::cp437;
+}
+
+void put_text(std::string &out, Charset charset, const char *text)
+{
+    if (charset == Charset::cp437) {
+        out += text;
+        return;
+    }
+    for (const char *p = text; *p != '\0'; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        const char *form = nullptr;
+        for (const Glyph &g : glyphs)
+            if (g.cp437 == c)
+                form = g.utf8;
+        if (form != nullptr)
+            out += form;
+        else
+            out += *p;
+    }
+}
+
+void put_line(std::string &out, Charset charset, const char *format, ...)
+{
+    // The program's own lines are short; a longer one would be a fault in
+    // a format of ours, and vsnprintf cuts it rather than overrun.
+    char line[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    put_text(out, charset, line);
+}
+
+void put_echo(std::string &out, Charset charset, const char *format,
+              const char *word)
+{
+    const char *slot = std::strstr(format, "%s");
+    if (slot == nullptr) {
+        put_text(out, charset, format);
+        return;
+    }
+    put_text(out, charset, std::string(format, slot).c_str());
+    out += word;
+    put_text(out, charset, slot + 2);
+}
+
+}  // namespace zarv

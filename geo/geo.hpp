@@ -1,0 +1,55 @@
+// Maidenhead locator arithmetic: decoding six-character locators, angle
+// texts in degrees, minutes and seconds, and great-circle distance and
+// bearings on a spherical earth.
+//
+// Angles are in degrees; longitudes are east positive, latitudes north
+// positive. Nothing here writes output or knows about the command line.
+#ifndef ZARV_GEO_GEO_HPP
+#define ZARV_GEO_GEO_HPP
+
+namespace geo {
+
+// Circumference of the spherical earth used for every distance (km).
+constexpr double earth_circumference_km = 40009.0;
+
+// Room that angle_text needs for its output, terminator included.
+constexpr int angle_text_size = 20;
+
+// Decodes a six-character locator such as "IO91WM" into the centre of its
+// subsquare. Only upper-case letters are accepted: fields A..R, squares
+// 0..9, subsquares A..X.
+//   text       NUL-terminated locator text
+//   longitude  centre longitude (degrees, -179.958333.. to +179.958333..)
+//   latitude   centre latitude (degrees, -89.979166.. to +89.979166..)
+// Returns 0 and sets both outputs when the text is a valid locator;
+// returns 1 and leaves both outputs untouched otherwise.
+int decode_locator(const char *text, double &longitude, double &latitude);
+
+// Writes `value` (degrees, not negative) as 11 characters: degrees in 4,
+// the degree sign as code page 437 byte 0xF8, minutes in 2, an apostrophe,
+// seconds in 2 and a double quote, e.g. "  51\xF8""31'15\"". Every part is
+// truncated, never rounded, and a part that is zero prints as blanks only.
+// The value is first raised by 1e-8 degree and reduced modulo 360, so a
+// value just short of a whole second prints as that second and 360 prints
+// like 0.
+//   out    place of at least angle_text_size characters
+// Returns out. A value that is not finite gives a text of blanks.
+char *angle_text(char *out, double value);
+
+// Great-circle distance and initial courses between stations A and B on a
+// sphere of earth_circumference_km.
+//   longitude_a, latitude_a, longitude_b, latitude_b  positions (degrees)
+//   distance_km  distance along the great circle (km, 0 to half the
+//                circumference)
+//   bearing_ab   initial course at A towards B (degrees clockwise from
+//                true north, [0, 360))
+//   bearing_ba   initial course at B towards A (same convention)
+// For coincident or antipodal stations every course is a true one and a
+// defined value in range is given.
+void great_circle(double longitude_a, double latitude_a, double longitude_b,
+                  double latitude_b, double &distance_km, double &bearing_ab,
+                  double &bearing_ba);
+
+}  // namespace geo
+
+#endif
