@@ -1,0 +1,239 @@
+// The built zarv run as a process: exact output bytes, standard error and
+// exit status for rows of words and environment.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "expected.hpp"
+
+namespace {
+
+using zarv::Charset;
+
+enum class Stdout { pipe, full, closed, broken };
+
+constexpr Charset both_charsets[] = {Charset::cp437, Charset::utf8};
+
+struct Result {
+    std::string out, err;
+    int status = -1;  // exit status, or 128 + signal
+};
+
+std::string drain(int fd)
+{
+    std::string text;
+    char buf[65536];
+    ssize_t n;
+    while ((n = read(fd, buf, sizeof buf)) > 0)
+        text.append(buf, static_cast<size_t>(n));
+    close(fd);
+    return text;
+}
+
+// Runs zarv with exactly these words and environment, nothing inherited.
+Result run(const std::vector<std::string> &words,
+           const std::vector<std::string> &env, Stdout where = Stdout::pipe)
+{
+    std::vector<char *> argv{const_cast<char *>("zarv")};
+    for (const std::string &w : words)
+        argv.push_back(const_cast<char *>(w.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char *> envp;
+    for (const std::string &e : env)
+        envp.push_back(const_cast<char *>(e.c_str()));
+    envp.push_back(nullptr);
+
+    int out[2], err[2];
+    if (pipe(out) != 0 || pipe(err) != 0)
+        std::abort();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (where == Stdout::pipe)
+            dup2(out[1], 1);
+        else if (where == Stdout::broken) {
+            // A reader that has gone away; the signal is the usual end.
+            int gone[2];
+            if (pipe(gone) != 0)
+                _exit(127);
+            close(gone[0]);
+            dup2(gone[1], 1);
+            signal(SIGPIPE, SIG_DFL);
+        }
+        else if (where == Stdout::full)
+            dup2(open("/dev/full", O_WRONLY), 1);
+        else
+            close(1);
+        dup2(err[1], 2);
+        for (int fd : {out[0], out[1], err[0], err[1]})
+            close(fd);
+        execve(ZARV_BINARY, argv.data(), envp.data());
+        _exit(127);
+    }
+    close(out[1]);
+    close(err[1]);
+    Result r;
+    r.out = drain(out[0]);
+    r.err = drain(err[0]);
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    return r;
+}
+
+const char *locale_of(Charset charset)
+{
+    return charset == Charset::utf8 ? "LANG=C.UTF-8" : "LC_ALL=C";
+}
+
+struct Row {
+    const char *name;
+    std::vector<std::string> words;
+    std::vector<std::string> env;  // besides the locale
+    std::string expected;          // a file in tests/expected, or "=" text
+    int status;
+};
+
+std::string expected_of(const Row &row, Charset charset)
+{
+    return row.expected[0] == '=' ? row.expected.substr(1)
+                                  : expected(row.expected, charset);
+}
+
+const std::string error_for(const std::string &text)
+{
+    return "=\n\aError in locator >" + text + "<.\n";
+}
+
+TEST(Binary, RowsInBothCharacterSets)
+{
+    const std::string long_word(100000, 'q');
+    const std::string high_bytes = [] {
+        std::string s;
+        for (int c = 0x80; c <= 0xFF; ++c)
+            s += static_cast<char>(c);
+        return s;
+    }();
+    const Row rows[] = {
+        {"one locator", {"JJ00AA"}, {}, "coordinates-jj00aa", 0},
+        {"lower case", {"jj00aa"}, {}, "coordinates-jj00aa", 0},
+        {"south-west corner", {"aa00aa"}, {}, "coordinates-aa00aa", 0},
+        {"north-east corner", {"RR99XX"}, {}, "coordinates-rr99xx", 0},
+        {"four words use the first", {"JJ00AA", "a", "b", "c"}, {}, "coordinates-jj00aa", 0},
+        {"bad locator", {"SA00AA"}, {}, error_for("SA00AA"), 1},
+        {"bad locator upper-cased", {"jj00a"}, {}, error_for("JJ00A"), 1},
+        {"dash alone is no locator", {"-"}, {"OWNZARV=JO40HC"}, error_for("-"), 1},
+        {"empty word", {""}, {}, error_for(""), 1},
+        {"long word echoed whole", {long_word}, {},
+         error_for(std::string(100000, 'Q')), 1},
+        {"high bytes echoed unchanged", {high_bytes}, {}, error_for(high_bytes), 1},
+        {"control character echoed", {"JJ\t0AA"}, {}, error_for("JJ\t0AA"), 1},
+        {"no words", {}, {"OWNZARV=jo40hc"}, "usage-jo40hc", 2},
+        {"three words", {"JJ00AA", "a", "b"}, {"OWNZARV=jo40hc"}, "usage-jo40hc", 2},
+        {"six words", {"a", "b", "c", "d", "e", "f"}, {"OWNZARV=jo40hc"}, "usage-jo40hc", 2},
+        {"seven words", {"a", "b", "c", "d", "e", "f", "g"}, {"OWNZARV=jo40hc"}, "usage-jo40hc", 2},
+        {"home unset", {}, {}, "usage-unset", 2},
+        {"home empty", {}, {"OWNZARV="}, "usage-unset", 2},
+        {"home cut to six", {}, {"OWNZARV=jo40hcxyz"}, "usage-jo40hc", 2},
+        {"dash as the second word", {"JJ00AA", "-"}, {"OWNZARV=JJ00AB"}, error_for("-"), 1},
+        {"dash with home unset", {"-", "JO40HC"}, {}, error_for(""), 1},
+        {"dash with home empty", {"-", "JO40HC"}, {"OWNZARV="}, error_for(""), 1},
+        {"dash with home short", {"-", "JO40HC"}, {"OWNZARV=jo40"}, error_for("JO40"), 1},
+        {"dash with home non-ASCII", {"-", "JO40HC"}, {"OWNZARV=j\xC3\xA9""40hc"},
+         error_for("J\xC3\xA9""40H"), 1},
+        {"dash equal to B", {"-", "jo40hc"}, {"OWNZARV=jo40hc"}, "=\nLocators are the same.\n", 1},
+        {"dash with home too long", {"-", "JO40HC"}, {"OWNZARV=jo40hcjo40hc"},
+         "=\nLocators are the same.\n", 1},
+        {"same in other case", {"jo40hc", "JO40HC"}, {}, "=\nLocators are the same.\n", 1},
+        {"A reported before B", {"XX00AA", "YY00AA"}, {}, error_for("XX00AA"), 1},
+        {"B reported", {"JJ00AA", "yy00aa"}, {}, error_for("YY00AA"), 1},
+    };
+    for (Charset charset : both_charsets)
+        for (const Row &row : rows) {
+            SCOPED_TRACE(testing::Message() << row.name << ", " << charset_name(charset));
+            std::vector<std::string> env = row.env;
+            env.push_back(locale_of(charset));
+            const Result r = run(row.words, env);
+            EXPECT_EQ(r.out, expected_of(row, charset));
+            EXPECT_EQ(r.err, "");
+            EXPECT_EQ(r.status, row.status);
+        }
+}
+
+// The ten-character date stamp the table should carry at time `t`.
+std::string stamp_at(std::time_t t)
+{
+    std::tm local{};
+    gmtime_r(&t, &local);
+    char text[16];
+    std::strftime(text, sizeof text, "%a %b %d", &local);
+    return text;
+}
+
+TEST(Binary, TableIsDatedToday)
+{
+    for (Charset charset : both_charsets) {
+        SCOPED_TRACE(charset_name(charset));
+        const std::time_t before = std::time(nullptr);
+        Result r = run({"io91wm", "jo40hc"}, {"TZ=UTC", locale_of(charset)});
+        const std::time_t after = std::time(nullptr);
+        ASSERT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+
+        // The stamp follows the first line and a rule and a blank.
+        const std::string rule = charset == Charset::utf8 ? "\u2551 " : "\xBA ";
+        const size_t at = r.out.find('\n', 1) + 1 + rule.size();
+        ASSERT_LT(at + 10, r.out.size());
+        const std::string stamp = r.out.substr(at, 10);
+        EXPECT_TRUE(stamp == stamp_at(before) || stamp == stamp_at(after)) << stamp;
+
+        r.out.replace(at, 10, "Sun Sep 06");
+        EXPECT_EQ(r.out, expected("table-io91wm-jo40hc", charset));
+    }
+}
+
+TEST(Binary, TableKeepsItsDecimalPointUnderACommaLocale)
+{
+    char dir[] = "/tmp/zarv-locale-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string make = std::string("localedef -i de_DE -f UTF-8 ") + dir +
+                             "/de_DE.UTF-8 >/dev/null 2>&1";
+    if (std::system(make.c_str()) != 0) {
+        std::system((std::string("rm -rf ") + dir).c_str());
+        GTEST_SKIP() << "localedef cannot build de_DE.UTF-8 here";
+    }
+    Result r = run({"IO91WM", "JO40HC"},
+                   {std::string("LOCPATH=") + dir, "LC_ALL=de_DE.UTF-8", "TZ=UTC"});
+    std::system((std::string("rm -rf ") + dir).c_str());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("    633.9 km"), std::string::npos) << r.out;
+}
+
+TEST(Binary, UndeliveredOutputIsNeverSuccess)
+{
+    const std::vector<std::string> modes[] = {
+        {}, {"JJ00AA"}, {"IO91WM", "JO40HC"}, {"SA00AA"}, {"JJ00AA", "jj00aa"}};
+    for (const std::vector<std::string> &words : modes) {
+        SCOPED_TRACE(testing::PrintToString(words));
+        Result full = run(words, {"LC_ALL=C"}, Stdout::full);
+        EXPECT_EQ(full.status, 3);
+        EXPECT_EQ(full.err, "zarv: write error: No space left on device\n");
+
+        Result closed = run(words, {"LC_ALL=C"}, Stdout::closed);
+        EXPECT_EQ(closed.status, 3);
+        EXPECT_EQ(closed.err, "zarv: write error: Bad file descriptor\n");
+
+        Result broken = run(words, {"LC_ALL=C"}, Stdout::broken);
+        EXPECT_EQ(broken.status, 128 + SIGPIPE);
+    }
+}
+
+}  // namespace
