@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds zarv and runs every test: the normal build with warnings as errors,
-# then the same tests under AddressSanitizer and UndefinedBehaviorSanitizer.
+# the same tests under AddressSanitizer and UndefinedBehaviorSanitizer, a
+# bounded libFuzzer run of the whole command (ZARV_FUZZ_SECONDS, default 60)
+# and a few runs of each mode under valgrind's memcheck.
 # Checks for what it needs first; run as root it installs what is missing
 # from Debian's packages, otherwise it names the packages to install.
 set -euo pipefail
@@ -15,7 +17,16 @@ requirements=(
   "make:command -v make"
   "libgtest-dev:test -f /usr/include/gtest/gtest.h"
   "libgeographiclib-dev:test -f /usr/include/GeographicLib/Geodesic.hpp"
+  "clang:command -v clang++"
+  "libclang-rt-14-dev:fuzzer_links"
+  "valgrind:command -v valgrind"
 )
+
+# libFuzzer's runtime comes apart from clang itself.
+fuzzer_links() {
+  echo 'extern "C" int LLVMFuzzerTestOneInput(const char *, unsigned long) { return 0; }' |
+    clang++ -fsanitize=fuzzer,address,undefined -x c++ - -o /dev/null
+}
 
 missing=()
 for r in "${requirements[@]}"; do
@@ -45,3 +56,41 @@ build_and_test() {
 
 build_and_test build
 build_and_test build-sanitize -DZARV_SANITIZE=ON
+
+echo "== fuzzing for ${ZARV_FUZZ_SECONDS:-60} s"
+cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DZARV_FUZZ=ON \
+  -DZARV_SANITIZE=ON -DZARV_WERROR=ON -DBUILD_TESTING=OFF >/dev/null
+cmake --build build-fuzz --target zarv_fuzz -j "$jobs" >/dev/null
+mkdir -p build-fuzz/corpus
+# Findings are written into build-fuzz, out of the source tree.
+status=0
+./build-fuzz/zarv_fuzz -max_total_time="${ZARV_FUZZ_SECONDS:-60}" -max_len=8192 \
+  -artifact_prefix=build-fuzz/ -print_final_stats=1 build-fuzz/corpus fuzz/corpus \
+  >build-fuzz/fuzz.log 2>&1 || status=$?
+grep -E '^stat::number_of_executed_units' build-fuzz/fuzz.log || true
+if [ "$status" -ne 0 ]; then
+  tail -n 60 build-fuzz/fuzz.log >&2
+  echo "fuzzing found a fault (status $status); the input is in build-fuzz/" >&2
+  exit 1
+fi
+
+echo "== memcheck"
+memcheck() {
+  local status=0
+  OWNZARV=io91wm valgrind -q --error-exitcode=99 --leak-check=full \
+    --show-leak-kinds=all --errors-for-leak-kinds=all build/zarv "$@" >/dev/null || status=$?
+  if [ "$status" -eq 99 ]; then
+    echo "memcheck found errors in: zarv $*" >&2
+    exit 1
+  fi
+}
+memcheck
+memcheck jj00aa
+memcheck JJ00AA a b c
+memcheck sa00aa
+memcheck "$(head -c 100000 /dev/zero | tr '\0' q)"
+memcheck io91wm jo40hc
+memcheck - jo40hc
+memcheck jo40hc JO40HC
+memcheck JJ00AA AI09AX
+echo "== all tests passed"
