@@ -17,6 +17,7 @@ int main(int argc, char *argv[])
         std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
 
     std::string out;
+    out.reserve(1024);  // every output but a long echoed word fits
     const int status = zarv::run_command(argc, argv, std::getenv("OWNZARV"),
                                          charset, std::time(nullptr), out);
 

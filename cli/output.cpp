@@ -1,5 +1,6 @@
 #include "cli/output.hpp"
 
+#include <array>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -29,6 +30,30 @@ constexpr Glyph glyphs[] = {
     {0xF8, "\u00B0"},  // degree sign
 };
 
+// UTF-8 forms indexed by byte - 0x80; a byte without one is kept as it is.
+struct Form {
+    char bytes[4];
+    unsigned char length;
+};
+
+constexpr std::array<Form, 128> make_forms()
+{
+    std::array<Form, 128> forms{};
+    for (const Glyph &g : glyphs) {
+        Form &f = forms[g.cp437 - 0x80];
+        for (const char *p = g.utf8; *p != '\0'; ++p)
+            f.bytes[f.length++] = *p;
+    }
+    return forms;
+}
+
+constexpr std::array<Form, 128> forms = make_forms();
+
+size_t converted_length(unsigned char c)
+{
+    return c >= 0x80 && forms[c - 0x80].length != 0 ? forms[c - 0x80].length : 1;
+}
+
 bool names_utf8(const char *value)
 {
     for (const char *p = value; *p != '\0'; ++p)
@@ -54,16 +79,22 @@ void put_text(std::string &out, Charset charset, const char *text)
         out += text;
         return;
     }
+    // Measure, then fill: a table row holds over a hundred glyphs.
+    size_t length = 0;
+    for (const char *p = text; *p != '\0'; ++p)
+        length += converted_length(static_cast<unsigned char>(*p));
+    const size_t at = out.size();
+    out.resize(at + length);
+    char *w = &out[at];
     for (const char *p = text; *p != '\0'; ++p) {
         const unsigned char c = static_cast<unsigned char>(*p);
-        const char *form = nullptr;
-        for (const Glyph &g : glyphs)
-            if (g.cp437 == c)
-                form = g.utf8;
-        if (form != nullptr)
-            out += form;
-        else
-            out += *p;
+        if (c >= 0x80 && forms[c - 0x80].length != 0) {
+            const Form &f = forms[c - 0x80];
+            std::memcpy(w, f.bytes, f.length);
+            w += f.length;
+        } else {
+            *w++ = *p;
+        }
     }
 }
 
@@ -71,6 +102,10 @@ void put_line(std::string &out, Charset charset, const char *format, ...)
 {
     // The program's own lines are short; a longer one would be a fault in
     // a format of ours, and vsnprintf cuts it rather than overrun.
+    if (std::strchr(format, '%') == nullptr) {
+        put_text(out, charset, format);  // nothing to convert
+        return;
+    }
     char line[256];
     va_list args;
     va_start(args, format);

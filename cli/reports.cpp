@@ -31,7 +31,8 @@ void date_stamp(const std::tm &now, char (&stamp)[11])
                   name_of(weekdays, now.tm_wday), name_of(months, now.tm_mon),
                   now.tm_mday, now.tm_hour, now.tm_min, now.tm_sec,
                   now.tm_year + 1900);
-    std::snprintf(stamp, sizeof stamp, "%.10s", full);
+    std::memcpy(stamp, full, sizeof stamp - 1);
+    stamp[sizeof stamp - 1] = '\0';
 }
 
 char hemisphere(double value, char positive, char negative)

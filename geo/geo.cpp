@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
 namespace geo {
 
@@ -36,19 +35,20 @@ constexpr double degree = pi / 180.0;
 
 int decode_locator(const char *text, double &longitude, double &latitude)
 {
-    if (std::strlen(text) != locator_length)
-        return 1;
-
-    // Subsquare counts from the south-west corner of the grid.
+    // Subsquare counts from the south-west corner of the grid. A text
+    // shorter than six characters fails at its terminator, which lies in
+    // no range; one longer fails at its seventh character.
     int index[2] = {0, 0};
     for (int i = 0; i < locator_length; ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         const Place &p = places[i];
-        if (c < static_cast<unsigned char>(p.first) ||
-            c > static_cast<unsigned char>(p.last))
+        const unsigned offset = c - static_cast<unsigned char>(p.first);
+        if (offset > static_cast<unsigned>(p.last - p.first))
             return 1;
-        index[i % 2] += (c - p.first) * p.subsquares;
+        index[i % 2] += static_cast<int>(offset) * p.subsquares;
     }
+    if (text[locator_length] != '\0')
+        return 1;
 
     // The centre of subsquare i, counted from -180 degrees in steps of
     // 1/12 degree, is -180 + (2i + 1)/24: one integer over one division,
