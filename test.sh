@@ -17,9 +17,11 @@ requirements=(
   "make:command -v make"
   "libgtest-dev:test -f /usr/include/gtest/gtest.h"
   "libgeographiclib-dev:test -f /usr/include/GeographicLib/Geodesic.hpp"
+  "libbenchmark-dev:test -f /usr/include/benchmark/benchmark.h"
   "clang:command -v clang++"
   "libclang-rt-14-dev:fuzzer_links"
   "valgrind:command -v valgrind"
+  "mandoc:command -v mandoc"
 )
 
 # libFuzzer's runtime comes apart from clang itself.
@@ -75,10 +77,13 @@ if [ "$status" -ne 0 ]; then
 fi
 
 echo "== memcheck"
+# valgrind cannot follow the allocator of a fully static program.
+cmake -S . -B build-memcheck -DZARV_STATIC=OFF -DZARV_WERROR=ON -DBUILD_TESTING=OFF >/dev/null
+cmake --build build-memcheck --target zarv -j "$jobs" >/dev/null
 memcheck() {
   local status=0
   OWNZARV=io91wm valgrind -q --error-exitcode=99 --leak-check=full \
-    --show-leak-kinds=all --errors-for-leak-kinds=all build/zarv "$@" >/dev/null || status=$?
+    --show-leak-kinds=all --errors-for-leak-kinds=all build-memcheck/zarv "$@" >/dev/null || status=$?
   if [ "$status" -eq 99 ]; then
     echo "memcheck found errors in: zarv $*" >&2
     exit 1
