@@ -51,9 +51,9 @@ build_and_test() {
   local dir=$1
   shift
   echo "== $dir"
-  cmake -S . -B "$dir" -DZARV_WERROR=ON "$@" >/dev/null
+  cmake -S . -B "$dir" -DZARV_WERROR=ON -DBUILD_TESTING=ON "$@" >/dev/null
   cmake --build "$dir" -j "$jobs" >/dev/null
-  ctest --test-dir "$dir" -j "$jobs" --output-on-failure
+  ctest --test-dir "$dir" -j "$jobs" --output-on-failure --no-tests=error
 }
 
 build_and_test build
