@@ -1,7 +1,5 @@
 #include "cli/command.hpp"
 
-#include <cstring>
-
 namespace zarv {
 
 namespace {
@@ -9,16 +7,28 @@ namespace {
 // Wording of the usage text's last line, padded to a fixed width.
 constexpr const char *attribution = "zarv - Maidenhead locator calculator";
 
+// Only a..z are raised: other bytes, whatever a locale makes of them, stay.
+char upper_letter(char c)
+{
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
 }  // namespace
+
+std::string upper_case(const char *word)
+{
+    std::string text(word);
+    for (char &c : text)
+        c = upper_letter(c);
+    return text;
+}
 
 void home_locator(const char *ownzarv, char (&text)[home_locator_length + 1])
 {
     int n = 0;
     if (ownzarv != nullptr)
-        for (; n < home_locator_length && ownzarv[n] != '\0'; ++n) {
-            const char c = ownzarv[n];
-            text[n] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-        }
+        for (; n < home_locator_length && ownzarv[n] != '\0'; ++n)
+            text[n] = upper_letter(ownzarv[n]);
     text[n] = '\0';
 }
 

@@ -42,15 +42,6 @@ char hemisphere(double value, char positive, char negative)
 
 }  // namespace
 
-std::string upper_case(const char *word)
-{
-    std::string text(word);
-    for (char &c : text)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
-
 int show_coordinates(const char *word, Charset charset, std::string &out)
 {
     const std::string text = upper_case(word);
@@ -64,6 +55,12 @@ int show_coordinates(const char *word, Charset charset, std::string &out)
     geo::angle_text(lat, std::fabs(latitude));
     geo::angle_text(lon, std::fabs(longitude));
 
+    // The frame is code page 437; as UTF-8 it reads:
+    //   ╔═════════════════════════════╗
+    //   ║ Coordinates >JJ00AA< are :  ║
+    //   ║  Latitude  :    ° 1'15" N   ║
+    //   ║  Longitude :    ° 2'30" E   ║
+    //   ╚═════════════════════════════╝
     put_line(out, charset, "\xC9\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBB\n");
     put_echo(out, charset, "\xBA Coordinates >%s< are :  \xBA\n", text.c_str());
     put_line(out, charset, "\xBA  Latitude  :%s %c   \xBA\n", lat,
@@ -116,6 +113,16 @@ int show_distance(const char *word_a, const char *word_b, const char *ownzarv,
     geo::angle_text(ab, bearing_ab);
     geo::angle_text(ba, bearing_ba);
 
+    // The frame is code page 437; as UTF-8 it reads:
+    //   ╔═════════════╦══════════════════════════════╗
+    //   ║ Sun Sep 06  ║   Station A      Station B   ║
+    //   ╠═════════════╩══════════════════════════════╣
+    //   ║ Locator     :     IO91WM         JO40HC    ║
+    //   ║ Longitude   :     ° 7'30" W     8°37'30" E ║
+    //   ║ Latitude    :   51°31'15" N    50° 6'15" N ║
+    //   ║ Bearing     :  100°57' 3"     287°44'19"   ║
+    //   ║ Distance    :     633.9 km                 ║
+    //   ╚════════════════════════════════════════════╝
     put_line(out, charset, "\xC9\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCB\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBB\n");
     put_line(out, charset, "\xBA %s  \xBA   Station A      Station B   \xBA\n", stamp);
     put_line(out, charset, "\xCC\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCA\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xB9\n");

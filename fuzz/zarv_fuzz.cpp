@@ -10,12 +10,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "cli/command.hpp"
+#include "tests/expected.hpp"
 
 namespace {
 
@@ -26,18 +25,6 @@ using zarv::Charset;
     std::fprintf(stderr, "oracle: %s\noutput (%zu bytes):\n", why, out.size());
     std::fwrite(out.data(), 1, out.size(), stderr);
     std::abort();
-}
-
-std::string read_expected(const char *name, Charset charset)
-{
-    const std::string path = std::string(ZARV_EXPECTED_DIR) + "/" + name +
-                             (charset == Charset::utf8 ? ".utf8" : ".cp437");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "cannot read %s\n", path.c_str());
-        std::abort();
-    }
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 std::string upper(const std::string &s)
@@ -165,7 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (status != zarv::exit_report)
             fail("wrong status after a table", out);
     } else {
-        std::string usage = read_expected("usage-unset", charset);
+        std::string usage = expected("usage-unset", charset);
         usage.insert(usage.find("><") + 1, home);
         if (out != usage || status != zarv::exit_usage)
             fail("expected the usage text", out);

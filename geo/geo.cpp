@@ -90,17 +90,17 @@ void great_circle(double longitude_a, double latitude_a, double longitude_b,
     const double sin_b = std::sin(phi_b), cos_b = std::cos(phi_b);
     const double sin_dl = std::sin(dlambda), cos_dl = std::cos(dlambda);
 
-    // Components of B's position in a frame at A (east, north) and of A's
-    // in a frame at B (west, north); atan2 of them gives each course, and
-    // with the dot product the central angle, well conditioned for short,
-    // long and antipodal arcs alike.
-    const double east = cos_b * sin_dl;
+    // The direction of the other station in the local east and north of
+    // each: atan2 of the two gives the course, and with the dot product
+    // the central angle, well conditioned for short, long and antipodal
+    // arcs alike.
+    const double east_at_a = cos_b * sin_dl;
     const double north_at_a = cos_a * sin_b - sin_a * cos_b * cos_dl;
+    const double east_at_b = -cos_a * sin_dl;
     const double north_at_b = cos_b * sin_a - sin_b * cos_a * cos_dl;
-    const double west = cos_a * sin_dl;
     const double along = sin_a * sin_b + cos_a * cos_b * cos_dl;
 
-    const double central = std::atan2(std::hypot(east, north_at_a), along);
+    const double central = std::atan2(std::hypot(east_at_a, north_at_a), along);
     distance_km = central * earth_circumference_km / 2.0 / pi;
 
     const auto course = [](double y, double x) {
@@ -110,8 +110,8 @@ void great_circle(double longitude_a, double latitude_a, double longitude_b,
         // A tiny negative angle rounds up to 360 itself.
         return c >= 360.0 ? c - 360.0 : c;
     };
-    bearing_ab = course(east, north_at_a);
-    bearing_ba = course(-west, north_at_b);
+    bearing_ab = course(east_at_a, north_at_a);
+    bearing_ba = course(east_at_b, north_at_b);
 }
 
 }  // namespace geo

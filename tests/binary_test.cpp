@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "expected.hpp"
+#include "tests/expected.hpp"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/command.hpp"
-#include "expected.hpp"
+#include "tests/expected.hpp"
 
 namespace {
 

@@ -66,8 +66,8 @@ TEST(DecodeLocator, RejectsMalformedTextAndLeavesOutputsAlone)
 
 TEST(DecodeLocator, EveryLocatorOfOneFieldRow)
 {
-    // Walks every square and subsquare of two fields and checks each
-    // centre against the one before it: steps of exactly one subsquare.
+    // Every square and subsquare of two corner fields, against the centre
+    // worked out from the grid's steps.
     for (const char *field : {"AA", "RR"}) {
         for (int sq = 0; sq < 100; ++sq)
             for (int sub = 0; sub < 24 * 24; ++sub) {
