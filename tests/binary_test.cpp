@@ -180,24 +180,29 @@ std::string stamp_at(std::time_t t)
 
 TEST(Binary, TableIsDatedToday)
 {
-    for (Charset charset : both_charsets) {
-        SCOPED_TRACE(charset_name(charset));
-        const std::time_t before = std::time(nullptr);
-        Result r = run({"io91wm", "jo40hc"}, {"TZ=UTC", locale_of(charset)});
-        const std::time_t after = std::time(nullptr);
-        ASSERT_EQ(r.status, 0);
-        EXPECT_EQ(r.err, "");
+    const std::vector<std::string> commands[] = {{"io91wm", "jo40hc"},
+                                                 {"-", "jo40hc"},
+                                                 {"IO91WM", "JO40HC", "x", "y", "z"}};
+    for (Charset charset : both_charsets)
+        for (const std::vector<std::string> &words : commands) {
+            SCOPED_TRACE(testing::Message() << testing::PrintToString(words) << ", "
+                                            << charset_name(charset));
+            const std::time_t before = std::time(nullptr);
+            Result r = run(words, {"TZ=UTC", "OWNZARV=io91wm", locale_of(charset)});
+            const std::time_t after = std::time(nullptr);
+            ASSERT_EQ(r.status, 0);
+            EXPECT_EQ(r.err, "");
 
-        // The stamp follows the first line and a rule and a blank.
-        const std::string rule = charset == Charset::utf8 ? "\u2551 " : "\xBA ";
-        const size_t at = r.out.find('\n', 1) + 1 + rule.size();
-        ASSERT_LT(at + 10, r.out.size());
-        const std::string stamp = r.out.substr(at, 10);
-        EXPECT_TRUE(stamp == stamp_at(before) || stamp == stamp_at(after)) << stamp;
+            // The stamp follows the first line and a rule and a blank.
+            const std::string rule = charset == Charset::utf8 ? "\u2551 " : "\xBA ";
+            const size_t at = r.out.find('\n', 1) + 1 + rule.size();
+            ASSERT_LT(at + 10, r.out.size());
+            const std::string stamp = r.out.substr(at, 10);
+            EXPECT_TRUE(stamp == stamp_at(before) || stamp == stamp_at(after)) << stamp;
 
-        r.out.replace(at, 10, "Sun Sep 06");
-        EXPECT_EQ(r.out, expected("table-io91wm-jo40hc", charset));
-    }
+            r.out.replace(at, 10, "Sun Sep 06");
+            EXPECT_EQ(r.out, expected("table-io91wm-jo40hc", charset));
+        }
 }
 
 TEST(Binary, TableKeepsItsDecimalPointUnderACommaLocale)
