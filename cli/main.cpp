@@ -27,7 +27,7 @@ int main(int argc, char *argv[])
     const bool written =
         std::fwrite(out.data(), 1, out.size(), stdout) == out.size() &&
         std::fflush(stdout) == 0;
-    const int cause = errno;
+    const int cause = errno != 0 ? errno : EIO;
     if (!written || std::fclose(stdout) != 0) {
         std::fprintf(stderr, "zarv: write error: %s\n",
                      std::strerror(written ? errno : cause));

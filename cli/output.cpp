@@ -100,12 +100,12 @@ void put_text(std::string &out, Charset charset, const char *text)
 
 void put_line(std::string &out, Charset charset, const char *format, ...)
 {
-    // The program's own lines are short; a longer one would be a fault in
-    // a format of ours, and vsnprintf cuts it rather than overrun.
     if (std::strchr(format, '%') == nullptr) {
         put_text(out, charset, format);  // nothing to convert
         return;
     }
+    // The program's own lines are short; a longer one would be a fault in
+    // a format of ours, and vsnprintf cuts it rather than overrun.
     char line[256];
     va_list args;
     va_start(args, format);

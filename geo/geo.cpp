@@ -42,7 +42,8 @@ int decode_locator(const char *text, double &longitude, double &latitude)
     for (int i = 0; i < locator_length; ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         const Place &p = places[i];
-        const unsigned offset = c - static_cast<unsigned char>(p.first);
+        // Below the range the difference wraps round to a large number.
+        const unsigned offset = static_cast<unsigned>(c - static_cast<unsigned char>(p.first));
         if (offset > static_cast<unsigned>(p.last - p.first))
             return 1;
         index[i % 2] += static_cast<int>(offset) * p.subsquares;
