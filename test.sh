@@ -59,14 +59,15 @@ build_and_test() {
 build_and_test build
 build_and_test build-sanitize -DZARV_SANITIZE=ON
 
-echo "== fuzzing for ${ZARV_FUZZ_SECONDS:-60} s"
+fuzz_seconds=${ZARV_FUZZ_SECONDS:-60}
+echo "== fuzzing for $fuzz_seconds s"
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DZARV_FUZZ=ON \
   -DZARV_SANITIZE=ON -DZARV_WERROR=ON -DBUILD_TESTING=OFF >/dev/null
 cmake --build build-fuzz --target zarv_fuzz -j "$jobs" >/dev/null
 mkdir -p build-fuzz/corpus
 # Findings are written into build-fuzz, out of the source tree.
 status=0
-./build-fuzz/zarv_fuzz -max_total_time="${ZARV_FUZZ_SECONDS:-60}" -max_len=8192 \
+./build-fuzz/zarv_fuzz -max_total_time="$fuzz_seconds" -max_len=8192 \
   -artifact_prefix=build-fuzz/ -print_final_stats=1 build-fuzz/corpus fuzz/corpus \
   >build-fuzz/fuzz.log 2>&1 || status=$?
 grep -E '^stat::number_of_executed_units' build-fuzz/fuzz.log || true

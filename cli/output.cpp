@@ -49,9 +49,10 @@ constexpr std::array<Form, 128> make_forms()
 
 constexpr std::array<Form, 128> forms = make_forms();
 
-size_t converted_length(unsigned char c)
+// The UTF-8 form of a glyph byte, or null for a byte that is kept.
+const Form *form_of(unsigned char c)
 {
-    return c >= 0x80 && forms[c - 0x80].length != 0 ? forms[c - 0x80].length : 1;
+    return c >= 0x80 && forms[c - 0x80].length != 0 ? &forms[c - 0x80] : nullptr;
 }
 
 bool names_utf8(const char *value)
@@ -81,17 +82,17 @@ void put_text(std::string &out, Charset charset, const char *text)
     }
     // Measure, then fill: a table row holds over a hundred glyphs.
     size_t length = 0;
-    for (const char *p = text; *p != '\0'; ++p)
-        length += converted_length(static_cast<unsigned char>(*p));
+    for (const char *p = text; *p != '\0'; ++p) {
+        const Form *f = form_of(static_cast<unsigned char>(*p));
+        length += f != nullptr ? f->length : 1;
+    }
     const size_t at = out.size();
     out.resize(at + length);
     char *w = &out[at];
     for (const char *p = text; *p != '\0'; ++p) {
-        const unsigned char c = static_cast<unsigned char>(*p);
-        if (c >= 0x80 && forms[c - 0x80].length != 0) {
-            const Form &f = forms[c - 0x80];
-            std::memcpy(w, f.bytes, f.length);
-            w += f.length;
+        if (const Form *f = form_of(static_cast<unsigned char>(*p))) {
+            std::memcpy(w, f->bytes, f->length);
+            w += f->length;
         } else {
             *w++ = *p;
         }
