@@ -1,5 +1,8 @@
 #include "cli/command.hpp"
 
+#include "cli/settings.hpp"
+#include "cli/writer.hpp"
+
 namespace zarv {
 
 namespace {
@@ -50,30 +53,79 @@ int show_usage(const char *ownzarv, Charset charset, std::string &out)
     return exit_usage;
 }
 
-int run_command(int argc, const char *const argv[], const char *ownzarv,
-                Charset charset, std::time_t now, std::string &out)
-{
-    put_line(out, charset, "\n");
+namespace {
 
-    switch (argc) {
+std::tm local_date(std::time_t now)
+{
+    std::tm local{};
+    if (localtime_r(&now, &local) == nullptr) {
+        // Only a time far outside any calendar gets here; date the table
+        // at the epoch rather than with garbage.
+        local = std::tm{};
+        local.tm_mday = 1;
+        local.tm_wday = 4;
+        local.tm_year = 70;
+    }
+    return local;
+}
+
+int show_help(const Settings &settings, std::string &out)
+{
+    put_line(out, settings.charset, "\n");
+    show_usage(settings.ownzarv, settings.charset, out);
+    put_line(out, settings.charset, "\n");
+    put_line(out, settings.charset, options_help);
+    return exit_report;
+}
+
+}  // namespace
+
+int run_command(int argc, const char *const argv[], const char *ownzarv,
+                Charset charset, std::time_t now, std::string &out,
+                std::string &err)
+{
+    Settings settings;
+    settings.charset = charset;
+    settings.ownzarv = ownzarv;
+    if (!read_options(argc, argv, settings, err))
+        return exit_usage;
+    if (settings.help)
+        return show_help(settings, out);
+    if (settings.version) {
+        out += "zarv " ZARV_VERSION "\n";
+        return exit_report;
+    }
+
+    const Writer &writer = *settings.writer;
+    const std::vector<const char *> &words = settings.words;
+    if (writer.classic)
+        put_line(out, charset, "\n");
+
+    switch (words.size()) {
+    case 1:
+    case 4: {  // the last three words are ignored
+        Station station;
+        answer_station(words[0], writer.classic, station);
+        writer.begin(Kind::coordinates, settings, out);
+        writer.coordinates(station, settings, out);
+        return station.valid ? exit_report : exit_refused;
+    }
     case 2:
-    case 5:  // the last three words are ignored
-        return show_coordinates(argv[1], charset, out);
-    case 3:
-    case 6: {  // the last three words are ignored
-        std::tm local{};
-        if (localtime_r(&now, &local) == nullptr) {
-            // Only a time far outside any calendar gets here; date the
-            // table at the epoch rather than with garbage.
-            local = std::tm{};
-            local.tm_mday = 1;
-            local.tm_wday = 4;
-            local.tm_year = 70;
-        }
-        return show_distance(argv[1], argv[2], ownzarv, local, charset, out);
+    case 5: {  // the last three words are ignored
+        if (writer.classic)
+            settings.date = local_date(now);
+        Pair pair;
+        answer_pair(words[0], words[1], writer.classic, settings, pair);
+        writer.begin(Kind::pair, settings, out);
+        writer.pair(pair, settings, out);
+        if (!pair.a.valid || !pair.b.valid)
+            return exit_refused;
+        return pair.same && writer.classic ? exit_refused : exit_report;
     }
     default:
-        return show_usage(ownzarv, charset, out);
+        // Data go to standard output; the usage text for a script that
+        // gave the wrong words goes to its error stream.
+        return show_usage(ownzarv, charset, writer.classic ? out : err);
     }
 }
 

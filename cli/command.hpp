@@ -11,19 +11,20 @@
 namespace zarv {
 
 // Exit statuses.
-constexpr int exit_report = 0;       // a coordinates report or a table
+constexpr int exit_report = 0;       // an answer, --help or --version
 constexpr int exit_refused = 1;      // a bad locator, or the same one twice
-constexpr int exit_usage = 2;        // the usage text
+constexpr int exit_usage = 2;        // the usage text, or a bad option
 constexpr int exit_write_error = 3;  // standard output could not be written
 
-// Runs the whole command and gives its exit status; the output is appended
-// to `out`.
+// Runs the whole command and gives its exit status; what it writes to
+// standard output is appended to `out`, to standard error to `err`.
 //   argc, argv  the command line, program name first
 //   ownzarv     value of OWNZARV, the station's own locator, or null
 //   charset     character set for the program's own glyphs
 //   now         the current time; read as local time for the table's date
 int run_command(int argc, const char *const argv[], const char *ownzarv,
-                Charset charset, std::time_t now, std::string &out);
+                Charset charset, std::time_t now, std::string &out,
+                std::string &err);
 
 // Largest length of the station's own locator; a longer OWNZARV is cut.
 constexpr int home_locator_length = 6;

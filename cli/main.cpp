@@ -16,10 +16,12 @@ int main(int argc, char *argv[])
     const zarv::Charset charset = zarv::output_charset(
         std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
 
-    std::string out;
+    std::string out, err;
     out.reserve(1024);  // every output but a long echoed word fits
     const int status = zarv::run_command(argc, argv, std::getenv("OWNZARV"),
-                                         charset, std::time(nullptr), out);
+                                         charset, std::time(nullptr), out, err);
+    if (!err.empty())
+        std::fwrite(err.data(), 1, err.size(), stderr);
 
     // The output is written in one piece; any failure to deliver all of it
     // (a full disk, a closed descriptor) must not look like success.

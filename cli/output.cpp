@@ -1,5 +1,7 @@
 #include "cli/output.hpp"
 
+#include "cli/glyphs.hpp"
+
 #include <array>
 #include <cstdarg>
 #include <cstdio>
@@ -9,26 +11,6 @@
 namespace zarv {
 
 namespace {
-
-// Every byte above 0x7F that the program itself writes, with its UTF-8 form.
-struct Glyph {
-    unsigned char cp437;
-    const char *utf8;
-};
-
-constexpr Glyph glyphs[] = {
-    {0xC9, "\u2554"},  // top left corner
-    {0xBB, "\u2557"},  // top right corner
-    {0xC8, "\u255A"},  // bottom left corner
-    {0xBC, "\u255D"},  // bottom right corner
-    {0xCD, "\u2550"},  // horizontal rule
-    {0xBA, "\u2551"},  // vertical rule
-    {0xCB, "\u2566"},  // tee down
-    {0xCA, "\u2569"},  // tee up
-    {0xCC, "\u2560"},  // tee right
-    {0xB9, "\u2563"},  // tee left
-    {0xF8, "\u00B0"},  // degree sign
-};
 
 // UTF-8 forms indexed by byte - 0x80; a byte without one is kept as it is.
 struct Form {

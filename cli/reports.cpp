@@ -1,8 +1,11 @@
+// The table: the framed reports of one locator and of two.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "cli/command.hpp"
+#include "cli/glyphs.hpp"
+#include "cli/writer.hpp"
 #include "geo/geo.hpp"
 
 namespace zarv {
@@ -40,106 +43,123 @@ char hemisphere(double value, char positive, char negative)
     return value >= 0.0 ? positive : negative;
 }
 
+// The angle text of a latitude or longitude, without its sign.
+struct Angle {
+    char text[geo::angle_text_size];
+    explicit Angle(double degrees) { geo::angle_text(text, std::fabs(degrees)); }
+};
+
+// Each frame line is written in the source as it reads; cp437 turns it
+// into the bytes the table is made of.
+constexpr auto coordinates_top = cp437("╔═════════════════════════════╗\n");
+constexpr auto coordinates_name = cp437("║ Coordinates >%s< are :  ║\n");
+constexpr auto coordinates_latitude = cp437("║  Latitude  :%s %c   ║\n");
+constexpr auto coordinates_longitude = cp437("║  Longitude :%s %c   ║\n");
+constexpr auto coordinates_bottom = cp437("╚═════════════════════════════╝\n");
+
+constexpr auto table_top = cp437("╔═════════════╦══════════════════════════════╗\n");
+constexpr auto table_date = cp437("║ %s  ║   Station A      Station B   ║\n");
+constexpr auto table_rule = cp437("╠═════════════╩══════════════════════════════╣\n");
+constexpr auto table_locator = cp437("║ Locator     :     %6s         %6s    ║\n");
+constexpr auto table_longitude = cp437("║ Longitude   : %s %c  %s %c ║\n");
+constexpr auto table_latitude = cp437("║ Latitude    : %s %c  %s %c ║\n");
+constexpr auto table_bearing = cp437("║ Bearing     : %s    %s   ║\n");
+// The unit's name is padded so that the line keeps its width.
+constexpr auto table_distance = cp437("║ Distance    : %9.1lf %-19s║\n");
+constexpr auto table_long_bearing = cp437("║ LP bearing  : %s    %s   ║\n");
+constexpr auto table_long_distance = cp437("║ LP distance : %9.1lf %-19s║\n");
+constexpr auto table_bottom = cp437("╚════════════════════════════════════════════╝\n");
+
+void begin_table(Kind, const Settings &, std::string &) {}
+
+void coordinates_table(const Station &station, const Settings &settings,
+                       std::string &out)
+{
+    const Charset charset = settings.charset;
+    const char *text = station.locator.c_str();
+    if (!station.valid) {
+        put_echo(out, charset, locator_error, text);
+        return;
+    }
+    const geo::Area &area = station.area;
+    put_line(out, charset, coordinates_top.c_str());
+    put_echo(out, charset, coordinates_name.c_str(), text);
+    put_line(out, charset, coordinates_latitude.c_str(), Angle(area.latitude).text,
+             hemisphere(area.latitude, 'N', 'S'));
+    put_line(out, charset, coordinates_longitude.c_str(), Angle(area.longitude).text,
+             hemisphere(area.longitude, 'E', 'W'));
+    put_line(out, charset, coordinates_bottom.c_str());
+}
+
+void pair_table(const Pair &pair, const Settings &settings, std::string &out)
+{
+    const Charset charset = settings.charset;
+    for (const Station *s : {&pair.a, &pair.b})
+        if (!s->valid) {
+            put_echo(out, charset, locator_error, s->locator.c_str());
+            return;
+        }
+    if (pair.same) {
+        put_line(out, charset, "Locators are the same.\n");
+        return;
+    }
+
+    char stamp[11];
+    date_stamp(settings.date, stamp);
+    const geo::Area &a = pair.a.area, &b = pair.b.area;
+    char ab[geo::angle_text_size], ba[geo::angle_text_size];
+    geo::angle_text(ab, pair.bearing_ab);
+    geo::angle_text(ba, pair.bearing_ba);
+    const char *unit = settings.unit->name;
+
+    put_line(out, charset, table_top.c_str());
+    put_line(out, charset, table_date.c_str(), stamp);
+    put_line(out, charset, table_rule.c_str());
+    // Both texts decoded, so they are six plain letters and digits.
+    put_line(out, charset, table_locator.c_str(), pair.a.locator.c_str(),
+             pair.b.locator.c_str());
+    put_line(out, charset, table_longitude.c_str(), Angle(a.longitude).text,
+             hemisphere(a.longitude, 'E', 'W'), Angle(b.longitude).text,
+             hemisphere(b.longitude, 'E', 'W'));
+    put_line(out, charset, table_latitude.c_str(), Angle(a.latitude).text,
+             hemisphere(a.latitude, 'N', 'S'), Angle(b.latitude).text,
+             hemisphere(b.latitude, 'N', 'S'));
+    put_line(out, charset, table_bearing.c_str(), ab, ba);
+    put_line(out, charset, table_distance.c_str(), pair.distance, unit);
+    if (settings.long_path) {
+        geo::angle_text(ab, pair.long_bearing_ab);
+        geo::angle_text(ba, pair.long_bearing_ba);
+        put_line(out, charset, table_long_bearing.c_str(), ab, ba);
+        put_line(out, charset, table_long_distance.c_str(), pair.long_distance, unit);
+    }
+    put_line(out, charset, table_bottom.c_str());
+}
+
 }  // namespace
+
+const Writer table_writer = {"table", true, begin_table, coordinates_table, pair_table};
 
 int show_coordinates(const char *word, Charset charset, std::string &out)
 {
-    const std::string text = upper_case(word);
-    double longitude, latitude;
-    if (geo::decode_locator(text.c_str(), longitude, latitude) != 0) {
-        put_echo(out, charset, locator_error, text.c_str());
-        return exit_refused;
-    }
-
-    char lat[geo::angle_text_size], lon[geo::angle_text_size];
-    geo::angle_text(lat, std::fabs(latitude));
-    geo::angle_text(lon, std::fabs(longitude));
-
-    // The frame is code page 437; as UTF-8 it reads:
-    //   ╔═════════════════════════════╗
-    //   ║ Coordinates >JJ00AA< are :  ║
-    //   ║  Latitude  :    ° 1'15" N   ║
-    //   ║  Longitude :    ° 2'30" E   ║
-    //   ╚═════════════════════════════╝
-    put_line(out, charset, "\xC9\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBB\n");
-    put_echo(out, charset, "\xBA Coordinates >%s< are :  \xBA\n", text.c_str());
-    put_line(out, charset, "\xBA  Latitude  :%s %c   \xBA\n", lat,
-             hemisphere(latitude, 'N', 'S'));
-    put_line(out, charset, "\xBA  Longitude :%s %c   \xBA\n", lon,
-             hemisphere(longitude, 'E', 'W'));
-    put_line(out, charset, "\xC8\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBC\n");
-    return exit_report;
+    Settings settings;
+    settings.charset = charset;
+    Station station;
+    answer_station(word, true, station);
+    coordinates_table(station, settings, out);
+    return station.valid ? exit_report : exit_refused;
 }
 
 int show_distance(const char *word_a, const char *word_b, const char *ownzarv,
                   const std::tm &now, Charset charset, std::string &out)
 {
-    std::string text_a = upper_case(word_a);
-    const std::string text_b = upper_case(word_b);
-    if (text_a == "-") {
-        char home[home_locator_length + 1];
-        home_locator(ownzarv, home);
-        text_a = home;
-    }
-
-    double longitude_a, latitude_a, longitude_b, latitude_b;
-    if (geo::decode_locator(text_a.c_str(), longitude_a, latitude_a) != 0) {
-        put_echo(out, charset, locator_error, text_a.c_str());
-        return exit_refused;
-    }
-    if (geo::decode_locator(text_b.c_str(), longitude_b, latitude_b) != 0) {
-        put_echo(out, charset, locator_error, text_b.c_str());
-        return exit_refused;
-    }
-    if (text_a == text_b) {
-        put_line(out, charset, "Locators are the same.\n");
-        return exit_refused;
-    }
-
-    char stamp[11];
-    date_stamp(now, stamp);
-
-    double distance_km, bearing_ab, bearing_ba;
-    geo::great_circle(longitude_a, latitude_a, longitude_b, latitude_b,
-                      distance_km, bearing_ab, bearing_ba);
-
-    char lon_a[geo::angle_text_size], lat_a[geo::angle_text_size];
-    char lon_b[geo::angle_text_size], lat_b[geo::angle_text_size];
-    char ab[geo::angle_text_size], ba[geo::angle_text_size];
-    geo::angle_text(lon_a, std::fabs(longitude_a));
-    geo::angle_text(lat_a, std::fabs(latitude_a));
-    geo::angle_text(lon_b, std::fabs(longitude_b));
-    geo::angle_text(lat_b, std::fabs(latitude_b));
-    geo::angle_text(ab, bearing_ab);
-    geo::angle_text(ba, bearing_ba);
-
-    // The frame is code page 437; as UTF-8 it reads:
-    //   ╔═════════════╦══════════════════════════════╗
-    //   ║ Sun Sep 06  ║   Station A      Station B   ║
-    //   ╠═════════════╩══════════════════════════════╣
-    //   ║ Locator     :     IO91WM         JO40HC    ║
-    //   ║ Longitude   :     ° 7'30" W     8°37'30" E ║
-    //   ║ Latitude    :   51°31'15" N    50° 6'15" N ║
-    //   ║ Bearing     :  100°57' 3"     287°44'19"   ║
-    //   ║ Distance    :     633.9 km                 ║
-    //   ╚════════════════════════════════════════════╝
-    put_line(out, charset, "\xC9\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCB\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBB\n");
-    put_line(out, charset, "\xBA %s  \xBA   Station A      Station B   \xBA\n", stamp);
-    put_line(out, charset, "\xCC\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCA\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xB9\n");
-    // Both texts decoded, so they are six plain letters and digits.
-    put_line(out, charset, "\xBA Locator     :     %6s         %6s    \xBA\n",
-             text_a.c_str(), text_b.c_str());
-    put_line(out, charset, "\xBA Longitude   : %s %c  %s %c \xBA\n", lon_a,
-             hemisphere(longitude_a, 'E', 'W'), lon_b,
-             hemisphere(longitude_b, 'E', 'W'));
-    put_line(out, charset, "\xBA Latitude    : %s %c  %s %c \xBA\n", lat_a,
-             hemisphere(latitude_a, 'N', 'S'), lat_b,
-             hemisphere(latitude_b, 'N', 'S'));
-    put_line(out, charset, "\xBA Bearing     : %s    %s   \xBA\n", ab, ba);
-    put_line(out, charset, "\xBA Distance    : %9.1lf km                 \xBA\n",
-             distance_km);
-    put_line(out, charset, "\xC8\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBC\n");
-    return exit_report;
+    Settings settings;
+    settings.charset = charset;
+    settings.date = now;
+    settings.ownzarv = ownzarv;
+    Pair pair;
+    answer_pair(word_a, word_b, true, settings, pair);
+    pair_table(pair, settings, out);
+    return pair.a.valid && pair.b.valid && !pair.same ? exit_report : exit_refused;
 }
 
 }  // namespace zarv

@@ -120,9 +120,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         argv.push_back(segments[static_cast<size_t>(i)].c_str());
     argv.push_back(nullptr);
 
-    std::string out;
+    std::string out, err;
     const int status = zarv::run_command(count + 1, argv.data(), ownzarv, charset,
-                                         static_cast<std::time_t>(when), out);
+                                         static_cast<std::time_t>(when), out, err);
 
     if (out.empty() || out[0] != '\n')
         fail("output does not start with a blank line", out);

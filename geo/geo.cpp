@@ -7,55 +7,88 @@ namespace geo {
 
 namespace {
 
-// One row per character of a locator: the range it may take and how many
-// subsquares one step of it spans. Longitude subsquares are 1/12 degree,
-// latitude subsquares 1/24 degree.
+// One row per character of a locator: the range it may take. Characters
+// 1, 3, 5, 7 and 9 carry longitude, 2, 4, 6, 8 and 10 latitude; each step
+// of one divides the area of the characters before it by its range.
 struct Place {
     char first;
     char last;
-    int subsquares;
 };
 
-constexpr int locator_length = 6;
-
-// Characters 1, 3, 5 carry longitude; 2, 4, 6 latitude.
-constexpr Place places[locator_length] = {
-    {'A', 'R', 20 * 12},  // longitude field, 20 degrees
-    {'A', 'R', 10 * 24},  // latitude field, 10 degrees
-    {'0', '9', 2 * 12},   // longitude square, 2 degrees
-    {'0', '9', 1 * 24},   // latitude square, 1 degree
-    {'A', 'X', 1},        // longitude subsquare, 5 minutes
-    {'A', 'X', 1},        // latitude subsquare, 2.5 minutes
+constexpr Place places[max_locator_length] = {
+    {'A', 'R'}, {'A', 'R'},  // field: 20 by 10 degrees
+    {'0', '9'}, {'0', '9'},  // square: 2 by 1 degrees
+    {'A', 'X'}, {'A', 'X'},  // subsquare: 5 by 2.5 minutes
+    {'0', '9'}, {'0', '9'},  // extended square: 30 by 15 seconds
+    {'A', 'X'}, {'A', 'X'},  // extended subsquare: 1.25 by 0.625 seconds
 };
 
 constexpr double pi = 3.141592653589793;
 constexpr double degree = pi / 180.0;
 
-}  // namespace
+// Where a locator lies in the grid of its own precision: the index of its
+// area from the south-west corner along each axis, and how many areas make
+// up each axis. [0] is longitude, [1] latitude.
+struct Cell {
+    long index[2] = {0, 0};
+    long count[2] = {1, 1};
+    int length = 0;
+};
 
-int decode_locator(const char *text, double &longitude, double &latitude)
+// Reads the characters of `text` up to its terminator, or up to the first
+// that lies outside its range; gives false for a text that is not a valid
+// locator of some length.
+bool read_cell(const char *text, Cell &cell)
 {
-    // Subsquare counts from the south-west corner of the grid. A text
-    // shorter than six characters fails at its terminator, which lies in
-    // no range; one longer fails at its seventh character.
-    int index[2] = {0, 0};
-    for (int i = 0; i < locator_length; ++i) {
+    int i = 0;
+    for (; i < max_locator_length && text[i] != '\0'; ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         const Place &p = places[i];
         // Below the range the difference wraps round to a large number.
         const unsigned offset = static_cast<unsigned>(c - static_cast<unsigned char>(p.first));
-        if (offset > static_cast<unsigned>(p.last - p.first))
-            return 1;
-        index[i % 2] += static_cast<int>(offset) * p.subsquares;
+        const unsigned range = static_cast<unsigned>(p.last - p.first) + 1;
+        if (offset >= range)
+            return false;
+        cell.index[i % 2] = cell.index[i % 2] * range + offset;
+        cell.count[i % 2] *= range;
     }
-    if (text[locator_length] != '\0')
-        return 1;
+    cell.length = i;
+    return i >= 2 && i % 2 == 0 && text[i] == '\0';
+}
 
-    // The centre of subsquare i, counted from -180 degrees in steps of
-    // 1/12 degree, is -180 + (2i + 1)/24: one integer over one division,
-    // so the result is the double nearest to the exact centre.
-    longitude = (2 * index[0] + 1 - 180 * 24) / 24.0;
-    latitude = (2 * index[1] + 1 - 90 * 48) / 48.0;
+// Degrees at `twice` half-steps from the start of an axis of `count`
+// areas spanning `span` degrees, centred on zero: one exact integer over
+// one division, so the result is the double nearest to the exact value.
+double axis_at(long twice, long count, long span)
+{
+    return static_cast<double>(span / 2 * (twice - count)) / static_cast<double>(count);
+}
+
+}  // namespace
+
+int decode_area(const char *text, Area &area)
+{
+    Cell cell;
+    if (!read_cell(text, cell))
+        return 1;
+    const long *i = cell.index, *n = cell.count;
+    area.longitude = axis_at(2 * i[0] + 1, n[0], 360);
+    area.west = axis_at(2 * i[0], n[0], 360);
+    area.east = axis_at(2 * i[0] + 2, n[0], 360);
+    area.latitude = axis_at(2 * i[1] + 1, n[1], 180);
+    area.south = axis_at(2 * i[1], n[1], 180);
+    area.north = axis_at(2 * i[1] + 2, n[1], 180);
+    return 0;
+}
+
+int decode_locator(const char *text, double &longitude, double &latitude)
+{
+    // The same centre as decode_area gives, for six characters only.
+    Cell cell;
+    if (!read_cell(text, cell) || cell.length != 6)
+        return 1;
+    longitude = axis_at(2 * cell.index[0] + 1, cell.count[0], 360);
+    latitude = axis_at(2 * cell.index[1] + 1, cell.count[1], 180);
     return 0;
 }
 
@@ -113,6 +146,16 @@ void great_circle(double longitude_a, double latitude_a, double longitude_b,
     };
     bearing_ab = course(east_at_a, north_at_a);
     bearing_ba = course(east_at_b, north_at_b);
+}
+
+void long_path(double distance_km, double bearing_ab, double bearing_ba,
+               double &long_km, double &long_ab, double &long_ba)
+{
+    // Subtracting 180 from a course of 180 or more is exact.
+    const auto about = [](double c) { return c < 180.0 ? c + 180.0 : c - 180.0; };
+    long_km = earth_circumference_km - distance_km;
+    long_ab = about(bearing_ab);
+    long_ba = about(bearing_ba);
 }
 
 }  // namespace geo

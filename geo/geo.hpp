@@ -1,6 +1,6 @@
-// Maidenhead locator arithmetic: decoding six-character locators, angle
-// texts in degrees, minutes and seconds, and great-circle distance and
-// bearings on a spherical earth.
+// Maidenhead locator arithmetic: decoding locators, angle texts in
+// degrees, minutes and seconds, and great-circle distance and bearings on a
+// spherical earth.
 //
 // Angles are in degrees; longitudes are east positive, latitudes north
 // positive. Nothing here writes output or knows about the command line.
@@ -14,6 +14,27 @@ constexpr double earth_circumference_km = 40009.0;
 
 // Room that angle_text needs for its output, terminator included.
 constexpr int angle_text_size = 20;
+
+// Longest locator: field, square, subsquare, extended square and extended
+// subsquare, two characters each.
+constexpr int max_locator_length = 10;
+
+// The area a locator names, in degrees: its centre and its edges.
+struct Area {
+    double longitude, latitude;  // centre
+    double west, east;           // -180 to 180
+    double south, north;         // -90 to 90
+};
+
+// Decodes a locator of 2, 4, 6, 8 or 10 characters: fields A..R, squares
+// 0..9, subsquares A..X, extended squares 0..9, extended subsquares A..X,
+// upper case only. A field is 20 by 10 degrees, and each later pair
+// divides the area before it into 10 by 10 or 24 by 24.
+//   text  NUL-terminated locator text
+//   area  centre and edges, each the double nearest to the exact value
+// Returns 0 and sets `area` when the text is a valid locator; returns 1 and
+// leaves `area` untouched otherwise.
+int decode_area(const char *text, Area &area);
 
 // Decodes a six-character locator such as "IO91WM" into the centre of its
 // subsquare. Only upper-case letters are accepted: fields A..R, squares
@@ -49,6 +70,14 @@ char *angle_text(char *out, double value);
 void great_circle(double longitude_a, double latitude_a, double longitude_b,
                   double latitude_b, double &distance_km, double &bearing_ab,
                   double &bearing_ba);
+
+// The long path: the other way round the same great circle.
+//   distance_km   short-path distance (km, 0 to half the circumference)
+//   bearing_ab, bearing_ba  short-path courses (degrees, [0, 360))
+//   long_km       the circumference less distance_km (km)
+//   long_ab, long_ba  the courses turned about, reduced to [0, 360)
+void long_path(double distance_km, double bearing_ab, double bearing_ba,
+               double &long_km, double &long_ab, double &long_ba);
 
 }  // namespace geo
 

@@ -1,0 +1,155 @@
+// JSON (RFC 8259): one object per answer, on one line.
+#include <cstdio>
+
+#include "cli/numbers.hpp"
+#include "cli/writer.hpp"
+
+namespace zarv {
+
+namespace {
+
+// Length of the well-formed UTF-8 sequence at the start of `s` (of `n`
+// bytes), or 0 when it does not start with one.
+size_t utf8_sequence(const unsigned char *s, size_t n)
+{
+    const unsigned char c = s[0];
+    size_t length;
+    unsigned char low = 0x80, high = 0xBF;  // range of the second byte
+    if (c < 0x80)
+        return 1;
+    if (c >= 0xC2 && c <= 0xDF)
+        length = 2;
+    else if (c >= 0xE0 && c <= 0xEF) {
+        length = 3;
+        if (c == 0xE0)
+            low = 0xA0;  // no overlong forms
+        if (c == 0xED)
+            high = 0x9F;  // no surrogates
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        length = 4;
+        if (c == 0xF0)
+            low = 0x90;
+        if (c == 0xF4)
+            high = 0x8F;  // nothing above U+10FFFF
+    } else {
+        return 0;
+    }
+    if (n < length || s[1] < low || s[1] > high)
+        return 0;
+    for (size_t k = 2; k < length; ++k)
+        if (s[k] < 0x80 || s[k] > 0xBF)
+            return 0;
+    return length;
+}
+
+// A JSON string of `text`: quotes, backslashes and control bytes escaped,
+// each byte that is not part of well-formed UTF-8 replaced by U+FFFD.
+void put_string(std::string &out, const std::string &text)
+{
+    out += '"';
+    const unsigned char *s = reinterpret_cast<const unsigned char *>(text.data());
+    const size_t n = text.size();
+    for (size_t i = 0; i < n;) {
+        const unsigned char c = s[i];
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+            ++i;
+        } else if (c < 0x20) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", c);
+            out += escape;
+            ++i;
+        } else if (const size_t length = utf8_sequence(s + i, n - i)) {
+            out.append(text, i, length);
+            i += length;
+        } else {
+            out += "\xEF\xBF\xBD";
+            ++i;
+        }
+    }
+    out += '"';
+}
+
+void put_member(std::string &out, const char *name, double value)
+{
+    out += ",\"";
+    out += name;
+    out += "\":";
+    put_number(out, value);
+}
+
+// A distance's member name carries its unit: "distance_km".
+void put_distance(std::string &out, const char *name, const Settings &settings,
+                  double value)
+{
+    out += ",\"";
+    out += name;
+    out += '_';
+    out += settings.unit->name;
+    out += "\":";
+    put_number(out, value);
+}
+
+void put_error(std::string &out, const Station &station)
+{
+    out += "{\"error\":\"invalid locator\",\"input\":";
+    put_string(out, station.input);
+    out += "}\n";
+}
+
+void put_station(std::string &out, const Station &station)
+{
+    const geo::Area &area = station.area;
+    out += "{\"locator\":";
+    put_string(out, station.locator);
+    put_member(out, "latitude", area.latitude);
+    put_member(out, "longitude", area.longitude);
+    put_member(out, "south", area.south);
+    put_member(out, "north", area.north);
+    put_member(out, "west", area.west);
+    put_member(out, "east", area.east);
+    out += '}';
+}
+
+void begin_json(Kind, const Settings &, std::string &) {}
+
+void coordinates_json(const Station &station, const Settings &, std::string &out)
+{
+    if (!station.valid)
+        return put_error(out, station);
+    put_station(out, station);
+    out += '\n';
+}
+
+void pair_json(const Pair &pair, const Settings &settings, std::string &out)
+{
+    for (const Station *s : {&pair.a, &pair.b})
+        if (!s->valid)
+            return put_error(out, *s);
+    out += "{\"a\":";
+    put_station(out, pair.a);
+    out += ",\"b\":";
+    put_station(out, pair.b);
+    put_distance(out, "distance", settings, pair.distance);
+    if (pair.same) {
+        out += ",\"bearing_ab\":null,\"bearing_ba\":null";
+    } else {
+        put_member(out, "bearing_ab", pair.bearing_ab);
+        put_member(out, "bearing_ba", pair.bearing_ba);
+    }
+    put_distance(out, "long_path_distance", settings, pair.long_distance);
+    if (pair.same) {
+        out += ",\"long_path_bearing_ab\":null,\"long_path_bearing_ba\":null";
+    } else {
+        put_member(out, "long_path_bearing_ab", pair.long_bearing_ab);
+        put_member(out, "long_path_bearing_ba", pair.long_bearing_ba);
+    }
+    out += "}\n";
+}
+
+}  // namespace
+
+const Writer json_writer = {"json", false, begin_json, coordinates_json, pair_json};
+
+}  // namespace zarv

@@ -1,0 +1,15 @@
+// Numbers for the data formats: fixed notation, no exponent, the shortest
+// text that reads back as the same double, a decimal point whatever the
+// locale.
+#ifndef ZARV_CLI_NUMBERS_HPP
+#define ZARV_CLI_NUMBERS_HPP
+
+#include <string>
+
+namespace zarv {
+
+void put_number(std::string &out, double value);
+
+}  // namespace zarv
+
+#endif
