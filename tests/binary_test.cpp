@@ -205,27 +205,99 @@ TEST(Binary, TableIsDatedToday)
         }
 }
 
+// A German locale, whose decimal separator is a comma, built for this run;
+// empty when localedef cannot build it here.
+const std::string &comma_locale()
+{
+    static const std::string dir = [] {
+        char name[] = "/tmp/zarv-locale-XXXXXX";
+        if (mkdtemp(name) == nullptr)
+            return std::string();
+        const std::string d = name;
+        const std::string make =
+            "localedef -i de_DE -f UTF-8 " + d + "/de_DE.UTF-8 >/dev/null 2>&1";
+        if (std::system(make.c_str()) != 0) {
+            std::system(("rm -rf " + d).c_str());
+            return std::string();
+        }
+        std::atexit([] { std::system(("rm -rf " + comma_locale()).c_str()); });
+        return d;
+    }();
+    return dir;
+}
+
 TEST(Binary, TableKeepsItsDecimalPointUnderACommaLocale)
 {
-    char dir[] = "/tmp/zarv-locale-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    const std::string make = std::string("localedef -i de_DE -f UTF-8 ") + dir +
-                             "/de_DE.UTF-8 >/dev/null 2>&1";
-    if (std::system(make.c_str()) != 0) {
-        std::system((std::string("rm -rf ") + dir).c_str());
+    if (comma_locale().empty())
         GTEST_SKIP() << "localedef cannot build de_DE.UTF-8 here";
-    }
     Result r = run({"IO91WM", "JO40HC"},
-                   {std::string("LOCPATH=") + dir, "LC_ALL=de_DE.UTF-8", "TZ=UTC"});
-    std::system((std::string("rm -rf ") + dir).c_str());
+                   {"LOCPATH=" + comma_locale(), "LC_ALL=de_DE.UTF-8", "TZ=UTC"});
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("    633.9 km"), std::string::npos) << r.out;
+}
+
+TEST(Binary, DataFormatsKeepTheirDecimalPointUnderACommaLocale)
+{
+    if (comma_locale().empty())
+        GTEST_SKIP() << "localedef cannot build de_DE.UTF-8 here";
+    for (const char *format : {"--format=json", "--format=csv"}) {
+        SCOPED_TRACE(format);
+        const std::vector<std::string> words = {format, "--units=mi", "IO91WM", "JO40HC12"};
+        const Result plain = run(words, {"LC_ALL=C"});
+        const Result comma = run(words, {"LOCPATH=" + comma_locale(), "LC_ALL=de_DE.UTF-8"});
+        EXPECT_EQ(comma.status, 0);
+        EXPECT_EQ(comma.out, plain.out);
+        EXPECT_NE(plain.out.find("51.520833333333336"), std::string::npos) << plain.out;
+    }
+}
+
+TEST(Binary, OptionRows)
+{
+    const std::string try_help = "Try 'zarv --help' for more information.\n";
+    struct OptionRow {
+        const char *name;
+        std::vector<std::string> words;
+        std::string out, err;
+        int status;
+    };
+    const OptionRow rows[] = {
+        {"version", {"--version"}, "zarv 1.1.0\n", "", 0},
+        {"unknown option", {"JJ00AA", "--frobnicate"}, "",
+         "zarv: unrecognized option '--frobnicate'\n" + try_help, 2},
+        {"missing value", {"--units"}, "", "zarv: option '--units' requires a value\n" + try_help, 2},
+        {"json", {"--format=json", "JJ"},
+         "{\"locator\":\"JJ\",\"latitude\":5,\"longitude\":10,\"south\":0,\"north\":10,"
+         "\"west\":0,\"east\":20}\n", "", 0},
+        {"json refusal", {"--format", "json", "sa00aa"},
+         "{\"error\":\"invalid locator\",\"input\":\"sa00aa\"}\n", "", 1},
+        {"csv refusal", {"--format=csv", "JO40HC", "x"},
+         "a,b,latitude_a,longitude_a,latitude_b,longitude_b,distance_km,bearing_ab,bearing_ba,"
+         "long_path_distance_km,long_path_bearing_ab,long_path_bearing_ba,error\n"
+         ",x,,,,,,,,,,,invalid locator\n", "", 1},
+        {"csv usage", {"--format=csv"}, "", expected("usage-unset", Charset::cp437).substr(1), 2},
+    };
+    for (Charset charset : both_charsets)
+        for (const OptionRow &row : rows) {
+            SCOPED_TRACE(testing::Message() << row.name << ", " << charset_name(charset));
+            const Result r = run(row.words, {locale_of(charset)});
+            EXPECT_EQ(r.out, row.out);
+            EXPECT_EQ(r.err, row.err);
+            EXPECT_EQ(r.status, row.status);
+        }
+    for (Charset charset : both_charsets) {
+        const Result help = run({"--help"}, {"OWNZARV=jo40hc", locale_of(charset)});
+        EXPECT_EQ(help.out.substr(0, help.out.find("\n\nOptions:\n") + 1),
+                  expected("usage-jo40hc", charset));
+        EXPECT_EQ(help.status, 0);
+    }
 }
 
 TEST(Binary, UndeliveredOutputIsNeverSuccess)
 {
     const std::vector<std::string> modes[] = {
-        {}, {"JJ00AA"}, {"IO91WM", "JO40HC"}, {"SA00AA"}, {"JJ00AA", "jj00aa"}};
+        {}, {"JJ00AA"}, {"IO91WM", "JO40HC"}, {"SA00AA"}, {"JJ00AA", "jj00aa"},
+        {"--help"}, {"--version"}, {"--format=json", "IO91WM", "JO40HC"},
+        {"--format=csv", "JO"}, {"--long-path", "IO91WM", "JO40HC"}};
     for (const std::vector<std::string> &words : modes) {
         SCOPED_TRACE(testing::PrintToString(words));
         Result full = run(words, {"LC_ALL=C"}, Stdout::full);

@@ -89,6 +89,117 @@ TEST(DecodeLocator, EveryLocatorOfOneFieldRow)
     }
 }
 
+TEST(DecodeArea, CentresAndEdgesOfEveryPrecision)
+{
+    struct Case {
+        const char *text;
+        double west, east, south, north;  // exact edges
+    };
+    const Case cases[] = {
+        {"JO", 0, 20, 50, 60},
+        {"AA", -180, -160, -90, -80},
+        {"RR", 160, 180, 80, 90},
+        {"JJ00", 0, 2, 0, 1},
+        {"II99", -2, 0, -1, 0},
+        {"IO91WM", -10.0 / 60, -5.0 / 60, 51.5, 51 + 32.5 / 60},
+        {"RR99XX", 180 - 5.0 / 60, 180, 90 - 2.5 / 60, 90},
+        {"IO91WM00", -10.0 / 60, -10.0 / 60 + 30.0 / 3600, 51.5, 51.5 + 15.0 / 3600},
+        {"RR99XX99", 180 - 30.0 / 3600, 180, 90 - 15.0 / 3600, 90},
+        {"JJ00AA00AA", 0, 1.25 / 3600, 0, 0.625 / 3600},
+        {"AA00AA00AA", -180, -180 + 1.25 / 3600, -90, -90 + 0.625 / 3600},
+        {"RR99XX99XX", 180 - 1.25 / 3600, 180, 90 - 0.625 / 3600, 90},
+        {"JO40HC12AB", 8 + 35.0 / 60 + 30.0 / 3600, 8 + 35.0 / 60 + 31.25 / 3600,
+         50 + 5.0 / 60 + 30.625 / 3600, 50 + 5.0 / 60 + 31.25 / 3600},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        geo::Area area{};
+        ASSERT_EQ(geo::decode_area(c.text, area), 0);
+        // Every value is the double nearest to the exact one; the sums
+        // above are within a few units in the last place of it.
+        const double ulps = 4e-15 * 180;
+        EXPECT_NEAR(area.west, c.west, ulps);
+        EXPECT_NEAR(area.east, c.east, ulps);
+        EXPECT_NEAR(area.south, c.south, ulps);
+        EXPECT_NEAR(area.north, c.north, ulps);
+        EXPECT_NEAR(area.longitude, (c.west + c.east) / 2, ulps);
+        EXPECT_NEAR(area.latitude, (c.south + c.north) / 2, ulps);
+    }
+}
+
+TEST(DecodeArea, ValuesAreTheNearestDoubles)
+{
+    // Values that are exact in binary must come out exact, and the
+    // six-character centres must be the very doubles decode_locator gives.
+    geo::Area area{};
+    ASSERT_EQ(geo::decode_area("IO91WM", area), 0);
+    EXPECT_EQ(area.longitude, -0.125);
+    EXPECT_EQ(area.south, 51.5);
+    EXPECT_EQ(area.west, -0.16666666666666666);
+    EXPECT_EQ(area.east, -0.08333333333333333);
+    EXPECT_EQ(area.north, 51.541666666666664);
+    ASSERT_EQ(geo::decode_area("JO", area), 0);
+    EXPECT_EQ(area.longitude, 10.0);
+    EXPECT_EQ(area.latitude, 55.0);
+
+    std::mt19937 rng(61);
+    std::uniform_int_distribution<int> field(0, 17), digit(0, 9), sub(0, 23);
+    for (int i = 0; i < 10000; ++i) {
+        const char text[7] = {char('A' + field(rng)), char('A' + field(rng)),
+                              char('0' + digit(rng)), char('0' + digit(rng)),
+                              char('A' + sub(rng)),   char('A' + sub(rng)), '\0'};
+        double longitude, latitude;
+        ASSERT_EQ(geo::decode_locator(text, longitude, latitude), 0);
+        ASSERT_EQ(geo::decode_area(text, area), 0);
+        ASSERT_EQ(area.longitude, longitude) << text;
+        ASSERT_EQ(area.latitude, latitude) << text;
+    }
+}
+
+TEST(DecodeArea, EveryExtendedSubsquareOfOneSubsquare)
+{
+    // The 10 x 10 extended squares and their 24 x 24 subsquares tile the
+    // subsquare exactly: each area's edges meet its neighbours'.
+    for (int sq = 0; sq < 100; ++sq)
+        for (int sub = 0; sub < 24 * 24; ++sub) {
+            char text[11] = {'F', 'N', '3', '1', 'P', 'R', char('0' + sq / 10),
+                             char('0' + sq % 10), char('A' + sub / 24),
+                             char('A' + sub % 24), '\0'};
+            geo::Area area{};
+            ASSERT_EQ(geo::decode_area(text, area), 0) << text;
+            const double west = -80 + 2 * 3 + 15 * 5.0 / 60 +
+                                (sq / 10 * 24 + sub / 24) * 1.25 / 3600;
+            const double south = 40 + 1 + 17 * 2.5 / 60 +
+                                 (sq % 10 * 24 + sub % 24) * 0.625 / 3600;
+            ASSERT_NEAR(area.west, west, 1e-12) << text;
+            ASSERT_NEAR(area.east, west + 1.25 / 3600, 1e-12) << text;
+            ASSERT_NEAR(area.south, south, 1e-12) << text;
+            ASSERT_NEAR(area.north, south + 0.625 / 3600, 1e-12) << text;
+        }
+}
+
+TEST(DecodeArea, RejectsEveryCharacterOutOfItsRangeAndOddLengths)
+{
+    const char *const cases[] = {
+        "", "J", "JJ0", "JJ00A", "JJ00AA0", "JJ00AA00A", "JJ00AA00AA0",
+        "JJ00AA00AAA", "SA", "AS", "@A", "A[", "jj", "JJ:0", "JJ0/", "JJ00YA",
+        "JJ00AY", "JJ00AA:0", "JJ00AA0/", "JJ00AA00YA", "JJ00AA00AY",
+        "JJ00AA00Aa", "JJ00AA00A\xC1", "JJ00AA00 A", "JJ0A", "JJAA",
+    };
+    for (const char *text : cases) {
+        SCOPED_TRACE(testing::PrintToString(text));
+        geo::Area area{1, 2, 3, 4, 5, 6};
+        EXPECT_EQ(geo::decode_area(text, area), 1);
+        EXPECT_EQ(area.longitude, 1);
+        EXPECT_EQ(area.north, 6);
+    }
+    // The limits of every character are accepted.
+    for (const char *text : {"AA00AA00AA", "RR99XX99XX", "AR09AX09AX", "RA90XA90XA"}) {
+        geo::Area area{};
+        EXPECT_EQ(geo::decode_area(text, area), 0) << text;
+    }
+}
+
 TEST(AngleText, FieldsTruncationBlanksAndWrap)
 {
     struct Case {
@@ -288,6 +399,51 @@ TEST(GreatCircle, RandomPairsAgreeWithReference)
         expect_matches_reference(lon_a, lat_a, lon_b, lat_b);
         if (HasFailure())
             return;
+    }
+}
+
+TEST(LongPath, GoesTheOtherWayRoundToTheSameStation)
+{
+    // Walking the long-path course for the long-path distance from each
+    // station must arrive at the other.
+    std::mt19937_64 rng(1807);
+    std::uniform_real_distribution<double> lon(-180.0, 180.0), lat(-89.0, 89.0);
+    for (int i = 0; i < 2000; ++i) {
+        const double lon_a = lon(rng), lat_a = lat(rng), lon_b = lon(rng), lat_b = lat(rng);
+        double km, ab, ba, long_km, long_ab, long_ba;
+        geo::great_circle(lon_a, lat_a, lon_b, lat_b, km, ab, ba);
+        geo::long_path(km, ab, ba, long_km, long_ab, long_ba);
+        SCOPED_TRACE(testing::Message() << lon_a << " " << lat_a << " -> " << lon_b
+                                        << " " << lat_b);
+        EXPECT_DOUBLE_EQ(long_km + km, geo::earth_circumference_km);
+        EXPECT_GE(long_ab, 0.0);
+        EXPECT_LT(long_ab, 360.0);
+        EXPECT_GE(long_ba, 0.0);
+        EXPECT_LT(long_ba, 360.0);
+        double lat2, lon2;
+        sphere().Direct(lat_a, lon_a, long_ab, long_km, lat2, lon2);
+        EXPECT_NEAR(lat2, lat_b, 1e-8);
+        EXPECT_LT(direction_error(lon2, lon_b), 1e-8);
+        sphere().Direct(lat_b, lon_b, long_ba, long_km, lat2, lon2);
+        EXPECT_NEAR(lat2, lat_a, 1e-8);
+        EXPECT_LT(direction_error(lon2, lon_a), 1e-8);
+        if (HasFailure())
+            return;
+    }
+}
+
+TEST(LongPath, CoursesTurnedAboutStayInRange)
+{
+    struct Case {
+        double course, turned;
+    };
+    const Case cases[] = {{0, 180}, {90, 270}, {179.999, 359.999}, {180, 0},
+                          {270, 90}, {359.99999999, 179.99999999}};
+    for (const Case &c : cases) {
+        double long_km, long_ab, long_ba;
+        geo::long_path(1000, c.course, c.course, long_km, long_ab, long_ba);
+        EXPECT_NEAR(long_ab, c.turned, 1e-9) << c.course;
+        EXPECT_EQ(long_km, geo::earth_circumference_km - 1000);
     }
 }
 

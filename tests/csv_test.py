@@ -1,0 +1,67 @@
+#!/usr/bin/env python3
+"""Reads zarv's CSV back with Python's csv module: hostile words come back
+as they were given, and every row has the header's columns.
+
+    csv_test.py ZARV
+"""
+import csv
+import io
+import subprocess
+import sys
+
+zarv = sys.argv[1]
+failures = []
+
+
+def rows(*words, status):
+    result = subprocess.run([zarv, "--format=csv", "--", *words], capture_output=True,
+                            env={"LC_ALL": "C", "OWNZARV": "io91wm"})
+    if result.returncode != status or result.stderr:
+        failures.append(f"{words!r}: status {result.returncode}, stderr {result.stderr!r}")
+        return []
+    # latin-1 maps every byte to one character, so the words compare byte for byte.
+    table = list(csv.reader(io.StringIO(result.stdout.decode("latin-1"), newline=""),
+                            strict=True))
+    if len(table) != 2 or len(table[1]) != len(table[0]):
+        failures.append(f"{words!r}: rows {table!r}")
+        return []
+    return [dict(zip(table[0], table[1]))]
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+
+
+hostile = [b"", b"a,b", b'say "hi"', b"line\nbreak", b"cr\rlf\r\n", b'",', b"\t;|",
+           bytes(range(1, 32)), bytes(range(0x80, 0x100)), b"caf\xc3\xa9",
+           b"q" * 100000, b"-", b"--", b" lead and trail "]
+for word in hostile:
+    text = word.decode("latin-1")
+    for row in rows(word, status=1):
+        check(row["locator"] == text, f"coordinates echo of {word[:40]!r}: {row['locator'][:40]!r}")
+        check(row["error"] == "invalid locator", f"error of {word[:40]!r}")
+        check(all(row[k] == "" for k in ("latitude", "longitude", "south", "east")),
+              f"empty fields for {word[:40]!r}")
+    if word != b"-":  # the home locator as the first of two
+        for row in rows(word, b"JO40HC", status=1):
+            check(row["a"] == text and row["b"] == "", f"a echo of {word[:40]!r}")
+    for row in rows(b"JO40HC", word, status=1):
+        check(row["b"] == text and row["a"] == "", f"b echo of {word[:40]!r}")
+
+for row in rows(b"io91wm", b"JO40HC12ab", status=0):
+    check(row["a"] == "IO91WM" and row["b"] == "JO40HC12AB", f"locators {row!r}")
+    for name in ("latitude_a", "longitude_b", "distance_km", "bearing_ab", "bearing_ba",
+                 "long_path_distance_km", "long_path_bearing_ab", "long_path_bearing_ba"):
+        value = row[name]
+        check("e" not in value.lower() and float(value) == float(value), f"{name}: {value}")
+    check(abs(float(row["distance_km"]) + float(row["long_path_distance_km"]) - 40009) < 1e-9,
+          "the two paths make the circumference")
+    check(row["error"] == "", "no error")
+
+for row in rows(b"-", b"io91wm", status=0):
+    check(row["distance_km"] == "0" and row["bearing_ab"] == "", f"same locators {row!r}")
+
+if failures:
+    print("\n".join(failures))
+    sys.exit(1)

@@ -1,0 +1,407 @@
+// Options and the data formats, run in-process through run_command. JSON
+// is read back by a real parser.
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "cli/command.hpp"
+#include "cli/settings.hpp"
+#include "tests/expected.hpp"
+
+namespace {
+
+using zarv::Charset;
+using nlohmann::json;
+
+constexpr Charset both[] = {Charset::cp437, Charset::utf8};
+
+struct Outcome {
+    std::string out, err;
+    int status;
+};
+
+// 2026-09-06 12:00 UTC, a Sunday.
+constexpr std::time_t sunday = 1788696000;
+
+Outcome run(const std::vector<std::string> &words, Charset charset = Charset::utf8,
+        const char *ownzarv = "io91wm")
+{
+    std::vector<const char *> argv{"zarv"};
+    for (const std::string &w : words)
+        argv.push_back(w.c_str());
+    argv.push_back(nullptr);
+    Outcome r;
+    setenv("TZ", "UTC", 1);
+    r.status = zarv::run_command(static_cast<int>(words.size()) + 1, argv.data(),
+                                 ownzarv, charset, sunday, r.out, r.err);
+    return r;
+}
+
+json parse(const Outcome &r)
+{
+    EXPECT_EQ(r.err, "");
+    EXPECT_FALSE(r.out.empty());
+    EXPECT_EQ(r.out.back(), '\n');
+    EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << "one line";
+    return json::parse(r.out);  // throws, and fails the test, on bad JSON
+}
+
+TEST(Options, LeaveTheClassicOutputAloneWhereTheyDoNotApply)
+{
+    struct Case {
+        std::vector<std::string> with, without;
+    };
+    const Case cases[] = {
+        {{"--format=table", "IO91WM", "JO40HC"}, {"IO91WM", "JO40HC"}},
+        {{"--format", "table", "IO91WM", "JO40HC"}, {"IO91WM", "JO40HC"}},
+        {{"IO91WM", "--format=table", "JO40HC"}, {"IO91WM", "JO40HC"}},
+        {{"--format=json", "--format=table", "jj00aa"}, {"jj00aa"}},
+        {{"--units=km", "IO91WM", "JO40HC"}, {"IO91WM", "JO40HC"}},
+        {{"--long-path", "jj00aa"}, {"jj00aa"}},
+        {{"--units=mi", "--long-path", "SA00AA"}, {"SA00AA"}},
+        {{"--long-path", "jo40hc", "JO40HC"}, {"jo40hc", "JO40HC"}},
+        {{"--long-path", "JO40HC12", "JO40HC"}, {"JO40HC12", "JO40HC"}},
+        {{"--", "jj00aa"}, {"jj00aa"}},
+        {{"--units=km", "--", "-", "jo40hc"}, {"-", "jo40hc"}},
+        {{"--units=nmi"}, {}},
+        {{"--long-path", "a", "b", "c"}, {"a", "b", "c"}},
+        {{"-0.125"}, {"-0.125"}},
+    };
+    for (Charset charset : both)
+        for (const Case &c : cases) {
+            SCOPED_TRACE(testing::PrintToString(c.with) + " " + charset_name(charset));
+            const Outcome with = run(c.with, charset), without = run(c.without, charset);
+            EXPECT_EQ(with.out, without.out);
+            EXPECT_EQ(with.err, "");
+            EXPECT_EQ(with.status, without.status);
+        }
+
+    // After "--" every word is a locator, "--" too.
+    const Outcome word = run({"--", "--long-path"});
+    EXPECT_EQ(word.out, "\n\aError in locator >--LONG-PATH<.\n");
+    EXPECT_EQ(word.status, 1);
+    const Outcome dashes = run({"--", "--", "JO40HC"});
+    EXPECT_EQ(dashes.out, "\n\aError in locator >--<.\n");
+}
+
+TEST(Options, LongPathAndUnitsInTheTable)
+{
+    const std::string classic = expected("table-io91wm-jo40hc", Charset::utf8);
+    const std::string bottom = "╚";
+    struct Case {
+        std::vector<std::string> words;
+        std::string distance_line;  // in place of the classic one
+        std::string extra;          // lines before the bottom rule
+    };
+    const Case cases[] = {
+        {{"--long-path", "IO91WM", "JO40HC"},
+         "║ Distance    :     633.9 km                 ║\n",
+         "║ LP bearing  :  280°57' 3\"     107°44'19\"   ║\n"
+         "║ LP distance :   39375.1 km                 ║\n"},
+        {{"--units=mi", "IO91WM", "JO40HC"},
+         "║ Distance    :     393.9 mi                 ║\n", ""},
+        {{"--units", "nmi", "--long-path", "IO91WM", "JO40HC"},
+         "║ Distance    :     342.3 nmi                ║\n",
+         "║ LP bearing  :  280°57' 3\"     107°44'19\"   ║\n"
+         "║ LP distance :   21260.9 nmi                ║\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.words));
+        std::string want = classic;
+        const std::string km_line = "║ Distance    :     633.9 km                 ║\n";
+        want.replace(want.find(km_line), km_line.size(), c.distance_line);
+        want.insert(want.rfind(bottom), c.extra);
+        Outcome r = run(c.words);
+        r.out.replace(r.out.find("Sun Sep 06"), 10, "Sun Sep 06");
+        EXPECT_EQ(r.out, want);
+        EXPECT_EQ(r.status, 0);
+    }
+    // The same lines in code page 437, every one 46 columns.
+    const Outcome cp = run({"--long-path", "--units=nmi", "IO91WM", "JO40HC"}, Charset::cp437);
+    size_t lines = 0;
+    for (size_t at = 1, end; (end = cp.out.find('\n', at)) != std::string::npos; at = end + 1, ++lines)
+        EXPECT_EQ(end - at, 46u) << lines;
+    EXPECT_EQ(lines, 11u);
+    EXPECT_NE(cp.out.find("\xBA LP distance :   21260.9 nmi                \xBA\n"),
+              std::string::npos);
+}
+
+TEST(Options, MistakesNameTheOptionAndWriteNothingElse)
+{
+    const std::string help = "Try 'zarv --help' for more information.\n";
+    struct Case {
+        std::vector<std::string> words;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "zarv: unrecognized option '--bogus'\n"},
+        {{"JJ00AA", "--Format=json"}, "zarv: unrecognized option '--Format'\n"},
+        {{"--long"}, "zarv: unrecognized option '--long'\n"},
+        {{"--format"}, "zarv: option '--format' requires a value\n"},
+        {{"JJ00AA", "--units"}, "zarv: option '--units' requires a value\n"},
+        {{"--format=xml", "JJ00AA"},
+         "zarv: invalid value 'xml' for option '--format'; valid values are table, json, csv\n"},
+        {{"--format="}, "zarv: invalid value '' for option '--format'; valid values are table, json, csv\n"},
+        {{"--format", "JSON"},
+         "zarv: invalid value 'JSON' for option '--format'; valid values are table, json, csv\n"},
+        {{"--units=ft"}, "zarv: invalid value 'ft' for option '--units'; valid values are km, mi, nmi\n"},
+        {{"--long-path=yes"}, "zarv: option '--long-path' takes no value\n"},
+        {{"--help=all"}, "zarv: option '--help' takes no value\n"},
+        {{"--format=json", "--bogus", "--help"}, "zarv: unrecognized option '--bogus'\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.words));
+        const Outcome r = run(c.words);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.message + help);
+        EXPECT_EQ(r.status, 2);
+    }
+}
+
+TEST(Options, HelpIsTheUsageTextAndTheOptions)
+{
+    for (Charset charset : both) {
+        const Outcome usage = run({}, charset, "jo40hc");
+        for (const std::vector<std::string> &words :
+             {std::vector<std::string>{"--help"}, {"JJ00AA", "--help", "--bogus"},
+              {"--format=json", "--help"}}) {
+            const Outcome r = run(words, charset, "jo40hc");
+            EXPECT_EQ(r.out, expected("usage-jo40hc", charset) + "\n" + zarv::options_help);
+            EXPECT_EQ(r.out.substr(0, usage.out.size()), usage.out);
+            EXPECT_EQ(r.err, "");
+            EXPECT_EQ(r.status, 0);
+        }
+    }
+    for (const char *option : {"--format", "--long-path", "--units", "--version", "--help"})
+        EXPECT_NE(std::string(zarv::options_help).find(option), std::string::npos) << option;
+
+    const Outcome version = run({"--version", "JJ00AA"});
+    EXPECT_EQ(version.out, "zarv 1.1.0\n");
+    EXPECT_EQ(version.status, 0);
+}
+
+TEST(Json, TheDocumentedObjects)
+{
+    const Outcome coordinates = run({"--format=json", "io91wm"});
+    EXPECT_EQ(coordinates.out,
+              "{\"locator\":\"IO91WM\",\"latitude\":51.520833333333336,\"longitude\":-0.125,"
+              "\"south\":51.5,\"north\":51.541666666666664,\"west\":-0.16666666666666666,"
+              "\"east\":-0.08333333333333333}\n");
+    EXPECT_EQ(coordinates.status, 0);
+
+    const json pair = parse(run({"--format=json", "IO91WM", "JO40HC"}));
+    const std::vector<std::string> keys = {"a", "b", "distance_km", "bearing_ab", "bearing_ba",
+                                           "long_path_distance_km", "long_path_bearing_ab",
+                                           "long_path_bearing_ba"};
+    std::vector<std::string> got;
+    for (auto it = pair.begin(); it != pair.end(); ++it)
+        got.push_back(it.key());
+    std::sort(got.begin(), got.end());
+    std::vector<std::string> want = keys;
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(pair["a"], parse(coordinates));
+    EXPECT_EQ(pair["b"]["locator"], "JO40HC");
+    EXPECT_NEAR(pair["distance_km"].get<double>(), 633.866, 5e-4);
+    EXPECT_NEAR(pair["bearing_ab"].get<double>(), 100.95096, 5e-6);
+    EXPECT_NEAR(pair["bearing_ba"].get<double>(), 287.73871, 5e-6);
+    EXPECT_NEAR(pair["long_path_distance_km"].get<double>(), 40009 - 633.866, 5e-4);
+    EXPECT_NEAR(pair["long_path_bearing_ab"].get<double>(), 280.95096, 5e-6);
+    EXPECT_NEAR(pair["long_path_bearing_ba"].get<double>(), 107.73871, 5e-6);
+
+    // Units rename the distances and convert them.
+    const json mi = parse(run({"--format=json", "--units=mi", "IO91WM", "JO40HC"}));
+    EXPECT_FALSE(mi.contains("distance_km"));
+    EXPECT_DOUBLE_EQ(mi["distance_mi"].get<double>() * 1.609344, pair["distance_km"].get<double>());
+    EXPECT_DOUBLE_EQ(mi["long_path_distance_mi"].get<double>() * 1.609344,
+                     pair["long_path_distance_km"].get<double>());
+    const json nmi = parse(run({"--format=json", "--units=nmi", "IO91WM", "JO40HC"}));
+    EXPECT_DOUBLE_EQ(nmi["distance_nmi"].get<double>() * 1.852, pair["distance_km"].get<double>());
+}
+
+TEST(Json, EqualLocatorsAnInvalidOneAndTheHomeLocator)
+{
+    const Outcome same = run({"--format=json", "jo40hc", "JO40HC"});
+    EXPECT_EQ(same.status, 0);
+    const json j = parse(same);
+    EXPECT_EQ(j["distance_km"], 0.0);
+    EXPECT_EQ(j["long_path_distance_km"], 40009.0);
+    for (const char *k : {"bearing_ab", "bearing_ba", "long_path_bearing_ab", "long_path_bearing_ba"})
+        EXPECT_TRUE(j[k].is_null()) << k;
+
+    struct Case {
+        std::vector<std::string> words;
+        const char *ownzarv;
+        std::string input;
+    };
+    const Case invalid[] = {
+        {{"sa00aa"}, nullptr, "sa00aa"},
+        {{"-"}, "io91wm", "-"},
+        {{"XX00AA", "YY00AA"}, nullptr, "XX00AA"},
+        {{"JJ00AA", "yy00aa", "b", "c", "d"}, nullptr, "yy00aa"},
+        {{"JJ00AA", "-"}, "io91wm", "-"},
+        {{"-", "JJ00AA"}, nullptr, ""},
+        {{"-", "JJ00AA"}, "jo4", "jo4"},
+        {{"JO40H"}, nullptr, "JO40H"},
+        {{"JO40HC1"}, nullptr, "JO40HC1"},
+    };
+    for (const Case &c : invalid) {
+        SCOPED_TRACE(testing::PrintToString(c.words));
+        std::vector<std::string> words = c.words;
+        words.insert(words.begin(), "--format=json");
+        const Outcome r = run(words, Charset::utf8, c.ownzarv);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(parse(r), json({{"error", "invalid locator"}, {"input", c.input}}));
+    }
+
+    const json home = parse(run({"--format=json", "-", "JO40HC"}, Charset::utf8, "io91wmxx"));
+    EXPECT_EQ(home["a"]["locator"], "IO91WM");
+}
+
+TEST(Json, HostileWordsAreEchoedAsValidJson)
+{
+    std::string controls;
+    for (int c = 1; c < 0x20; ++c)
+        controls += static_cast<char>(c);
+    std::string high;
+    for (int c = 0x80; c <= 0xFF; ++c)
+        high += static_cast<char>(c);
+    struct Case {
+        std::string word, echo;
+    };
+    const std::string fffd = "\xEF\xBF\xBD";
+    std::string high_echo;
+    for (int c = 0x80; c <= 0xFF; ++c)
+        high_echo += fffd;
+    const Case cases[] = {
+        {"a\"b\\c/d", "a\"b\\c/d"},
+        {controls + "\x7F", controls + "\x7F"},
+        {high, high_echo},
+        {"caf\xC3\xA9 \xE2\x95\x94 \xF0\x9F\x93\xA1", "caf\xC3\xA9 \xE2\x95\x94 \xF0\x9F\x93\xA1"},
+        {"\xC3", fffd},                               // cut short
+        {"\xC0\xAF", fffd + fffd},                    // overlong
+        {"\xED\xA0\x80", fffd + fffd + fffd},         // a surrogate
+        {"\xF4\x90\x80\x80", fffd + fffd + fffd + fffd},  // past U+10FFFF
+        {"\xE2\x95x", fffd + fffd + "x"},
+        {std::string(100000, 'q'), std::string(100000, 'q')},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.word.substr(0, 40)));
+        for (const std::vector<std::string> &words :
+             {std::vector<std::string>{c.word}, {c.word, "JO40HC"}, {"JO40HC", c.word}}) {
+            std::vector<std::string> w = words;
+            w.insert(w.begin(), "--format=json");
+            const Outcome r = run(w);
+            EXPECT_EQ(r.status, 1);
+            const json j = parse(r);
+            EXPECT_EQ(j["input"].get<std::string>(), c.echo);
+        }
+    }
+}
+
+TEST(DataFormats, WrongCountsGiveTheUsageTextOnStandardError)
+{
+    for (const char *format : {"--format=json", "--format=csv"})
+        for (const std::vector<std::string> &words :
+             {std::vector<std::string>{}, {"a", "b", "c"}, {"a", "b", "c", "d", "e", "f"}}) {
+            std::vector<std::string> w = words;
+            w.insert(w.begin(), format);
+            const Outcome r = run(w, Charset::utf8, "jo40hc");
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(r.err, expected("usage-jo40hc", Charset::utf8).substr(1));
+            EXPECT_EQ(r.status, 2);
+        }
+}
+
+TEST(DataFormats, LocatorsOfEveryPrecision)
+{
+    struct Case {
+        const char *word;
+        double latitude, longitude;
+    };
+    const Case cases[] = {
+        {"jo", 55, 10},
+        {"JO40", 50.5, 9},
+        {"jo40hc", 50.104166666666664, 8.625},
+        {"JO40HC12", 50 + 5.0 / 60 + 37.5 / 3600, 8 + 35.0 / 60 + 45.0 / 3600},
+        {"jo40hc12ab", 50 + 5.0 / 60 + 30.9375 / 3600, 8 + 35.0 / 60 + 30.625 / 3600},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.word);
+        const json j = parse(run({"--format=json", c.word}));
+        EXPECT_EQ(j["locator"], zarv::upper_case(c.word));
+        EXPECT_NEAR(j["latitude"].get<double>(), c.latitude, 1e-12);
+        EXPECT_NEAR(j["longitude"].get<double>(), c.longitude, 1e-12);
+        const Outcome csv = run({"--format=csv", c.word});
+        EXPECT_EQ(csv.status, 0);
+        EXPECT_EQ(csv.out.substr(0, csv.out.find('\n')),
+                  "locator,latitude,longitude,south,north,west,east,error");
+    }
+    // The table stays a six-character report.
+    EXPECT_EQ(run({"JO40HC12"}).out, "\n\aError in locator >JO40HC12<.\n");
+    EXPECT_EQ(run({"--format=table", "jo"}).out, "\n\aError in locator >JO<.\n");
+}
+
+TEST(Csv, RowsOfEveryAnswer)
+{
+    struct Case {
+        std::vector<std::string> words;
+        std::string out;
+        int status;
+    };
+    const std::string pair_header =
+        "a,b,latitude_a,longitude_a,latitude_b,longitude_b,distance_km,bearing_ab,bearing_ba,"
+        "long_path_distance_km,long_path_bearing_ab,long_path_bearing_ba,error\n";
+    const std::string coordinates_header = "locator,latitude,longitude,south,north,west,east,error\n";
+    const Case cases[] = {
+        {{"io91wm"}, coordinates_header +
+         "IO91WM,51.520833333333336,-0.125,51.5,51.541666666666664,-0.16666666666666666,"
+         "-0.08333333333333333,\n", 0},
+        {{"sa00aa"}, coordinates_header + "sa00aa,,,,,,,invalid locator\n", 1},
+        {{"a,b"}, coordinates_header + "\"a,b\",,,,,,,invalid locator\n", 1},
+        {{"say \"hi\"\r\n"}, coordinates_header + "\"say \"\"hi\"\"\r\n\",,,,,,,invalid locator\n", 1},
+        {{"JO", "JO"}, pair_header + "JO,JO,55,10,55,10,0,,,40009,,,\n", 0},
+        {{"XX00AA", "YY00AA"}, pair_header + "XX00AA,,,,,,,,,,,,invalid locator\n", 1},
+        {{"JJ00AA", "y\"y"}, pair_header + ",\"y\"\"y\",,,,,,,,,,,invalid locator\n", 1},
+        {{"--units=nmi", "JJ", "JJ"},
+         "a,b,latitude_a,longitude_a,latitude_b,longitude_b,distance_nmi,bearing_ab,bearing_ba,"
+         "long_path_distance_nmi,long_path_bearing_ab,long_path_bearing_ba,error\n"
+         "JJ,JJ,5,10,5,10,0,,,21603.13174946004,,,\n", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.words));
+        std::vector<std::string> w = c.words;
+        w.insert(w.begin(), "--format=csv");
+        const Outcome r = run(w);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.status, c.status);
+    }
+    const Outcome pair = run({"--format=csv", "IO91WM", "JO40HC"});
+    const std::string row = pair.out.substr(pair_header.size());
+    EXPECT_EQ(std::count(row.begin(), row.end(), ','), 12);
+    EXPECT_EQ(row.substr(0, 14), "IO91WM,JO40HC,");
+    EXPECT_EQ(row.substr(row.size() - 2), ",\n");
+}
+
+TEST(DataFormats, NoBlankLineNoGlyphAndTheSameBytesInEveryCharacterSet)
+{
+    for (const char *format : {"--format=json", "--format=csv"})
+        for (const std::vector<std::string> &words :
+             {std::vector<std::string>{"IO91WM"}, {"IO91WM", "JO40HC"}, {"sa00aa"}}) {
+            std::vector<std::string> w = words;
+            w.insert(w.begin(), format);
+            const Outcome cp = run(w, Charset::cp437), utf = run(w, Charset::utf8);
+            EXPECT_EQ(cp.out, utf.out);
+            EXPECT_NE(cp.out[0], '\n');
+            for (unsigned char c : cp.out)
+                EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F)) << int(c);
+        }
+}
+
+}  // namespace
