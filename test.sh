@@ -17,6 +17,9 @@ requirements=(
   "make:command -v make"
   "libgtest-dev:test -f /usr/include/gtest/gtest.h"
   "libgeographiclib-dev:test -f /usr/include/GeographicLib/Geodesic.hpp"
+  "nlohmann-json3-dev:test -f /usr/include/nlohmann/json.hpp"
+  "python3:command -v python3"
+  "locales:test -f /usr/share/i18n/locales/de_DE"
   "libbenchmark-dev:test -f /usr/include/benchmark/benchmark.h"
   "clang:command -v clang++"
   "libclang-rt-14-dev:fuzzer_links"
@@ -99,4 +102,9 @@ memcheck io91wm jo40hc
 memcheck - jo40hc
 memcheck jo40hc JO40HC
 memcheck JJ00AA AI09AX
+memcheck --help
+memcheck --format=json --units=mi - jo40hc12ab
+memcheck --format=csv '"a,b"' JO
+memcheck --long-path io91wm jo40hc
+memcheck --bogus
 echo "== all tests passed"

@@ -74,7 +74,7 @@ int show_help(const Settings &settings, std::string &out)
     put_line(out, settings.charset, "\n");
     show_usage(settings.ownzarv, settings.charset, out);
     put_line(out, settings.charset, "\n");
-    put_line(out, settings.charset, options_help);
+    put_text(out, settings.charset, options_help);
     return exit_report;
 }
 

@@ -82,13 +82,13 @@ void coordinates_table(const Station &station, const Settings &settings,
         return;
     }
     const geo::Area &area = station.area;
-    put_line(out, charset, coordinates_top.c_str());
+    put_text(out, charset, coordinates_top.c_str());
     put_echo(out, charset, coordinates_name.c_str(), text);
     put_line(out, charset, coordinates_latitude.c_str(), Angle(area.latitude).text,
              hemisphere(area.latitude, 'N', 'S'));
     put_line(out, charset, coordinates_longitude.c_str(), Angle(area.longitude).text,
              hemisphere(area.longitude, 'E', 'W'));
-    put_line(out, charset, coordinates_bottom.c_str());
+    put_text(out, charset, coordinates_bottom.c_str());
 }
 
 void pair_table(const Pair &pair, const Settings &settings, std::string &out)
@@ -112,9 +112,9 @@ void pair_table(const Pair &pair, const Settings &settings, std::string &out)
     geo::angle_text(ba, pair.bearing_ba);
     const char *unit = settings.unit->name;
 
-    put_line(out, charset, table_top.c_str());
+    put_text(out, charset, table_top.c_str());
     put_line(out, charset, table_date.c_str(), stamp);
-    put_line(out, charset, table_rule.c_str());
+    put_text(out, charset, table_rule.c_str());
     // Both texts decoded, so they are six plain letters and digits.
     put_line(out, charset, table_locator.c_str(), pair.a.locator.c_str(),
              pair.b.locator.c_str());
@@ -132,7 +132,7 @@ void pair_table(const Pair &pair, const Settings &settings, std::string &out)
         put_line(out, charset, table_long_bearing.c_str(), ab, ba);
         put_line(out, charset, table_long_distance.c_str(), pair.long_distance, unit);
     }
-    put_line(out, charset, table_bottom.c_str());
+    put_text(out, charset, table_bottom.c_str());
 }
 
 }  // namespace

@@ -2,9 +2,12 @@
 // an oracle that every output is one of the documented ones.
 //
 // Input: byte 0 holds the word count (bits 0-2, 0 to 7), the character set
-// (bit 3: UTF-8) and OWNZARV (bits 4-5: unset, empty, or the segment after
-// the words); bytes 1-8 the time; then NUL-separated segments, the words
-// first. Missing segments are empty words.
+// (bit 3: UTF-8), OWNZARV (bits 4-5: unset, empty, or the segment after
+// the words) and an option put before the words (bits 6-7: none,
+// --format=json, --format=csv, --long-path); bytes 1-8 the time; then
+// NUL-separated segments, the words first. Missing segments are empty
+// words. A command line without options must give the classic bytes; one
+// with options at least valid JSON or CSV and a documented status.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +15,8 @@
 #include <ctime>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "cli/command.hpp"
 #include "tests/expected.hpp"
@@ -92,6 +97,90 @@ void check_refusal(const std::string &body, int status, const std::string &text,
         fail("wrong status after the locator error", out);
 }
 
+// The records of an RFC 4180 text, each a count of fields; fails on a
+// quote out of place or a record without its line end.
+std::vector<size_t> csv_records(const std::string &text, const std::string &out)
+{
+    std::vector<size_t> records;
+    size_t fields = 1;
+    bool quoted = false, after_quote = false, field_start = true;
+    for (char c : text) {
+        if (quoted) {
+            if (c == '"') {
+                quoted = false;
+                after_quote = true;
+            }
+            continue;
+        }
+        if (c == '"') {
+            if (!field_start && !after_quote)
+                fail("CSV quote inside an unquoted field", out);
+            quoted = true;
+            after_quote = false;
+            field_start = false;
+            continue;
+        }
+        if (after_quote && c != ',' && c != '\n')
+            fail("CSV text after a closing quote", out);
+        after_quote = false;
+        if (c == '\r')
+            fail("CSV CR outside quotes", out);
+        if (c == ',') {
+            ++fields;
+            field_start = true;
+        } else if (c == '\n') {
+            records.push_back(fields);
+            fields = 1;
+            field_start = true;
+        } else {
+            field_start = false;
+        }
+    }
+    if (quoted || !field_start || fields != 1)
+        fail("CSV text without its last line end", out);
+    return records;
+}
+
+// What a command line with options may give.
+void check_with_options(const std::string &out, const std::string &err, int status)
+{
+    if (status < 0 || status > 2)
+        fail("undocumented status", out);
+    if (out.empty()) {
+        if (status != zarv::exit_usage || err.empty() || err.back() != '\n')
+            fail("no output without a usage error", err);
+        return;
+    }
+    if (!err.empty())
+        fail("output and an error both", err);
+    if (out[0] == '{') {
+        if (out.back() != '\n' || out.find('\n') != out.size() - 1)
+            fail("JSON not one line", out);
+        const nlohmann::json j = nlohmann::json::parse(out, nullptr, false);
+        if (j.is_discarded() || !j.is_object())
+            fail("not a JSON object", out);
+        if (j.contains("error") != (status == zarv::exit_refused))
+            fail("JSON error and status disagree", out);
+        return;
+    }
+    if (out.compare(0, 8, "locator,") == 0 || out.compare(0, 4, "a,b,") == 0) {
+        const std::vector<size_t> records = csv_records(out, out);
+        if (records.size() != 2 || records[0] != records[1])
+            fail("CSV rows do not match the header", out);
+        const bool error = out.compare(out.size() - 17, 17, ",invalid locator\n") == 0;
+        if (error != (status == zarv::exit_refused))
+            fail("CSV error and status disagree", out);
+        return;
+    }
+    if (out == "zarv 1.1.0\n" && status == 0)
+        return;
+    if (out[0] != '\n')
+        fail("a table without its blank line", out);
+    for (const char *bad : {"nan", "inf"})
+        if (out.find(bad) != std::string::npos)
+            fail("table holds an undefined value", out);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -115,14 +204,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const std::string home_value = home_mode >= 2 ? segments.back() : "";
     const char *ownzarv = home_mode == 0 ? nullptr : home_value.c_str();
 
+    static const char *const prefixes[] = {nullptr, "--format=json", "--format=csv",
+                                           "--long-path"};
+    const char *prefix = prefixes[data[0] >> 6];
     std::vector<const char *> argv{"zarv"};
-    for (int i = 0; i < count; ++i)
-        argv.push_back(segments[static_cast<size_t>(i)].c_str());
+    if (prefix != nullptr)
+        argv.push_back(prefix);
+    bool options = prefix != nullptr;
+    for (int i = 0; i < count; ++i) {
+        const std::string &word = segments[static_cast<size_t>(i)];
+        options = options || word.compare(0, 2, "--") == 0;
+        argv.push_back(word.c_str());
+    }
     argv.push_back(nullptr);
 
     std::string out, err;
-    const int status = zarv::run_command(count + 1, argv.data(), ownzarv, charset,
-                                         static_cast<std::time_t>(when), out, err);
+    const int status = zarv::run_command(static_cast<int>(argv.size()) - 1, argv.data(),
+                                         ownzarv, charset, static_cast<std::time_t>(when),
+                                         out, err);
+    if (options)
+        return check_with_options(out, err, status), 0;
+    if (!err.empty())
+        fail("the classic command wrote to standard error", err);
 
     if (out.empty() || out[0] != '\n')
         fail("output does not start with a blank line", out);

@@ -205,25 +205,21 @@ TEST(Binary, TableIsDatedToday)
         }
 }
 
-// A German locale, whose decimal separator is a comma, built for this run;
-// empty when localedef cannot build it here.
+// A German locale, whose decimal separator is a comma, built once for this
+// run and removed at its end; empty when localedef cannot build it here.
 const std::string &comma_locale()
 {
-    static const std::string dir = [] {
-        char name[] = "/tmp/zarv-locale-XXXXXX";
-        if (mkdtemp(name) == nullptr)
+    // A plain array outlives every static string, for the removal at exit.
+    static char dir[] = "/tmp/zarv-locale-XXXXXX";
+    static const std::string made = [] {
+        if (mkdtemp(dir) == nullptr)
             return std::string();
-        const std::string d = name;
+        std::atexit([] { std::system((std::string("rm -rf ") + dir).c_str()); });
         const std::string make =
-            "localedef -i de_DE -f UTF-8 " + d + "/de_DE.UTF-8 >/dev/null 2>&1";
-        if (std::system(make.c_str()) != 0) {
-            std::system(("rm -rf " + d).c_str());
-            return std::string();
-        }
-        std::atexit([] { std::system(("rm -rf " + comma_locale()).c_str()); });
-        return d;
+            std::string("localedef -i de_DE -f UTF-8 ") + dir + "/de_DE.UTF-8 >/dev/null 2>&1";
+        return std::system(make.c_str()) == 0 ? std::string(dir) : std::string();
     }();
-    return dir;
+    return made;
 }
 
 TEST(Binary, TableKeepsItsDecimalPointUnderACommaLocale)
