@@ -7,24 +7,40 @@
 
 namespace zarv {
 
-void answer_station(const char *word, bool six_only, Station &station)
+namespace {
+
+bool holds_nul(const std::string &text)
 {
-    station.input = word;
-    station.locator = upper_case(word);
-    station.valid = geo::decode_area(station.locator.c_str(), station.area) == 0 &&
+    return text.find('\0') != std::string::npos;
+}
+
+}  // namespace
+
+void answer_station(std::string_view word, bool six_only, Station &station)
+{
+    station.input.assign(word);
+    station.locator = station.input;
+    for (char &c : station.locator)
+        c = upper_letter(c);
+    station.valid = !holds_nul(station.locator) &&
+                    geo::decode_area(station.locator.c_str(), station.area) == 0 &&
                     (!six_only || station.locator.size() == 6);
 }
 
-void answer_pair(const char *word_a, const char *word_b, bool six_only,
+void answer_first(std::string_view word, bool six_only, const Settings &settings,
+                  Station &station)
+{
+    if (word != "-")
+        return answer_station(word, six_only, station);
+    const char *home = settings.ownzarv != nullptr ? settings.ownzarv : "";
+    answer_station(std::string_view(home, strnlen(home, home_locator_length)), six_only,
+                   station);
+}
+
+void answer_pair(std::string_view word_a, std::string_view word_b, bool six_only,
                  const Settings &settings, Pair &pair)
 {
-    if (std::strcmp(word_a, "-") == 0) {
-        const char *home = settings.ownzarv != nullptr ? settings.ownzarv : "";
-        const std::string given(home, strnlen(home, home_locator_length));
-        answer_station(given.c_str(), six_only, pair.a);
-    } else {
-        answer_station(word_a, six_only, pair.a);
-    }
+    answer_first(word_a, six_only, settings, pair.a);
     if (!pair.a.valid)
         return;
     answer_station(word_b, six_only, pair.b);
@@ -42,6 +58,25 @@ void answer_pair(const char *word_a, const char *word_b, bool six_only,
     }
     pair.distance = km / settings.unit->km;
     pair.long_distance = long_km / settings.unit->km;
+}
+
+void answer_position(std::string_view latitude, std::string_view longitude,
+                     const Settings &settings, Position &position)
+{
+    position.latitude_input.assign(latitude);
+    position.longitude_input.assign(longitude);
+    if (holds_nul(position.latitude_input)) {
+        position.invalid = 1;
+        return;
+    }
+    if (holds_nul(position.longitude_input)) {
+        position.invalid = 2;
+        return;
+    }
+    position.invalid = geo::encode_locator(position.latitude_input.c_str(),
+                                           position.longitude_input.c_str(),
+                                           settings.precision, position.locator,
+                                           position.latitude, position.longitude);
 }
 
 }  // namespace zarv

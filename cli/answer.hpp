@@ -4,6 +4,7 @@
 #define ZARV_CLI_ANSWER_HPP
 
 #include <string>
+#include <string_view>
 
 #include "geo/geo.hpp"
 
@@ -28,14 +29,32 @@ struct Pair {
     double long_distance = 0, long_bearing_ab = 0, long_bearing_ba = 0;
 };
 
+// A position, written as two decimal texts, and the locator that holds it.
+struct Position {
+    std::string latitude_input, longitude_input;  // as given
+    int invalid = 0;  // 0: valid; 1: the latitude is not, 2: the longitude
+    double latitude = 0, longitude = 0;  // the doubles the texts read as
+    char locator[geo::max_locator_length + 1] = {};
+};
+
+// Words may hold any byte; one with a NUL byte is never valid.
+
 // Answers one word: upper-cases and decodes it. `six_only` accepts only
 // six-character locators, as the classic table does.
-void answer_station(const char *word, bool six_only, Station &station);
+void answer_station(std::string_view word, bool six_only, Station &station);
 
-// Answers two words; a first word of "-" stands for the home locator taken
-// from settings.ownzarv.
-void answer_pair(const char *word_a, const char *word_b, bool six_only,
+// Answers the first word of a pair, where "-" stands for the home locator
+// taken from settings.ownzarv.
+void answer_first(std::string_view word, bool six_only, const Settings &settings,
+                  Station &station);
+
+// Answers two words, station A by answer_first.
+void answer_pair(std::string_view word_a, std::string_view word_b, bool six_only,
                  const Settings &settings, Pair &pair);
+
+// Answers a latitude and a longitude with the locator of settings.precision.
+void answer_position(std::string_view latitude, std::string_view longitude,
+                     const Settings &settings, Position &position);
 
 }  // namespace zarv
 

@@ -1,7 +1,5 @@
 #include "cli/command.hpp"
 
-#include "cli/settings.hpp"
-#include "cli/writer.hpp"
 
 namespace zarv {
 
@@ -10,13 +8,12 @@ namespace {
 // Wording of the usage text's last line, padded to a fixed width.
 constexpr const char *attribution = "zarv - Maidenhead locator calculator";
 
-// Only a..z are raised: other bytes, whatever a locale makes of them, stay.
+}  // namespace
+
 char upper_letter(char c)
 {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
-
-}  // namespace
 
 std::string upper_case(const char *word)
 {
@@ -78,16 +75,75 @@ int show_help(const Settings &settings, std::string &out)
     return exit_report;
 }
 
+// A mistake in the options that only shows once they are all read.
+int refuse(Streams &streams, const std::string &message)
+{
+    streams.err += option_error(message);
+    return exit_usage;
+}
+
 }  // namespace
 
-int run_command(int argc, const char *const argv[], const char *ownzarv,
-                Charset charset, std::time_t now, std::string &out,
-                std::string &err)
+bool kind_for(const Settings &settings, size_t count, Kind &kind)
 {
+    if (settings.locate) {
+        kind = Kind::position;
+        return count == 2;
+    }
+    // The last three words of four or five are ignored.
+    if (settings.from != nullptr || count == 1 || count == 4) {
+        kind = settings.from != nullptr ? Kind::pair : Kind::coordinates;
+        return count == 1 || count == 4;
+    }
+    kind = Kind::pair;
+    return count == 2 || count == 5;
+}
+
+int words_for(const Settings &settings, Kind kind)
+{
+    return kind == Kind::coordinates || settings.from != nullptr ? 1 : 2;
+}
+
+int answer_words(Kind kind, long line, const std::string_view *words,
+                 const Settings &settings, std::string &out)
+{
+    const Writer &writer = *settings.writer;
+    switch (kind) {
+    case Kind::coordinates: {
+        Station station;
+        answer_station(words[0], writer.classic, station);
+        writer.coordinates(line, station, settings, out);
+        return station.valid ? exit_report : exit_refused;
+    }
+    case Kind::pair: {
+        Pair pair;
+        if (settings.from != nullptr)
+            answer_pair(settings.from, words[0], writer.classic, settings, pair);
+        else
+            answer_pair(words[0], words[1], writer.classic, settings, pair);
+        writer.pair(line, pair, settings, out);
+        if (!pair.a.valid || !pair.b.valid)
+            return exit_refused;
+        return pair.same && writer.classic ? exit_refused : exit_report;
+    }
+    case Kind::position: {
+        Position position;
+        answer_position(words[0], words[1], settings, position);
+        writer.position(line, position, settings, out);
+        return position.invalid == 0 ? exit_report : exit_refused;
+    }
+    }
+    return exit_refused;
+}
+
+int run_command(int argc, const char *const argv[], const char *ownzarv,
+                Charset charset, std::time_t now, Streams &streams)
+{
+    std::string &out = streams.out;
     Settings settings;
     settings.charset = charset;
     settings.ownzarv = ownzarv;
-    if (!read_options(argc, argv, settings, err))
+    if (!read_options(argc, argv, settings, streams.err))
         return exit_usage;
     if (settings.help)
         return show_help(settings, out);
@@ -96,37 +152,51 @@ int run_command(int argc, const char *const argv[], const char *ownzarv,
         return exit_report;
     }
 
+    if (settings.writer == nullptr)
+        settings.writer = settings.batch ? &csv_writer : &table_writer;
     const Writer &writer = *settings.writer;
-    const std::vector<const char *> &words = settings.words;
+    if (settings.batch && writer.classic)
+        return refuse(streams, "--batch writes csv or json, not the table");
+    if (settings.batch && !settings.words.empty())
+        return refuse(streams, "--batch reads its locators from standard input, "
+                               "not from the command line");
+    if (settings.locate && settings.from != nullptr)
+        return refuse(streams, "--locate and --from do not go together");
+    if (settings.from != nullptr) {
+        Station a;
+        answer_first(settings.from, writer.classic, settings, a);
+        if (!a.valid)
+            return refuse(streams, "invalid value '" + a.input +
+                                       "' for option '--from'; it is no locator");
+    }
+    if (settings.batch)
+        return run_batch(settings, streams);
+
     if (writer.classic)
         put_line(out, charset, "\n");
-
-    switch (words.size()) {
-    case 1:
-    case 4: {  // the last three words are ignored
-        Station station;
-        answer_station(words[0], writer.classic, station);
-        writer.begin(Kind::coordinates, settings, out);
-        writer.coordinates(station, settings, out);
-        return station.valid ? exit_report : exit_refused;
-    }
-    case 2:
-    case 5: {  // the last three words are ignored
-        if (writer.classic)
-            settings.date = local_date(now);
-        Pair pair;
-        answer_pair(words[0], words[1], writer.classic, settings, pair);
-        writer.begin(Kind::pair, settings, out);
-        writer.pair(pair, settings, out);
-        if (!pair.a.valid || !pair.b.valid)
-            return exit_refused;
-        return pair.same && writer.classic ? exit_refused : exit_report;
-    }
-    default:
+    Kind kind;
+    const std::vector<const char *> &words = settings.words;
+    if (!kind_for(settings, words.size(), kind)) {
         // Data go to standard output; the usage text for a script that
         // gave the wrong words goes to its error stream.
-        return show_usage(ownzarv, charset, writer.classic ? out : err);
+        return show_usage(ownzarv, charset, writer.classic ? out : streams.err);
     }
+    if (writer.classic && kind == Kind::pair)
+        settings.date = local_date(now);
+    const std::string_view first[2] = {words[0], words.size() > 1 ? words[1] : ""};
+    writer.begin(kind, false, settings, out);
+    return answer_words(kind, 0, first, settings, out);
+}
+
+int run_command(int argc, const char *const argv[], const char *ownzarv,
+                Charset charset, std::time_t now, std::string &out,
+                std::string &err)
+{
+    Streams streams;
+    const int status = run_command(argc, argv, ownzarv, charset, now, streams);
+    out += streams.out;
+    err += streams.err;
+    return status;
 }
 
 }  // namespace zarv

@@ -1,4 +1,6 @@
 // CSV (RFC 4180): a header line, then one row per answer.
+#include <string>
+
 #include "cli/numbers.hpp"
 #include "cli/writer.hpp"
 
@@ -31,58 +33,86 @@ void put_numbers(std::string &out, std::initializer_list<double> values)
     }
 }
 
-// Column names that carry the unit: "distance_km".
-void put_distance_name(std::string &out, const char *name, const Settings &settings)
+// Columns of each kind, after the line number; a distance's name carries
+// the unit, as in "distance_km".
+int columns(Kind kind)
 {
-    out += ',';
-    out += name;
-    out += '_';
-    out += settings.unit->name;
+    switch (kind) {
+    case Kind::coordinates:
+        return 8;
+    case Kind::pair:
+        return 13;
+    case Kind::position:
+        return 4;
+    }
+    return 0;
 }
 
-void begin_csv(Kind kind, const Settings &settings, std::string &out)
+void begin_csv(Kind kind, bool lines, const Settings &settings, std::string &out)
 {
+    const std::string unit = settings.unit->name;
+    if (lines)
+        out += "line,";
     switch (kind) {
     case Kind::coordinates:
         out += "locator,latitude,longitude,south,north,west,east";
         break;
     case Kind::pair:
-        out += "a,b,latitude_a,longitude_a,latitude_b,longitude_b";
-        put_distance_name(out, "distance", settings);
-        out += ",bearing_ab,bearing_ba";
-        put_distance_name(out, "long_path_distance", settings);
-        out += ",long_path_bearing_ab,long_path_bearing_ba";
+        out += "a,b,latitude_a,longitude_a,latitude_b,longitude_b,distance_" + unit +
+               ",bearing_ab,bearing_ba,long_path_distance_" + unit +
+               ",long_path_bearing_ab,long_path_bearing_ba";
+        break;
+    case Kind::position:
+        out += "latitude,longitude,locator";
         break;
     }
     out += ",error\n";
 }
 
-void coordinates_csv(const Station &station, const Settings &, std::string &out)
+// The line number column, when the answer has one.
+void put_line_number(std::string &out, long line)
 {
-    put_field(out, station.valid ? station.locator : station.input);
-    if (!station.valid) {
-        out += ",,,,,,,invalid locator\n";
-        return;
+    if (line > 0) {
+        out += std::to_string(line);
+        out += ',';
     }
+}
+
+// A refusal: `input` in column `column` (from 0) of a row of `count`
+// columns, `error` in the last, every other field empty.
+void put_refusal(std::string &out, long line, int count, int column,
+                 const std::string &input, const std::string &error)
+{
+    put_line_number(out, line);
+    for (int c = 0; c < count - 1; ++c) {
+        if (c == column)
+            put_field(out, input);
+        out += ',';
+    }
+    put_field(out, error);
+    out += '\n';
+}
+
+void coordinates_csv(long line, const Station &station, const Settings &, std::string &out)
+{
+    if (!station.valid)
+        return put_refusal(out, line, columns(Kind::coordinates), 0, station.input,
+                           "invalid locator");
     const geo::Area &area = station.area;
+    put_line_number(out, line);
+    put_field(out, station.locator);
     put_numbers(out, {area.latitude, area.longitude, area.south, area.north,
                       area.west, area.east});
     out += ",\n";
 }
 
-void pair_csv(const Pair &pair, const Settings &, std::string &out)
+void pair_csv(long line, const Pair &pair, const Settings &, std::string &out)
 {
-    if (!pair.a.valid) {
-        put_field(out, pair.a.input);
-        out += ",,,,,,,,,,,,invalid locator\n";
-        return;
-    }
-    if (!pair.b.valid) {
-        out += ',';
-        put_field(out, pair.b.input);
-        out += ",,,,,,,,,,,invalid locator\n";
-        return;
-    }
+    if (!pair.a.valid)
+        return put_refusal(out, line, columns(Kind::pair), 0, pair.a.input, "invalid locator");
+    if (!pair.b.valid)
+        return put_refusal(out, line, columns(Kind::pair), 1, pair.b.input, "invalid locator");
+    put_line_number(out, line);
     put_field(out, pair.a.locator);
     out += ',';
     put_field(out, pair.b.locator);
@@ -99,8 +129,31 @@ void pair_csv(const Pair &pair, const Settings &, std::string &out)
     out += ",\n";
 }
 
+void position_csv(long line, const Position &position, const Settings &, std::string &out)
+{
+    if (position.invalid == 1)
+        return put_refusal(out, line, columns(Kind::position), 0, position.latitude_input,
+                           "invalid latitude");
+    if (position.invalid != 0)
+        return put_refusal(out, line, columns(Kind::position), 1, position.longitude_input,
+                           "invalid longitude");
+    put_line_number(out, line);
+    put_number(out, position.latitude);
+    put_numbers(out, {position.longitude});
+    out += ',';
+    out += position.locator;
+    out += ",\n";
+}
+
+void miscount_csv(long line, Kind kind, int count, int wanted, const Settings &,
+                  std::string &out)
+{
+    put_refusal(out, line, columns(kind), -1, "", miscount_text(count, wanted));
+}
+
 }  // namespace
 
-const Writer csv_writer = {"csv", false, begin_csv, coordinates_csv, pair_csv};
+const Writer csv_writer = {"csv",        false,        begin_csv,   coordinates_csv,
+                           pair_csv,     position_csv, miscount_csv};
 
 }  // namespace zarv

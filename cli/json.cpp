@@ -91,17 +91,32 @@ void put_distance(std::string &out, const char *name, const Settings &settings,
     put_number(out, value);
 }
 
-void put_error(std::string &out, const Station &station)
+// Opens an answer's object, with its line number first when it has one;
+// the caller writes the first member after it without a comma.
+void open_answer(std::string &out, long line)
 {
-    out += "{\"error\":\"invalid locator\",\"input\":";
-    put_string(out, station.input);
+    out += '{';
+    if (line > 0) {
+        out += "\"line\":";
+        out += std::to_string(line);
+        out += ',';
+    }
+}
+
+void put_error(std::string &out, long line, const char *error, const std::string &input)
+{
+    open_answer(out, line);
+    out += "\"error\":\"";
+    out += error;
+    out += "\",\"input\":";
+    put_string(out, input);
     out += "}\n";
 }
 
-void put_station(std::string &out, const Station &station)
+void put_station_members(std::string &out, const Station &station)
 {
     const geo::Area &area = station.area;
-    out += "{\"locator\":";
+    out += "\"locator\":";
     put_string(out, station.locator);
     put_member(out, "latitude", area.latitude);
     put_member(out, "longitude", area.longitude);
@@ -109,25 +124,33 @@ void put_station(std::string &out, const Station &station)
     put_member(out, "north", area.north);
     put_member(out, "west", area.west);
     put_member(out, "east", area.east);
+}
+
+void put_station(std::string &out, const Station &station)
+{
+    out += '{';
+    put_station_members(out, station);
     out += '}';
 }
 
-void begin_json(Kind, const Settings &, std::string &) {}
+void begin_json(Kind, bool, const Settings &, std::string &) {}
 
-void coordinates_json(const Station &station, const Settings &, std::string &out)
+void coordinates_json(long line, const Station &station, const Settings &, std::string &out)
 {
     if (!station.valid)
-        return put_error(out, station);
-    put_station(out, station);
-    out += '\n';
+        return put_error(out, line, "invalid locator", station.input);
+    open_answer(out, line);
+    put_station_members(out, station);
+    out += "}\n";
 }
 
-void pair_json(const Pair &pair, const Settings &settings, std::string &out)
+void pair_json(long line, const Pair &pair, const Settings &settings, std::string &out)
 {
     for (const Station *s : {&pair.a, &pair.b})
         if (!s->valid)
-            return put_error(out, *s);
-    out += "{\"a\":";
+            return put_error(out, line, "invalid locator", s->input);
+    open_answer(out, line);
+    out += "\"a\":";
     put_station(out, pair.a);
     out += ",\"b\":";
     put_station(out, pair.b);
@@ -148,8 +171,32 @@ void pair_json(const Pair &pair, const Settings &settings, std::string &out)
     out += "}\n";
 }
 
+void position_json(long line, const Position &position, const Settings &, std::string &out)
+{
+    if (position.invalid == 1)
+        return put_error(out, line, "invalid latitude", position.latitude_input);
+    if (position.invalid != 0)
+        return put_error(out, line, "invalid longitude", position.longitude_input);
+    open_answer(out, line);
+    out += "\"latitude\":";
+    put_number(out, position.latitude);
+    put_member(out, "longitude", position.longitude);
+    out += ",\"locator\":\"";
+    out += position.locator;
+    out += "\"}\n";
+}
+
+void miscount_json(long line, Kind, int count, int wanted, const Settings &, std::string &out)
+{
+    open_answer(out, line);
+    out += "\"error\":\"";
+    out += miscount_text(count, wanted);
+    out += "\"}\n";
+}
+
 }  // namespace
 
-const Writer json_writer = {"json", false, begin_json, coordinates_json, pair_json};
+const Writer json_writer = {"json",        false,         begin_json, coordinates_json,
+                             pair_json,     position_json, miscount_json};
 
 }  // namespace zarv

@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <cstring>
 
 #include "cli/settings.hpp"
@@ -30,6 +31,35 @@ bool set_units(Settings &settings, const char *value)
 bool set_long_path(Settings &settings, const char *)
 {
     settings.long_path = true;
+    return true;
+}
+
+bool set_locate(Settings &settings, const char *)
+{
+    settings.locate = true;
+    return true;
+}
+
+bool set_precision(Settings &settings, const char *value)
+{
+    for (const char *p : {"2", "4", "6", "8", "10"})
+        if (std::strcmp(p, value) == 0) {
+            settings.precision = std::atoi(value);
+            return true;
+        }
+    return false;
+}
+
+bool set_batch(Settings &settings, const char *)
+{
+    settings.batch = true;
+    return true;
+}
+
+// Any text: the locator is checked once the home locator is known.
+bool set_from(Settings &settings, const char *value)
+{
+    settings.from = value;
     return true;
 }
 
@@ -67,6 +97,10 @@ const Option options[] = {
     {"format", true, set_format, writer_names},
     {"long-path", false, set_long_path, nullptr},
     {"units", true, set_units, unit_names},
+    {"locate", false, set_locate, nullptr},
+    {"precision", true, set_precision, [] { return std::string("2, 4, 6, 8, 10"); }},
+    {"batch", false, set_batch, nullptr},
+    {"from", true, set_from, nullptr},
 };
 
 const Option *find_option(const std::string &name)
@@ -77,12 +111,12 @@ const Option *find_option(const std::string &name)
     return nullptr;
 }
 
-std::string try_help(const std::string &message)
+}  // namespace
+
+std::string option_error(const std::string &message)
 {
     return "zarv: " + message + "\nTry 'zarv --help' for more information.\n";
 }
-
-}  // namespace
 
 const char *const options_help =
     "Options:\n"
@@ -94,6 +128,20 @@ const char *const options_help =
     "                   zarv --long-path IO91WM JO40HC\n"
     "  --units=UNIT     distances in km (the default), mi or nmi, e.g.\n"
     "                   zarv --units=mi IO91WM JO40HC\n"
+    "  --locate         the two words are a latitude and a longitude in\n"
+    "                   decimal degrees (51.52 or 51.52N, -0.125 or 0.125W);\n"
+    "                   gives the locator of the area that holds them, e.g.\n"
+    "                   zarv --locate 51.52 -0.125\n"
+    "  --precision=N    length of the locator --locate gives: 2, 4, 6 (the\n"
+    "                   default), 8 or 10, e.g.\n"
+    "                   zarv --locate --precision=10 51.52 -0.125\n"
+    "  --from=LOCATOR   every single locator is station B of a pair from\n"
+    "                   LOCATOR (- for your own), e.g. zarv --from=IO91WM JO40HC\n"
+    "  --batch          answer every line of standard input as a command line:\n"
+    "                   words apart by blanks, tabs or commas, blank lines and\n"
+    "                   lines starting with # skipped; CSV (or --format=json,\n"
+    "                   JSON Lines) with the line number first, e.g.\n"
+    "                   zarv --batch --from=- <calls.txt >calls.csv\n"
     "  --help           this text\n"
     "  --version        the version of zarv\n"
     "  --               every word after it is a locator\n";
@@ -117,7 +165,7 @@ bool read_options(int argc, const char *const argv[], Settings &settings,
             equals != nullptr ? std::string(word, equals) : std::string(word);
         const Option *option = find_option(given.substr(2));
         if (option == nullptr) {
-            error = try_help("unrecognized option '" + given + "'");
+            error = option_error("unrecognized option '" + given + "'");
             return false;
         }
         const char *value = nullptr;
@@ -127,15 +175,15 @@ bool read_options(int argc, const char *const argv[], Settings &settings,
             else if (i + 1 < argc)
                 value = argv[++i];
             else {
-                error = try_help("option '" + given + "' requires a value");
+                error = option_error("option '" + given + "' requires a value");
                 return false;
             }
         } else if (equals != nullptr) {
-            error = try_help("option '" + given + "' takes no value");
+            error = option_error("option '" + given + "' takes no value");
             return false;
         }
         if (!option->apply(settings, value)) {
-            error = try_help("invalid value '" + std::string(value) + "' for option '" +
+            error = option_error("invalid value '" + std::string(value) + "' for option '" +
                              given + "'; valid values are " + option->values());
             return false;
         }

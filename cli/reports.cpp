@@ -70,9 +70,16 @@ constexpr auto table_long_bearing = cp437("║ LP bearing  : %s    %s   ║\n");
 constexpr auto table_long_distance = cp437("║ LP distance : %9.1lf %-19s║\n");
 constexpr auto table_bottom = cp437("╚════════════════════════════════════════════╝\n");
 
-void begin_table(Kind, const Settings &, std::string &) {}
+constexpr auto position_top = coordinates_top;
+constexpr auto position_name = cp437("║ Locator of the position :   ║\n");
+constexpr auto position_latitude = coordinates_latitude;
+constexpr auto position_longitude = coordinates_longitude;
+constexpr auto position_locator = cp437("║  Locator   :  %-10s    ║\n");
+constexpr auto position_bottom = coordinates_bottom;
 
-void coordinates_table(const Station &station, const Settings &settings,
+void begin_table(Kind, bool, const Settings &, std::string &) {}
+
+void coordinates_table(long, const Station &station, const Settings &settings,
                        std::string &out)
 {
     const Charset charset = settings.charset;
@@ -91,7 +98,7 @@ void coordinates_table(const Station &station, const Settings &settings,
     put_text(out, charset, coordinates_bottom.c_str());
 }
 
-void pair_table(const Pair &pair, const Settings &settings, std::string &out)
+void pair_table(long, const Pair &pair, const Settings &settings, std::string &out)
 {
     const Charset charset = settings.charset;
     for (const Station *s : {&pair.a, &pair.b})
@@ -135,9 +142,33 @@ void pair_table(const Pair &pair, const Settings &settings, std::string &out)
     put_text(out, charset, table_bottom.c_str());
 }
 
+void position_table(long, const Position &position, const Settings &settings,
+                    std::string &out)
+{
+    const Charset charset = settings.charset;
+    if (position.invalid == 1)
+        return put_echo(out, charset, "\aError in latitude >%s<.\n",
+                        position.latitude_input.c_str());
+    if (position.invalid != 0)
+        return put_echo(out, charset, "\aError in longitude >%s<.\n",
+                        position.longitude_input.c_str());
+    put_text(out, charset, position_top.c_str());
+    put_text(out, charset, position_name.c_str());
+    put_line(out, charset, position_latitude.c_str(), Angle(position.latitude).text,
+             hemisphere(position.latitude, 'N', 'S'));
+    put_line(out, charset, position_longitude.c_str(), Angle(position.longitude).text,
+             hemisphere(position.longitude, 'E', 'W'));
+    put_line(out, charset, position_locator.c_str(), position.locator);
+    put_text(out, charset, position_bottom.c_str());
+}
+
+// The table answers the command line only.
+void miscount_table(long, Kind, int, int, const Settings &, std::string &) {}
+
 }  // namespace
 
-const Writer table_writer = {"table", true, begin_table, coordinates_table, pair_table};
+const Writer table_writer = {"table",    true,           begin_table,   coordinates_table,
+                             pair_table, position_table, miscount_table};
 
 int show_coordinates(const char *word, Charset charset, std::string &out)
 {
@@ -145,7 +176,7 @@ int show_coordinates(const char *word, Charset charset, std::string &out)
     settings.charset = charset;
     Station station;
     answer_station(word, true, station);
-    coordinates_table(station, settings, out);
+    coordinates_table(0, station, settings, out);
     return station.valid ? exit_report : exit_refused;
 }
 
@@ -158,7 +189,7 @@ int show_distance(const char *word_a, const char *word_b, const char *ownzarv,
     settings.ownzarv = ownzarv;
     Pair pair;
     answer_pair(word_a, word_b, true, settings, pair);
-    pair_table(pair, settings, out);
+    pair_table(0, pair, settings, out);
     return pair.a.valid && pair.b.valid && !pair.same ? exit_report : exit_refused;
 }
 

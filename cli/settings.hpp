@@ -13,7 +13,6 @@
 namespace zarv {
 
 struct Writer;
-extern const Writer table_writer;
 
 // A unit of distance: its name as written and its length in kilometres.
 struct Unit {
@@ -25,9 +24,13 @@ struct Unit {
 extern const Unit kilometres;
 
 struct Settings {
-    const Writer *writer = &table_writer;  // --format
+    const Writer *writer = nullptr;  // --format; null: the run's default
     const Unit *unit = &kilometres;        // --units
     bool long_path = false;  // --long-path: the table shows it too
+    bool locate = false;     // --locate: the words are a position
+    int precision = 6;       // --precision: of the locator --locate gives
+    bool batch = false;      // --batch: lines of standard input
+    const char *from = nullptr;  // --from: station A of every pair
     bool help = false;       // --help
     bool version = false;    // --version
     std::vector<const char *> words;  // what is left once options are out
@@ -43,6 +46,10 @@ struct Settings {
 // stops at --help or --version.
 bool read_options(int argc, const char *const argv[], Settings &settings,
                   std::string &error);
+
+// The message for standard error about a mistake in the options, with the
+// pointer to --help.
+std::string option_error(const std::string &message);
 
 // The options, as --help lists them.
 extern const char *const options_help;

@@ -11,6 +11,12 @@ const Writer *const writers[] = {&table_writer, &json_writer, &csv_writer};
 
 }  // namespace
 
+std::string miscount_text(int count, int wanted)
+{
+    return "expected " + std::to_string(wanted) + (wanted == 1 ? " word" : " words") +
+           ", got " + std::to_string(count);
+}
+
 const Writer *find_writer(const char *name)
 {
     for (const Writer *w : writers)

@@ -1,7 +1,10 @@
 #include "geo/geo.hpp"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace geo {
 
@@ -62,6 +65,83 @@ bool read_cell(const char *text, Cell &cell)
 double axis_at(long twice, long count, long span)
 {
     return static_cast<double>(span / 2 * (twice - count)) / static_cast<double>(count);
+}
+
+// The finest grid, of ten-character locators: 1/2880 degree of longitude
+// and 1/5760 degree of latitude, 1,036,800 steps round either axis.
+constexpr long finest_count = 18L * 10 * 24 * 10 * 24;
+
+// One axis of a position read from decimal text: the finest step it lies
+// in, counted from the grid's start, and the double it reads as.
+struct Reading {
+    long step;
+    double value;
+};
+
+// Reads a decimal number of degrees, at most `limit` either way, with a
+// sign or with one of the two hemisphere letters after it; finds its
+// finest step exactly, whatever the length of the text.
+bool read_degrees(const char *text, char positive, char negative, long limit,
+                  long steps_per_degree, Reading &reading)
+{
+    const char *p = text;
+    bool minus = false, signed_ = false;
+    if (*p == '+' || *p == '-') {
+        minus = *p == '-';
+        signed_ = true;
+        ++p;
+    }
+    const char *number = p;
+    const char *whole = p;
+    while (*p >= '0' && *p <= '9')
+        ++p;
+    const char *whole_end = p;
+    const char *fraction = p, *fraction_end = p;
+    if (*p == '.') {
+        fraction = ++p;
+        while (*p >= '0' && *p <= '9')
+            ++p;
+        fraction_end = p;
+    }
+    if (whole == whole_end && fraction == fraction_end)
+        return false;  // no digit at all
+    if (*p != '\0') {
+        const char letter = static_cast<char>(*p >= 'a' && *p <= 'z' ? *p - 'a' + 'A' : *p);
+        if (signed_ || (letter != positive && letter != negative) || p[1] != '\0')
+            return false;
+        minus = letter == negative;
+    }
+
+    // The whole degrees, up to the limit.
+    while (whole < whole_end && *whole == '0')
+        ++whole;
+    long degrees = 0;
+    for (const char *d = whole; d < whole_end; ++d) {
+        degrees = degrees * 10 + (*d - '0');
+        if (degrees > limit)
+            return false;
+    }
+    // floor(fraction * steps) by long multiplication from the last digit;
+    // any digit left over means the fraction lies inside a step.
+    long carry = 0;
+    bool inside = false;
+    for (const char *d = fraction_end; d > fraction;) {
+        const long t = (*--d - '0') * steps_per_degree + carry;
+        inside = inside || t % 10 != 0;
+        carry = t / 10;
+    }
+    const bool zero_fraction = carry == 0 && !inside;
+    if (degrees == limit && !zero_fraction)
+        return false;
+
+    const long steps = degrees * steps_per_degree + carry;
+    reading.step = limit * steps_per_degree + (minus ? -steps - (inside ? 1 : 0) : steps);
+
+    // The number without its sign or letter reads as the nearest double.
+    double value = 0;
+    std::from_chars(number, fraction_end, value, std::chars_format::fixed);
+    reading.value = minus ? -value : value;
+    return true;
 }
 
 }  // namespace
@@ -146,6 +226,35 @@ void great_circle(double longitude_a, double latitude_a, double longitude_b,
     };
     bearing_ab = course(east_at_a, north_at_a);
     bearing_ba = course(east_at_b, north_at_b);
+}
+
+int encode_locator(const char *latitude, const char *longitude, int precision,
+                   char *locator, double &latitude_value, double &longitude_value)
+{
+    Reading lat, lon;
+    if (!read_degrees(latitude, 'N', 'S', 90, finest_count / 180, lat))
+        return 1;
+    if (!read_degrees(longitude, 'E', 'W', 180, finest_count / 360, lon))
+        return 2;
+    if (precision < 2 || precision > max_locator_length || precision % 2 != 0)
+        return 3;
+
+    // 180 is -180 again; 90 is in the last row.
+    long step[2] = {lon.step % finest_count, std::min(lat.step, finest_count - 1)};
+    // Digits from the last character of the finest locator back to the
+    // first; the first `precision` of them are the locator.
+    char finest[max_locator_length];
+    for (int i = max_locator_length - 1; i >= 0; --i) {
+        const Place &p = places[i];
+        const long range = p.last - p.first + 1;
+        finest[i] = static_cast<char>(p.first + step[i % 2] % range);
+        step[i % 2] /= range;
+    }
+    std::memcpy(locator, finest, static_cast<size_t>(precision));
+    locator[precision] = '\0';
+    latitude_value = lat.value;
+    longitude_value = lon.value;
+    return 0;
 }
 
 void long_path(double distance_km, double bearing_ab, double bearing_ba,

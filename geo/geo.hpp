@@ -71,6 +71,24 @@ void great_circle(double longitude_a, double latitude_a, double longitude_b,
                   double latitude_b, double &distance_km, double &bearing_ab,
                   double &bearing_ba);
 
+// Encodes a position written in decimal degrees into the locator of the
+// area that holds it. Each text is a decimal number with an optional sign,
+// or with a hemisphere letter after it instead of the sign (N or S for the
+// latitude, E or W for the longitude, either case): "51.52", "-0.125",
+// "0.125W". Latitude -90 to 90, longitude -180 to 180, where 180 and -180
+// are the same meridian and 90 lies in the northernmost row. A position on
+// an edge belongs to the area north and east of it, decided from the exact
+// decimal value written.
+//   latitude, longitude  NUL-terminated texts
+//   precision   length of the locator: 2, 4, 6, 8 or 10
+//   locator     place of at least max_locator_length + 1 characters
+//   latitude_value, longitude_value  the doubles nearest to the texts
+// Returns 0 and sets every output for a valid position; 1 for an invalid
+// latitude, 2 for an invalid longitude (the latitude is looked at first),
+// 3 for an invalid precision. Then no output is touched.
+int encode_locator(const char *latitude, const char *longitude, int precision,
+                   char *locator, double &latitude_value, double &longitude_value);
+
 // The long path: the other way round the same great circle.
 //   distance_km   short-path distance (km, 0 to half the circumference)
 //   bearing_ab, bearing_ba  short-path courses (degrees, [0, 360))
