@@ -2,16 +2,22 @@
 // exit status for rows of words and environment.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "tests/expected.hpp"
 
@@ -26,6 +32,7 @@ constexpr Charset both_charsets[] = {Charset::cp437, Charset::utf8};
 struct Result {
     std::string out, err;
     int status = -1;  // exit status, or 128 + signal
+    long max_rss_kib = 0;  // the largest resident set of the run
 };
 
 std::string drain(int fd)
@@ -39,9 +46,11 @@ std::string drain(int fd)
     return text;
 }
 
-// Runs zarv with exactly these words and environment, nothing inherited.
+// Runs zarv with exactly these words and environment, nothing inherited,
+// and `input` (a file's path, or empty: none) as standard input.
 Result run(const std::vector<std::string> &words,
-           const std::vector<std::string> &env, Stdout where = Stdout::pipe)
+           const std::vector<std::string> &env, Stdout where = Stdout::pipe,
+           const std::string &input = "")
 {
     std::vector<char *> argv{const_cast<char *>("zarv")};
     for (const std::string &w : words)
@@ -73,6 +82,8 @@ Result run(const std::vector<std::string> &words,
         else
             close(1);
         dup2(err[1], 2);
+        if (!input.empty())
+            dup2(open(input.c_str(), O_RDONLY), 0);
         for (int fd : {out[0], out[1], err[0], err[1]})
             close(fd);
         execve(ZARV_BINARY, argv.data(), envp.data());
@@ -84,8 +95,10 @@ Result run(const std::vector<std::string> &words,
     r.out = drain(out[0]);
     r.err = drain(err[0]);
     int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
+    rusage usage{};
+    wait4(pid, &wstatus, 0, &usage);
     r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    r.max_rss_kib = usage.ru_maxrss;
     return r;
 }
 
@@ -307,6 +320,234 @@ TEST(Binary, UndeliveredOutputIsNeverSuccess)
         Result broken = run(words, {"LC_ALL=C"}, Stdout::broken);
         EXPECT_EQ(broken.status, 128 + SIGPIPE);
     }
+}
+
+std::string read_file(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+const std::string batch_dir = ZARV_BATCH_DIR;
+
+TEST(Batch, FixturesGiveTheirExactAnswers)
+{
+    struct Case {
+        std::vector<std::string> words;
+        const char *input, *expected;
+    };
+    const Case cases[] = {
+        {{"--batch"}, "pairs.txt", "pairs.csv"},
+        {{"--format=csv", "--batch"}, "pairs.txt", "pairs.csv"},
+        {{"--batch", "--format", "json"}, "pairs.txt", "pairs.jsonl"},
+        {{"--batch"}, "coordinates.txt", "coordinates.csv"},
+        {{"--batch", "--format=json"}, "coordinates.txt", "coordinates.jsonl"},
+        {{"--batch", "--locate", "--precision=8"}, "positions.txt", "positions.csv"},
+        {{"--precision", "8", "--batch", "--locate", "--format=json"}, "positions.txt",
+         "positions.jsonl"},
+    };
+    for (Charset charset : both_charsets)
+        for (const Case &c : cases) {
+            SCOPED_TRACE(testing::Message() << testing::PrintToString(c.words) << " < "
+                                            << c.input << ", " << charset_name(charset));
+            const Result r = run(c.words, {"OWNZARV=io91wm", locale_of(charset)},
+                                 Stdout::pipe, batch_dir + "/" + c.input);
+            EXPECT_EQ(r.out, read_file(batch_dir + "/" + c.expected));
+            EXPECT_EQ(r.err, "");
+            EXPECT_EQ(r.status, 1);  // every fixture holds a bad line
+        }
+}
+
+// A scratch file that goes away with the test.
+struct Scratch {
+    std::string path;
+    explicit Scratch(const std::string &text)
+    {
+        char name[] = "/tmp/zarv-batch-XXXXXX";
+        const int fd = mkstemp(name);
+        path = name;
+        std::FILE *f = fdopen(fd, "wb");
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+    }
+    ~Scratch() { std::remove(path.c_str()); }
+};
+
+TEST(Batch, StatusesAndTheEdgesOfTheInput)
+{
+    struct Case {
+        const char *name;
+        std::vector<std::string> words;
+        std::string input, out;
+        int status;
+    };
+    const std::string header = "line,locator,latitude,longitude,south,north,west,east,error\n";
+    const std::string jo = "JO,55,10,50,60,0,20,\n";
+    const Case cases[] = {
+        {"every line answered", {"--batch"}, "JO\njo\n", header + "1," + jo + "2," + jo, 0},
+        {"no final line end", {"--batch"}, "JO", header + "1," + jo, 0},
+        {"a lone CR is kept", {"--batch"}, "JO\r\r\n", header + "1,\"JO\r\",,,,,,,invalid locator\n", 1},
+        {"empty input", {"--batch"}, "", "", 0},
+        {"only comments", {"--batch"}, "# a\n\n  #b\n", "", 0},
+        {"a NUL byte", {"--batch", "--format=json"}, std::string("JO\0X\n", 5),
+         "{\"line\":1,\"error\":\"invalid locator\",\"input\":\"JO\\u0000X\"}\n", 1},
+        {"miscounts alone", {"--batch"}, "a b c\n",
+         header + "1,,,,,,,,\"expected 1 word, got 3\"\n", 1},
+        {"words that look like options", {"--batch"}, "--help\n",
+         header + "1,--help,,,,,,,invalid locator\n", 1},
+        {"from a station", {"--batch", "--from", "IO91WM", "--format=json"}, "IO91WM\nJO JO\n",
+         "{\"line\":1,\"a\":{\"locator\":\"IO91WM\",\"latitude\":51.520833333333336,"
+         "\"longitude\":-0.125,\"south\":51.5,\"north\":51.541666666666664,"
+         "\"west\":-0.16666666666666666,\"east\":-0.08333333333333333},\"b\":{\"locator\":"
+         "\"IO91WM\",\"latitude\":51.520833333333336,\"longitude\":-0.125,\"south\":51.5,"
+         "\"north\":51.541666666666664,\"west\":-0.16666666666666666,\"east\":"
+         "-0.08333333333333333},\"distance_km\":0,\"bearing_ab\":null,\"bearing_ba\":null,"
+         "\"long_path_distance_km\":40009,\"long_path_bearing_ab\":null,"
+         "\"long_path_bearing_ba\":null}\n"
+         "{\"line\":2,\"error\":\"expected 1 word, got 2\"}\n", 1},
+        {"table refused", {"--batch", "--format=table"}, "JO\n", "", 2},
+        {"words refused", {"--batch", "JO"}, "JO\n", "", 2},
+        {"bad station", {"--batch", "--from=-"}, "JO\n", "", 2},
+        {"locate with from", {"--batch", "--locate", "--from=JO"}, "1 2\n", "", 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Scratch input(c.input);
+        const Result r = run(c.words, {"LC_ALL=C"}, Stdout::pipe, input.path);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err.empty(), c.status != 2) << r.err;
+    }
+}
+
+TEST(Batch, BigInputsStreamInBoundedMemory)
+{
+    // 300,000 pairs, and one line of 3 MB.
+    std::string pairs;
+    for (int i = 0; i < 300000; ++i)
+        pairs += i % 2 ? "IO91WM JO40HC\n" : "jo40hc,io91wm12\n";
+    const Scratch big(pairs);
+    const Result r = run({"--batch"}, {"LC_ALL=C"}, Stdout::pipe, big.path);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 300001);
+    const Scratch long_line("JO\n" + std::string(3000000, 'q') + "\nJO\n");
+    const Result l = run({"--batch"}, {"LC_ALL=C"}, Stdout::pipe, long_line.path);
+    EXPECT_EQ(l.status, 1);
+    EXPECT_NE(l.out.find("\n2," + std::string(3000000, 'q') + ",,,,,,,invalid locator\n3,JO,"),
+              std::string::npos);
+#ifndef ZARV_SANITIZED  // the sanitizers' shadow memory would dwarf it
+    // The peak resident set, measured by a helper that forks zarv from a
+    // small process of its own (a fork carries the parent's size along).
+    const auto peak_kib = [](const std::string &input, int status) {
+        const std::string rss = input + ".rss";
+        const std::string command = std::string(ZARV_PEAK_RSS) + " " ZARV_BINARY " --batch <" +
+                                    input + " >/dev/null 2>" + rss;
+        EXPECT_EQ(std::system(command.c_str()), status << 8);
+        const long kib = std::atol(read_file(rss).c_str());
+        std::remove(rss.c_str());
+        return kib;
+    };
+    EXPECT_LT(peak_kib(big.path, 0), 8 * 1024);
+    // The line read, its upper-cased copy, the word kept and its echo.
+    EXPECT_LT(peak_kib(long_line.path, 1), 8 * 1024 + 4 * 3000);
+#endif
+
+    // A reader that goes away ends the run at once, as for any filter.
+    const Result broken = run({"--batch"}, {"LC_ALL=C"}, Stdout::broken, big.path);
+    EXPECT_EQ(broken.status, 128 + SIGPIPE);
+    for (Stdout where : {Stdout::full, Stdout::closed}) {
+        const Result failed = run({"--batch"}, {"LC_ALL=C"}, where, big.path);
+        EXPECT_EQ(failed.status, 3);
+        EXPECT_EQ(failed.err.compare(0, 18, "zarv: write error:"), 0) << failed.err;
+        EXPECT_EQ(std::count(failed.err.begin(), failed.err.end(), '\n'), 1);
+    }
+}
+
+TEST(Batch, AnswersReadBackAsJson)
+{
+    const Result r = run({"--batch", "--format=json"}, {"OWNZARV=io91wm", "LC_ALL=C"},
+                         Stdout::pipe, batch_dir + "/pairs.txt");
+    long previous = 0;
+    size_t at = 0, lines = 0;
+    for (size_t end; (end = r.out.find('\n', at)) != std::string::npos; at = end + 1) {
+        const nlohmann::json j = nlohmann::json::parse(r.out.substr(at, end - at));
+        ASSERT_TRUE(j.is_object());
+        const long line = j.at("line").get<long>();
+        EXPECT_GT(line, previous);  // in input order
+        previous = line;
+        ++lines;
+    }
+    EXPECT_EQ(at, r.out.size());
+    EXPECT_EQ(lines, 13u);
+}
+
+TEST(Locate, TablesOfEveryPrecisionAndTheirErrors)
+{
+    for (Charset charset : both_charsets) {
+        const std::string frame =
+            charset == Charset::utf8
+                ? "\n╔═════════════════════════════╗\n"
+                  "║ Locator of the position :   ║\n"
+                  "║  Latitude  :  51°31'12\" N   ║\n"
+                  "║  Longitude :    ° 7'30\" W   ║\n"
+                  "║  Locator   :  IO91WM        ║\n"
+                  "╚═════════════════════════════╝\n"
+                : "\n\xC9" + std::string(29, '\xCD') + "\xBB\n"
+                  "\xBA Locator of the position :   \xBA\n"
+                  "\xBA  Latitude  :  51\xF8" "31'12\" N   \xBA\n"
+                  "\xBA  Longitude :    \xF8 7'30\" W   \xBA\n"
+                  "\xBA  Locator   :  IO91WM        \xBA\n"
+                  "\xC8" + std::string(29, '\xCD') + "\xBC\n";
+        const Result r = run({"--locate", "51.52", "0.125W"}, {locale_of(charset)});
+        EXPECT_EQ(r.out, frame);
+        EXPECT_EQ(r.status, 0);
+        for (const char *precision : {"2", "4", "6", "8", "10"}) {
+            const Result p = run({"--locate", "--precision", precision, "-89.999", "179.999"},
+                                 {"LC_ALL=C"});
+            EXPECT_EQ(p.status, 0);
+            size_t lines = 0;
+            for (size_t at = 1, end; (end = p.out.find('\n', at)) != std::string::npos;
+                 at = end + 1, ++lines)
+                EXPECT_EQ(end - at, 31u) << precision;
+            EXPECT_EQ(lines, 6u);
+        }
+    }
+    struct Case {
+        std::vector<std::string> words;
+        std::string out;
+        int status;
+    };
+    const Case cases[] = {
+        {{"--locate", "91", "x"}, "\n\aError in latitude >91<.\n", 1},
+        {{"--locate", "0", "181"}, "\n\aError in longitude >181<.\n", 1},
+        {{"--locate", "--format=json", "nan", "0"},
+         "{\"error\":\"invalid latitude\",\"input\":\"nan\"}\n", 1},
+        {{"--locate", "--format=csv", "0", "1e2"},
+         "latitude,longitude,locator,error\n,1e2,,invalid longitude\n", 1},
+        {{"--locate", "--format=csv", "--precision=10", "0.0015625", "-0"},
+         "latitude,longitude,locator,error\n0.0015625,-0,JJ00AA00AJ,\n", 0},
+        {{"--locate", "--format=json", "--precision=2", "51.52N", "0.125W"},
+         "{\"latitude\":51.52,\"longitude\":-0.125,\"locator\":\"IO\"}\n", 0},
+        {{"--locate", "--format=csv", "--", "-0.5", "-1"},
+         "latitude,longitude,locator,error\n-0.5,-1,II99MM,\n", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.words));
+        const Result r = run(c.words, {"LC_ALL=C"});
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.status, c.status);
+    }
+    // Other counts: the usage text, on standard error for the data formats.
+    const Result table = run({"--locate", "51.52"}, {"LC_ALL=C"});
+    EXPECT_EQ(table.out, expected("usage-unset", Charset::cp437));
+    EXPECT_EQ(table.status, 2);
+    const Result json = run({"--locate", "--format=json", "1", "2", "3"}, {"LC_ALL=C"});
+    EXPECT_EQ(json.out, "");
+    EXPECT_EQ(json.err, expected("usage-unset", Charset::cp437).substr(1));
+    EXPECT_EQ(json.status, 2);
+    const Result precision = run({"--locate", "--precision=7", "1", "2"}, {"LC_ALL=C"});
+    EXPECT_EQ(precision.status, 2);
+    EXPECT_NE(precision.err.find("'--precision'"), std::string::npos);
 }
 
 }  // namespace

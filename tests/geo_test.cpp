@@ -1,3 +1,4 @@
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -198,6 +199,218 @@ TEST(DecodeArea, RejectsEveryCharacterOutOfItsRangeAndOddLengths)
         geo::Area area{};
         EXPECT_EQ(geo::decode_area(text, area), 0) << text;
     }
+}
+
+// The exact decimal text of numerator / denominator, or "" when it has no
+// finite one (the reduced denominator holds a factor other than 2 and 5).
+std::string exact_decimal(long long numerator, long long denominator)
+{
+    std::string text = numerator < 0 ? "-" : "";
+    unsigned long long n = static_cast<unsigned long long>(numerator < 0 ? -numerator : numerator);
+    unsigned long long d = static_cast<unsigned long long>(denominator);
+    unsigned long long rest = d;
+    while (rest % 2 == 0)
+        rest /= 2;
+    while (rest % 5 == 0)
+        rest /= 5;
+    if (n % rest != 0)
+        return "";
+    text += std::to_string(n / d);
+    n %= d;
+    if (n != 0) {
+        text += '.';
+        while (n != 0) {
+            n *= 10;
+            text += static_cast<char>('0' + n / d);
+            n %= d;
+        }
+    }
+    return text;
+}
+
+// A decimal text a hair (1e-40) below the exact decimal `text`.
+std::string just_below(const std::string &text)
+{
+    if (text[0] == '-' || text == "0")
+        return (text == "0" ? "-0" : text) + (text.find('.') == std::string::npos ? "." : "") + std::string(39, '0') + "1";
+    std::string t = text + (text.find('.') == std::string::npos ? "." : "");
+    t += std::string(40 - (t.size() - t.find('.') - 1), '0');
+    // Subtract one in the last place, borrowing through the zeros.
+    for (size_t i = t.size(); i-- > 0;) {
+        if (t[i] == '.')
+            continue;
+        if (t[i] != '0') {
+            --t[i];
+            break;
+        }
+        t[i] = '9';
+    }
+    return t;
+}
+
+std::string encode(const std::string &latitude, const std::string &longitude, int precision)
+{
+    char locator[geo::max_locator_length + 1];
+    double lat = 0, lon = 0;
+    const int status =
+        geo::encode_locator(latitude.c_str(), longitude.c_str(), precision, locator, lat, lon);
+    return status == 0 ? std::string(locator) : "error " + std::to_string(status);
+}
+
+// A random valid locator of `length` characters.
+std::string random_locator(std::mt19937 &rng, int length)
+{
+    static const char first[] = {'A', 'A', '0', '0', 'A', 'A', '0', '0', 'A', 'A'};
+    static const int range[] = {18, 18, 10, 10, 24, 24, 10, 10, 24, 24};
+    std::string text;
+    for (int i = 0; i < length; ++i)
+        text += static_cast<char>(first[i] + std::uniform_int_distribution<int>(0, range[i] - 1)(rng));
+    return text;
+}
+
+TEST(EncodeLocator, KnownPositions)
+{
+    struct Case {
+        const char *latitude, *longitude;
+        int precision;
+        const char *locator;
+    };
+    const Case cases[] = {
+        {"51.52", "-0.125", 6, "IO91WM"},
+        {"51.52N", "0.125W", 6, "IO91WM"},
+        {"51.52n", "0.125w", 6, "IO91WM"},
+        {"+51.52", "+0.125", 6, "JO01BM"},
+        {"50.104166", "8.625", 6, "JO40HC"},
+        {"51.5", "-1", 6, "IO91MM"},           // a corner is its own area's
+        {"0", "0", 2, "JJ"},                   // the origin lies north-east
+        {"-0", "-0", 10, "JJ00AA00AA"},        // so does minus zero
+        {"0.0", "0.000", 4, "JJ00"},
+        {"90", "180", 10, "AR09AX09AX"},       // the pole is in the last row
+        {"90N", "180W", 4, "AR09"},
+        {"-90", "-180", 10, "AA00AA00AA"},
+        {"90S", "180E", 2, "AA"},              // 180 E is 180 W
+        {"89.9999999999999999999999", "179.99999999999999999999", 10, "RR99XX99XX"},
+        {"0.0015625", "0", 10, "JJ00AA00AJ"},  // 9/5760: an edge no double holds
+        {"0.0015624999999999999999", "0", 10, "JJ00AA00AI"},
+        {"-0.0015625", "0", 10, "JI09AX09AP"},
+        {"-0.00156250000000000000001", "0", 10, "JI09AX09AO"},
+        {".5", "5.", 4, "JJ20"},
+        {"000051.5", "-000001", 6, "IO91MM"},
+        // Just either side of an edge that no decimal holds: -1/6.
+        {"51.5", "-0.16666666666666666666666666666666666666666666666666666666", 6,
+         "IO91WM"},
+        {"51.5", "-0.16666666666666666666666666666666666666666666666666666667", 6,
+         "IO91VM"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.latitude) + " " + c.longitude);
+        EXPECT_EQ(encode(c.latitude, c.longitude, c.precision), c.locator);
+    }
+}
+
+TEST(EncodeLocator, InvalidPositionsAndPrecisions)
+{
+    // Not a number of degrees on either axis.
+    const char *const bad[] = {
+        "",     "+",      "-",      ".",     "+.",   "nan",   "NaN",    "inf",  "-inf",
+        "infinity", "0x1p3", "0x10", "1e2",   "1E2",  "5 ",    " 5",     "5.5.5", "++5",
+        "+-5",  "5NN",    "5N ",    "-5S",   "+5N",  "5Q",    "N",      "5,5",   "1_0",
+        "\xC2\xBD", "1000000000000000000000", "5\xFF",
+    };
+    for (const char *text : bad) {
+        SCOPED_TRACE(testing::PrintToString(text));
+        EXPECT_EQ(encode(text, "0", 6), "error 1");
+        EXPECT_EQ(encode("0", text, 6), "error 2");
+    }
+    // Out of range, or the other axis's hemisphere letter.
+    for (const char *text : {"91", "-91", "90.0000000000000000001", "-90.1", "5E", "5W"})
+        EXPECT_EQ(encode(text, "0", 6), "error 1") << text;
+    for (const char *text : {"180.0000000000000000001", "-181", "5N", "5S", "5n"})
+        EXPECT_EQ(encode("0", text, 6), "error 2") << text;
+    EXPECT_EQ(encode("91", "x", 6), "error 1");  // the latitude first
+    for (int precision : {-2, 0, 1, 3, 5, 7, 9, 11, 12})
+        EXPECT_EQ(encode("0", "0", precision), "error 3") << precision;
+
+    // Nothing is touched on failure.
+    char locator[11] = "unchanged";
+    double lat = 7, lon = 8;
+    EXPECT_EQ(geo::encode_locator("x", "0", 6, locator, lat, lon), 1);
+    EXPECT_STREQ(locator, "unchanged");
+    EXPECT_EQ(lat, 7);
+    EXPECT_EQ(lon, 8);
+}
+
+TEST(EncodeLocator, EchoesTheDoublesTheTextsReadAs)
+{
+    char locator[11];
+    double lat = 0, lon = 0;
+    ASSERT_EQ(geo::encode_locator("51.52N", "0.125W", 6, locator, lat, lon), 0);
+    EXPECT_EQ(lat, 51.52);
+    EXPECT_EQ(lon, -0.125);
+    ASSERT_EQ(geo::encode_locator("0.0015625", "-0.1666666666666666666666666", 10,
+                                  locator, lat, lon), 0);
+    EXPECT_EQ(lat, 0.0015625);
+    EXPECT_EQ(lon, -1.0 / 6);
+}
+
+TEST(EncodeLocator, EdgesAndCornersOfEveryPrecision)
+{
+    // Each area's south-west corner, where it is an exact decimal, belongs
+    // to it, and a hair below it on either axis to the neighbour.
+    std::mt19937 rng(90210);
+    int corners = 0;
+    for (int precision = 2; precision <= 10; precision += 2)
+        for (int i = 0; i < 3000; ++i) {
+            const std::string text = random_locator(rng, precision);
+            // The finest steps of each axis up to this precision.
+            long long count[2] = {1, 1}, index[2] = {0, 0};
+            static const int range[] = {18, 18, 10, 10, 24, 24, 10, 10, 24, 24};
+            static const char first[] = {'A', 'A', '0', '0', 'A', 'A', '0', '0', 'A', 'A'};
+            for (int k = 0; k < precision; ++k) {
+                index[k % 2] = index[k % 2] * range[k] + (text[k] - first[k]);
+                count[k % 2] *= range[k];
+            }
+            const std::string west = exact_decimal(360 * index[0] - 180 * count[0], count[0]);
+            const std::string south = exact_decimal(180 * index[1] - 90 * count[1], count[1]);
+            if (west.empty() || south.empty())
+                continue;
+            ++corners;
+            SCOPED_TRACE(text + " at " + south + " " + west);
+            ASSERT_EQ(encode(south, west, precision), text);
+            if (index[1] > 0) {
+                const std::string below = encode(just_below(south), west, precision);
+                ASSERT_NE(below, text);
+                geo::Area a{}, b{};
+                ASSERT_EQ(geo::decode_area(text.c_str(), a), 0);
+                ASSERT_EQ(geo::decode_area(below.c_str(), b), 0) << below;
+                EXPECT_EQ(b.north, a.south);
+                EXPECT_EQ(b.west, a.west);
+            }
+            if (index[0] > 0) {
+                const std::string left = encode(south, just_below(west), precision);
+                geo::Area a{}, b{};
+                ASSERT_EQ(geo::decode_area(text.c_str(), a), 0);
+                ASSERT_EQ(geo::decode_area(left.c_str(), b), 0) << left;
+                EXPECT_EQ(b.east, a.west);
+                EXPECT_EQ(b.south, a.south);
+            }
+        }
+    EXPECT_GT(corners, 3000);  // most corners are exact decimals
+}
+
+TEST(EncodeLocator, EveryCentreGivesItsLocatorBack)
+{
+    std::mt19937 rng(4711);
+    for (int precision = 2; precision <= 10; precision += 2)
+        for (int i = 0; i < 20000; ++i) {
+            const std::string text = random_locator(rng, precision);
+            geo::Area area{};
+            ASSERT_EQ(geo::decode_area(text.c_str(), area), 0);
+            char lat[64], lon[64];
+            *std::to_chars(lat, lat + sizeof lat - 1, area.latitude, std::chars_format::fixed).ptr = '\0';
+            *std::to_chars(lon, lon + sizeof lon - 1, area.longitude, std::chars_format::fixed).ptr = '\0';
+            ASSERT_EQ(encode(lat, lon, precision), text) << lat << " " << lon;
+        }
 }
 
 TEST(AngleText, FieldsTruncationBlanksAndWrap)
