@@ -33,6 +33,15 @@ void put_numbers(std::string &out, std::initializer_list<double> values)
     }
 }
 
+// Positions and edges of locators recur from row to row.
+void put_positions(std::string &out, std::initializer_list<double> values)
+{
+    for (double v : values) {
+        out += ',';
+        put_recurring_number(out, v);
+    }
+}
+
 // Columns of each kind, after the line number; a distance's name carries
 // the unit, as in "distance_km".
 int columns(Kind kind)
@@ -101,8 +110,8 @@ void coordinates_csv(long line, const Station &station, const Settings &, std::s
     const geo::Area &area = station.area;
     put_line_number(out, line);
     put_field(out, station.locator);
-    put_numbers(out, {area.latitude, area.longitude, area.south, area.north,
-                      area.west, area.east});
+    put_positions(out, {area.latitude, area.longitude, area.south, area.north,
+                        area.west, area.east});
     out += ",\n";
 }
 
@@ -117,7 +126,8 @@ void pair_csv(long line, const Pair &pair, const Settings &, std::string &out)
     out += ',';
     put_field(out, pair.b.locator);
     const geo::Area &a = pair.a.area, &b = pair.b.area;
-    put_numbers(out, {a.latitude, a.longitude, b.latitude, b.longitude, pair.distance});
+    put_positions(out, {a.latitude, a.longitude, b.latitude, b.longitude});
+    put_numbers(out, {pair.distance});
     if (pair.same) {
         out += ",,";
         put_numbers(out, {pair.long_distance});

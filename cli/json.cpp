@@ -113,17 +113,26 @@ void put_error(std::string &out, long line, const char *error, const std::string
     out += "}\n";
 }
 
+// Positions and edges of locators recur from answer to answer.
+void put_position(std::string &out, const char *name, double value)
+{
+    out += ",\"";
+    out += name;
+    out += "\":";
+    put_recurring_number(out, value);
+}
+
 void put_station_members(std::string &out, const Station &station)
 {
     const geo::Area &area = station.area;
     out += "\"locator\":";
     put_string(out, station.locator);
-    put_member(out, "latitude", area.latitude);
-    put_member(out, "longitude", area.longitude);
-    put_member(out, "south", area.south);
-    put_member(out, "north", area.north);
-    put_member(out, "west", area.west);
-    put_member(out, "east", area.east);
+    put_position(out, "latitude", area.latitude);
+    put_position(out, "longitude", area.longitude);
+    put_position(out, "south", area.south);
+    put_position(out, "north", area.north);
+    put_position(out, "west", area.west);
+    put_position(out, "east", area.east);
 }
 
 void put_station(std::string &out, const Station &station)

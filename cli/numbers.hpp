@@ -10,6 +10,10 @@ namespace zarv {
 
 void put_number(std::string &out, double value);
 
+// The same for values that recur, such as the centres and edges of
+// locators: their texts are kept, a few thousand of them, and copied.
+void put_recurring_number(std::string &out, double value);
+
 }  // namespace zarv
 
 #endif

@@ -1,0 +1,70 @@
+// The data formats' numbers against std::to_chars, which defines them: the
+// shortest fixed text that reads back as the same double.
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "cli/numbers.hpp"
+
+namespace {
+
+std::string reference(double value)
+{
+    char text[400];
+    return std::string(text, std::to_chars(text, text + sizeof text, value,
+                                           std::chars_format::fixed).ptr);
+}
+
+std::string ours(double value)
+{
+    std::string out;
+    zarv::put_number(out, value);
+    return out;
+}
+
+TEST(PutNumber, EdgeValues)
+{
+    const double cases[] = {
+        0.0, -0.0, 1.0, -1.0, 0.5, 51.5, 40009.0, 360.0, 180.0, 0.1, 0.2, 0.3,
+        51.520833333333336, -0.125, 1.0 / 3, 2.0 / 3, 1e-3, 9.765625e-4,  // 2^-10
+        9.765624999999999e-4, 0.0009765625000000002, 1e15, 9007199254740991.0,
+        9007199254740992.0, 9007199254740993.0, 1e16, 1e22, 1e300, 5e-324,
+        2.2250738585072014e-308, 123456789012345680.0, 0.30000000000000004,
+        179.9583333305789, 359.9999999999999, 1e-7, 4503599627370496.5,
+        std::nextafter(1.0, 0.0), std::nextafter(1.0, 2.0), std::nextafter(1024.0, 0.0),
+        std::ldexp(1.0, 52), std::ldexp(1.0, -9), std::ldexp(1.0, 20) + 0.5,
+        INFINITY, -INFINITY, NAN,
+    };
+    for (double v : cases)
+        EXPECT_EQ(ours(v), reference(v)) << std::hexfloat << v;
+}
+
+TEST(PutNumber, RandomValuesOfEveryMagnitude)
+{
+    std::mt19937_64 rng(3141);
+    std::uniform_real_distribution<double> degrees(-360.0, 360.0), km(0.0, 40009.0);
+    std::uniform_int_distribution<uint64_t> bits;
+    for (int i = 0; i < 300000; ++i) {
+        for (double v : {degrees(rng), km(rng)})
+            ASSERT_EQ(ours(v), reference(v)) << std::hexfloat << v;
+        // Any bit pattern, so every exponent and every tie comes up.
+        const uint64_t b = bits(rng);
+        double v;
+        std::memcpy(&v, &b, sizeof v);
+        ASSERT_EQ(ours(v), reference(v)) << std::hexfloat << v;
+        // Powers of two and their neighbours, where the gap below halves.
+        const double p = std::ldexp(1.0, static_cast<int>(b % 80) - 20);
+        for (double w : {p, std::nextafter(p, 0.0), std::nextafter(p, INFINITY), -p})
+            ASSERT_EQ(ours(w), reference(w)) << std::hexfloat << w;
+        // Short decimals, whose shortest form has few digits.
+        const double d = static_cast<double>(b % 100000) / 1000.0;
+        ASSERT_EQ(ours(d), reference(d)) << std::hexfloat << d;
+    }
+}
+
+}  // namespace
