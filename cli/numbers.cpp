@@ -117,10 +117,13 @@ bool put_shortest(char *&w, double value)
     // values from 2^-10; an estimate one off only costs a retry.
     const double magnitude = negative ? -value : value;
     int whole = 1;
-    while (whole < 17 && magnitude >= decades[whole])
-        ++whole;
-    while (whole > -2 && magnitude * decades[1 - whole] < 1)
-        --whole;
+    if (magnitude >= 1) {
+        while (whole < 17 && magnitude >= decades[whole])
+            ++whole;
+    } else {
+        while (whole > -2 && magnitude * decades[1 - whole] < 1)
+            --whole;
+    }
 
     int f = 17 - whole;
     uint64_t lo, hi;
