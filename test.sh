@@ -87,8 +87,10 @@ cmake --build build-memcheck --target zarv -j "$jobs" >/dev/null
 memcheck() {
   local status=0
   OWNZARV=io91wm valgrind -q --error-exitcode=99 --leak-check=full \
-    --show-leak-kinds=all --errors-for-leak-kinds=all build-memcheck/zarv "$@" >/dev/null || status=$?
+    --show-leak-kinds=all --errors-for-leak-kinds=all build-memcheck/zarv "$@" \
+    >/dev/null 2>build-memcheck/stderr || status=$?
   if [ "$status" -eq 99 ]; then
+    cat build-memcheck/stderr >&2
     echo "memcheck found errors in: zarv $*" >&2
     exit 1
   fi
@@ -107,4 +109,9 @@ memcheck --format=json --units=mi - jo40hc12ab
 memcheck --format=csv '"a,b"' JO
 memcheck --long-path io91wm jo40hc
 memcheck --bogus
+memcheck --locate --precision=10 51.52N 0.125W
+memcheck --locate --format=json 91 0
+memcheck --batch <tests/batch/pairs.txt
+memcheck --batch --format=json <tests/batch/coordinates.txt
+memcheck --batch --locate <tests/batch/positions.txt
 echo "== all tests passed"

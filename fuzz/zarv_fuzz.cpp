@@ -3,11 +3,14 @@
 //
 // Input: byte 0 holds the word count (bits 0-2, 0 to 7), the character set
 // (bit 3: UTF-8), OWNZARV (bits 4-5: unset, empty, or the segment after
-// the words) and an option put before the words (bits 6-7: none,
-// --format=json, --format=csv, --long-path); bytes 1-8 the time; then
-// NUL-separated segments, the words first. Missing segments are empty
-// words. A command line without options must give the classic bytes; one
+// the words) and, with bit 0 of byte 1, the options put before the words
+// (bits 6-7 of byte 0 and that bit: none, --format=json, --format=csv,
+// --long-path, --locate, --locate --format=json, --batch, --batch
+// --format=json); bytes 1-8 the time; then NUL-separated segments, the
+// words first, then OWNZARV's, then standard input's. Missing segments are
+// empty. A command line without options must give the classic bytes; one
 // with options at least valid JSON or CSV and a documented status.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -97,14 +100,19 @@ void check_refusal(const std::string &body, int status, const std::string &text,
         fail("wrong status after the locator error", out);
 }
 
-// The records of an RFC 4180 text, each a count of fields; fails on a
-// quote out of place or a record without its line end.
-std::vector<size_t> csv_records(const std::string &text, const std::string &out)
+// The records of an RFC 4180 text, each a count of fields, and the first
+// field of each; fails on a quote out of place or a record without its
+// line end.
+std::vector<size_t> csv_records(const std::string &text, const std::string &out,
+                                std::vector<std::string> *firsts = nullptr)
 {
     std::vector<size_t> records;
+    std::string first;
     size_t fields = 1;
     bool quoted = false, after_quote = false, field_start = true;
     for (char c : text) {
+        if (fields == 1 && c != ',' && c != '\n')
+            first += c;
         if (quoted) {
             if (c == '"') {
                 quoted = false;
@@ -130,6 +138,9 @@ std::vector<size_t> csv_records(const std::string &text, const std::string &out)
             field_start = true;
         } else if (c == '\n') {
             records.push_back(fields);
+            if (firsts != nullptr)
+                firsts->push_back(first);
+            first.clear();
             fields = 1;
             field_start = true;
         } else {
@@ -139,6 +150,63 @@ std::vector<size_t> csv_records(const std::string &text, const std::string &out)
     if (quoted || !field_start || fields != 1)
         fail("CSV text without its last line end", out);
     return records;
+}
+
+// Standard input from a text in memory.
+struct Input {
+    std::string text;
+    size_t at = 0;
+};
+
+long read_input(void *context, char *buffer, unsigned long size)
+{
+    Input &in = *static_cast<Input *>(context);
+    const size_t n = std::min<size_t>(size, in.text.size() - in.at);
+    std::memcpy(buffer, in.text.data() + in.at, n);
+    in.at += n;
+    return static_cast<long>(n);
+}
+
+// What a batch run may give: one answer a line, numbered, in order.
+void check_batch(const std::string &out, const std::string &err, int status, bool json)
+{
+    if (status == zarv::exit_usage) {
+        if (!out.empty() || err.empty())
+            fail("a usage error with output", out);
+        return;
+    }
+    if (!err.empty() || (status != 0 && status != 1))
+        fail("undocumented batch status", err);
+    long previous = 0;
+    bool error = false;
+    if (json) {
+        size_t at = 0;
+        for (size_t end; (end = out.find('\n', at)) != std::string::npos; at = end + 1) {
+            const nlohmann::json j = nlohmann::json::parse(out.substr(at, end - at), nullptr, false);
+            if (j.is_discarded() || !j.is_object() || !j.contains("line") ||
+                !j["line"].is_number_integer() || j["line"].get<long>() <= previous)
+                fail("a JSON line without its number in order", out);
+            previous = j["line"].get<long>();
+            error = error || j.contains("error");
+        }
+        if (at != out.size())
+            fail("JSON Lines without the last line end", out);
+    } else if (!out.empty()) {
+        std::vector<std::string> firsts;
+        const std::vector<size_t> records = csv_records(out, out, &firsts);
+        if (firsts[0] != "line")
+            fail("a batch CSV header without its line column", out);
+        for (size_t r = 1; r < records.size(); ++r) {
+            const long line = std::atol(firsts[r].c_str());
+            if (records[r] != records[0] || line <= previous)
+                fail("CSV rows out of order or unlike the header", out);
+            previous = line;
+        }
+        error = out.find("invalid ") != std::string::npos ||
+                out.find("expected ") != std::string::npos;
+    }
+    if (error != (status == zarv::exit_refused))
+        fail("error answers and status disagree", out);
 }
 
 // What a command line with options may give.
@@ -176,6 +244,8 @@ void check_with_options(const std::string &out, const std::string &err, int stat
         return;
     if (out[0] != '\n')
         fail("a table without its blank line", out);
+    if (out.compare(0, 2, "\n\a") == 0)
+        return;  // an error line, which echoes the word as given
     for (const char *bad : {"nan", "inf"})
         if (out.find(bad) != std::string::npos)
             fail("table holds an undefined value", out);
@@ -200,17 +270,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         else
             segments.back() += static_cast<char>(data[i]);
     }
-    segments.resize(static_cast<size_t>(count) + 1);
-    const std::string home_value = home_mode >= 2 ? segments.back() : "";
+    segments.resize(static_cast<size_t>(count) + 2);
+    const std::string home_value = home_mode >= 2 ? segments[static_cast<size_t>(count)] : "";
     const char *ownzarv = home_mode == 0 ? nullptr : home_value.c_str();
 
-    static const char *const prefixes[] = {nullptr, "--format=json", "--format=csv",
-                                           "--long-path"};
-    const char *prefix = prefixes[data[0] >> 6];
+    static const std::vector<const char *> prefixes[] = {
+        {}, {"--format=json"}, {"--format=csv"}, {"--long-path"}, {"--locate"},
+        {"--locate", "--format=json"}, {"--batch"}, {"--batch", "--format=json"}};
+    const int mode = data[0] >> 6 | (data[1] & 1) << 2;
     std::vector<const char *> argv{"zarv"};
-    if (prefix != nullptr)
-        argv.push_back(prefix);
-    bool options = prefix != nullptr;
+    for (const char *option : prefixes[mode])
+        argv.push_back(option);
+    bool options = mode != 0;
     for (int i = 0; i < count; ++i) {
         const std::string &word = segments[static_cast<size_t>(i)];
         options = options || word.compare(0, 2, "--") == 0;
@@ -218,10 +289,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     argv.push_back(nullptr);
 
-    std::string out, err;
+    Input input{segments.back()};
+    zarv::Streams streams;
+    streams.read = read_input;
+    streams.context = &input;
     const int status = zarv::run_command(static_cast<int>(argv.size()) - 1, argv.data(),
                                          ownzarv, charset, static_cast<std::time_t>(when),
-                                         out, err);
+                                         streams);
+    const std::string &out = streams.out, &err = streams.err;
+    if (mode >= 6)
+        return check_batch(out, err, status, mode == 7), 0;
     if (options)
         return check_with_options(out, err, status), 0;
     if (!err.empty())
