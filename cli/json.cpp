@@ -71,11 +71,21 @@ void put_string(std::string &out, const std::string &text)
     out += '"';
 }
 
-void put_member(std::string &out, const char *name, double value)
+// The name of a member after the first: `name`, or `name`_`unit`.
+void put_name(std::string &out, const char *name, const char *unit = nullptr)
 {
     out += ",\"";
     out += name;
+    if (unit != nullptr) {
+        out += '_';
+        out += unit;
+    }
     out += "\":";
+}
+
+void put_member(std::string &out, const char *name, double value)
+{
+    put_name(out, name);
     put_number(out, value);
 }
 
@@ -83,11 +93,7 @@ void put_member(std::string &out, const char *name, double value)
 void put_distance(std::string &out, const char *name, const Settings &settings,
                   double value)
 {
-    out += ",\"";
-    out += name;
-    out += '_';
-    out += settings.unit->name;
-    out += "\":";
+    put_name(out, name, settings.unit->name);
     put_number(out, value);
 }
 
@@ -116,9 +122,7 @@ void put_error(std::string &out, long line, const char *error, const std::string
 // Positions and edges of locators recur from answer to answer.
 void put_position(std::string &out, const char *name, double value)
 {
-    out += ",\"";
-    out += name;
-    out += "\":";
+    put_name(out, name);
     put_recurring_number(out, value);
 }
 
