@@ -1,5 +1,7 @@
 #include "cli/command.hpp"
 
+#include "cli/platform.hpp"
+
 
 namespace zarv {
 
@@ -55,7 +57,7 @@ namespace {
 std::tm local_date(std::time_t now)
 {
     std::tm local{};
-    if (localtime_r(&now, &local) == nullptr) {
+    if (!local_calendar(now, local)) {
         // Only a time far outside any calendar gets here; date the table
         // at the epoch rather than with garbage.
         local = std::tm{};
