@@ -9,7 +9,14 @@
 
 namespace zarv {
 
-enum class Charset { cp437, utf8 };
+enum class Charset {
+    cp437,  // glyphs as code page 437 bytes, words byte for byte
+    utf8,   // glyphs as UTF-8, words byte for byte
+    // Glyphs as code page 437 bytes, and words, held as UTF-8, as the code
+    // page 437 bytes of their characters, "?" where it has none: for
+    // Windows, whose words are characters.
+    cp437_of_utf8,
+};
 
 // Picks the character set from the locale variables, each possibly null:
 // the first of LC_ALL, LC_CTYPE and LANG that is set and not empty decides,
@@ -27,7 +34,8 @@ void put_line(std::string &out, Charset charset, const char *format, ...)
     __attribute__((format(printf, 3, 4)));
 
 // Appends `format`, whose one conversion is a plain "%s", with `word` in
-// its place: the format is converted, the word is copied unchanged.
+// its place: the format is converted, the word is copied unchanged (or,
+// for cp437_of_utf8, transcoded).
 void put_echo(std::string &out, Charset charset, const char *format,
               const char *word);
 

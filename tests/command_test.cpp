@@ -52,6 +52,29 @@ TEST(Output, OwnGlyphsAreConvertedUserWordsAreNot)
     EXPECT_EQ(utf8, "\u2551>\xC9\xF8\xC3\xA9<\u00B0\n");
 }
 
+TEST(Output, WordsHeldAsUtf8BecomeCodePage437Characters)
+{
+    struct Case {
+        const char *word, *bytes;
+    };
+    const Case cases[] = {
+        {"JJ00AA", "JJ00AA"},
+        {"caf\xC3\xA9 \xC3\x84 \xC3\x9F", "caf\x82 \x8E \xE1"},  // é, Ä, ß
+        {"\xE2\x95\x94\xC2\xB0\xC2\xA0", "\xC9\xF8\xFF"},         // ╔, °, no-break space
+        {"\xE2\x82\xAC \xF0\x9F\x93\xA1", "? ?"},                  // €, an antenna: none
+        {"\xC3", "?"},                                             // cut short
+        {"\xFF\xC3x", "??x"},
+        {"\xE0\x80\xAF", "???"},                                    // overlong "/"
+        {"\xED\xA0\x80", "???"},                                    // a surrogate
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.word));
+        std::string out;
+        zarv::put_echo(out, Charset::cp437_of_utf8, "\xBA>%s<\n", c.word);
+        EXPECT_EQ(out, std::string("\xBA>") + c.bytes + "<\n");
+    }
+}
+
 TEST(HomeLocator, FirstSixBytesUpperCased)
 {
     struct Case {

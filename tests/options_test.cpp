@@ -36,7 +36,6 @@ Outcome run(const std::vector<std::string> &words, Charset charset = Charset::ut
         argv.push_back(w.c_str());
     argv.push_back(nullptr);
     Outcome r;
-    setenv("TZ", "UTC", 1);
     r.status = zarv::run_command(static_cast<int>(words.size()) + 1, argv.data(),
                                  ownzarv, charset, sunday, r.out, r.err);
     return r;
@@ -117,7 +116,8 @@ TEST(Options, LongPathAndUnitsInTheTable)
         want.replace(want.find(km_line), km_line.size(), c.distance_line);
         want.insert(want.rfind(bottom), c.extra);
         Outcome r = run(c.words);
-        r.out.replace(r.out.find("Sun Sep 06"), 10, "Sun Sep 06");
+        // The local date of that noon, whatever the time zone.
+        r.out.replace(r.out.find("\xE2\x95\x91 ") + 4, 10, "Sun Sep 06");
         EXPECT_EQ(r.out, want);
         EXPECT_EQ(r.status, 0);
     }

@@ -2,7 +2,11 @@
 # Release checks run by CTest:
 #   release_test.sh install BUILD_DIR EXPECTED_DIR   install into a scratch prefix
 #   release_test.sh man MAN_PAGE                     the manual page lints clean
-#   release_test.sh deb BUILD_DIR EXPECTED_DIR       build the .deb, unpack, run
+#   release_test.sh deb BUILD_DIR EXPECTED_DIR       build the .deb, unpack, run,
+#                                                    and lintian finds nothing
+#   release_test.sh reproducible SOURCE_DIR          two builds, one package
+#   release_test.sh maintainer SOURCE_DIR            a packager's own address
+#   release_test.sh zip BUILD_DIR EXPECTED_DIR WINE  the Windows zip, run
 # Exit status 77 means the check could not run here (a tool is missing).
 set -euo pipefail
 
@@ -23,7 +27,7 @@ check_binary() {
 case $1 in
 install)
   cmake --install "$2" --prefix "$scratch/prefix" >/dev/null
-  [ -f "$scratch/prefix/share/man/man1/zarv.1" ] || { echo "no man page installed" >&2; exit 1; }
+  [ -f "$scratch/prefix/share/man/man1/zarv.1.gz" ] || { echo "no man page installed" >&2; exit 1; }
   check_binary "$scratch/prefix/bin/zarv" "$3"
   ;;
 man)
@@ -46,11 +50,52 @@ deb)
   [ -f "${debs[0]}" ] || { echo "cpack made no zarv_<version>_<arch>.deb" >&2; exit 1; }
   dpkg-deb -x "${debs[0]}" "$scratch/root"
   [ "$(dpkg-deb -f "${debs[0]}" Package)" = zarv ]
-  [ -f "$scratch/root/usr/share/man/man1/zarv.1" ] || { echo "no man page in the package" >&2; exit 1; }
+  for f in usr/share/man/man1/zarv.1.gz usr/share/doc/zarv/changelog.gz \
+           usr/share/doc/zarv/copyright; do
+    [ -f "$scratch/root/$f" ] || { echo "no $f in the package" >&2; exit 1; }
+  done
   check_binary "$scratch/root/usr/bin/zarv" "$3"
+  command -v lintian >/dev/null || { echo "lintian is not installed" >&2; exit 77; }
+  # Not even an informational tag; "root privileges" is lintian's own
+  # remark on being run as root.
+  findings=$(lintian --pedantic --info --display-experimental "${debs[0]}" 2>&1 |
+             grep -v 'running with root privileges' || true)
+  [ -z "$findings" ] || { printf 'lintian:\n%s\n' "$findings" >&2; exit 1; }
+  ;;
+reproducible)
+  command -v dpkg-deb >/dev/null || { echo "dpkg-deb is not installed" >&2; exit 77; }
+  for build in one two; do
+    cmake -S "$2" -B "$scratch/$build" -DBUILD_TESTING=OFF >/dev/null
+    cmake --build "$scratch/$build" -j 2 >/dev/null
+    (cd "$scratch/$build" && cpack -G DEB >/dev/null)
+  done
+  cmp "$scratch"/one/zarv_*.deb "$scratch"/two/zarv_*.deb
+  ;;
+maintainer)
+  # Configured only: the package names the packager, and overrides nothing
+  # about an address.
+  cmake -S "$2" -B "$scratch/own" -DBUILD_TESTING=OFF \
+    "-DZARV_MAINTAINER=A Packager <packager@example.org>" >/dev/null
+  grep -q '^ -- A Packager <packager@example.org>  ' "$scratch/own/doc/changelog"
+  grep -q 'A Packager <packager@example.org>' "$scratch/own/CPackConfig.cmake"
+  if grep -q bogus-mail-host "$scratch/own/doc/lintian-overrides"; then
+    echo "a packager's address still gets the override of the default" >&2
+    exit 1
+  fi
+  ;;
+zip)
+  command -v python3 >/dev/null || { echo "python3 is not installed" >&2; exit 77; }
+  (cd "$scratch" && cpack -G ZIP --config "$2/CPackConfig.cmake" >/dev/null)
+  zip=$(ls "$scratch"/zarv-*-win64.zip)
+  python3 -m zipfile -e "$zip" "$scratch/unzipped"
+  for f in zarv.exe README.md LICENSE; do
+    [ -f "$scratch"/unzipped/zarv-*-win64/$f ] || { echo "no $f in $zip" >&2; exit 1; }
+  done
+  LC_ALL=C "$4" "$scratch"/unzipped/zarv-*-win64/zarv.exe jj00aa >"$scratch/out" </dev/null
+  sed 's/$/\r/' "$3/coordinates-jj00aa.cp437" | cmp - "$scratch/out"
   ;;
 *)
-  echo "usage: release_test.sh install|man|deb ..." >&2
+  echo "usage: release_test.sh install|man|deb|reproducible|maintainer|zip ..." >&2
   exit 2
   ;;
 esac

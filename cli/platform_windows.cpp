@@ -1,0 +1,204 @@
+// The platform of Windows: the words and the environment are the wide
+// characters typed, held as UTF-8 inside; a console is written wide
+// characters, so that frames show whatever its code page, and redirected
+// output is bytes through the C runtime's text mode, which ends lines with
+// CR LF.
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+#include <shellapi.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "cli/platform.hpp"
+
+namespace zarv {
+
+namespace {
+
+std::string utf8_of(const wchar_t *text)
+{
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (n <= 1)
+        return std::string();
+    std::string out(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, &out[0], n, nullptr, nullptr);
+    out.resize(static_cast<size_t>(n - 1));
+    return out;
+}
+
+// The value of an environment variable as UTF-8, or false when unset.
+bool environment(const wchar_t *name, std::string &value)
+{
+    const wchar_t *w = _wgetenv(name);
+    if (w == nullptr)
+        return false;
+    value = utf8_of(w);
+    return true;
+}
+
+// The console behind a standard handle, or null when it is redirected.
+HANDLE console_of(DWORD which)
+{
+    const HANDLE h = GetStdHandle(which);
+    DWORD mode;
+    return h != nullptr && h != INVALID_HANDLE_VALUE && GetConsoleMode(h, &mode) ? h : nullptr;
+}
+
+// Writes UTF-8 `text` to `console` as wide characters, each line ending in
+// CR LF as the text mode would write it.
+bool write_console(HANDLE console, const std::string &text)
+{
+    std::string lines;
+    lines.reserve(text.size() + text.size() / 16);
+    for (char c : text) {
+        if (c == '\n')
+            lines += '\r';
+        lines += c;
+    }
+    if (lines.empty())
+        return true;
+    const int n = MultiByteToWideChar(CP_UTF8, 0, lines.data(), static_cast<int>(lines.size()),
+                                      nullptr, 0);
+    std::wstring wide(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, lines.data(), static_cast<int>(lines.size()), &wide[0], n);
+    for (size_t at = 0; at < wide.size();) {
+        DWORD written = 0;
+        const DWORD chunk = static_cast<DWORD>(std::min<size_t>(wide.size() - at, 8192));
+        if (!WriteConsoleW(console, wide.data() + at, chunk, &written, nullptr) || written == 0)
+            return false;
+        at += written;
+    }
+    return true;
+}
+
+std::string windows_error(DWORD code)
+{
+    char text[256];
+    const DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                   nullptr, code, 0, text, sizeof text, nullptr);
+    std::string cause(text, n);
+    while (!cause.empty() && (cause.back() == '\n' || cause.back() == '\r' || cause.back() == '.'))
+        cause.pop_back();
+    return cause.empty() ? "Windows error " + std::to_string(code) : cause;
+}
+
+}  // namespace
+
+void gather_process(int, char *[], Process &process)
+{
+    int argc = 0;
+    wchar_t **argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    // The texts are all in place before anything points into them.
+    for (int i = 0; i < argc; ++i)
+        process.texts.push_back(utf8_of(argv[i]));
+    LocalFree(argv);
+    std::string home;
+    const bool has_home = environment(L"OWNZARV", home);
+    if (has_home)
+        process.texts.push_back(home);
+    for (int i = 0; i < argc; ++i)
+        process.argv.push_back(process.texts[static_cast<size_t>(i)].c_str());
+    process.argv.push_back(nullptr);
+    process.ownzarv = has_home ? process.texts.back().c_str() : nullptr;
+
+    // A console shows every glyph, whatever its code page; a redirected
+    // stream gets UTF-8 where the environment or the console asks for it.
+    std::string lc_all, lc_ctype, lang;
+    const bool has_all = environment(L"LC_ALL", lc_all);
+    const bool has_ctype = environment(L"LC_CTYPE", lc_ctype);
+    const bool has_lang = environment(L"LANG", lang);
+    const Charset named = output_charset(has_all ? lc_all.c_str() : nullptr,
+                                         has_ctype ? lc_ctype.c_str() : nullptr,
+                                         has_lang ? lang.c_str() : nullptr);
+    if (console_of(STD_OUTPUT_HANDLE) != nullptr || named == Charset::utf8 ||
+        GetConsoleOutputCP() == CP_UTF8)
+        process.charset = Charset::utf8;
+    else
+        process.charset = Charset::cp437_of_utf8;
+
+    // Batch input is read as it is: CR LF and LF alike, and no end at ^Z.
+    _setmode(_fileno(stdin), _O_BINARY);
+}
+
+long read_input(void *context, char *buffer, unsigned long size)
+{
+    const int n = _read(0, buffer, static_cast<unsigned>(std::min<unsigned long>(size, INT_MAX)));
+    if (n < 0) {
+        *static_cast<Failure *>(context) = {"read", std::strerror(errno)};
+        return -1;
+    }
+    return n;
+}
+
+bool write_output(void *context, std::string &out)
+{
+    static const HANDLE console = console_of(STD_OUTPUT_HANDLE);
+    bool written;
+    if (console != nullptr) {
+        written = write_console(console, out);
+        if (!written)
+            *static_cast<Failure *>(context) = {"write", windows_error(GetLastError())};
+    } else {
+        errno = 0;
+        written = std::fwrite(out.data(), 1, out.size(), stdout) == out.size() &&
+                  std::fflush(stdout) == 0;
+        if (!written)
+            *static_cast<Failure *>(context) = {"write",
+                                                std::strerror(errno != 0 ? errno : EIO)};
+    }
+    out.clear();
+    return written;
+}
+
+bool close_output(Failure &failure)
+{
+    if (console_of(STD_OUTPUT_HANDLE) != nullptr || std::fclose(stdout) == 0)
+        return true;
+    failure = {"write", std::strerror(errno)};
+    return false;
+}
+
+void write_error(const std::string &text)
+{
+    if (const HANDLE console = console_of(STD_ERROR_HANDLE))
+        write_console(console, text);
+    else
+        std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
+bool local_calendar(std::time_t now, std::tm &local)
+{
+    // Seconds from 1601, where Windows counts its time, to 1970.
+    constexpr long long epoch_offset = 11644473600LL;
+    if (now < -epoch_offset || now > 0x7FFFFFFFFFFFLL)
+        return false;
+    const unsigned long long ticks =
+        (static_cast<unsigned long long>(now + epoch_offset)) * 10000000ULL;
+    FILETIME file;
+    file.dwLowDateTime = static_cast<DWORD>(ticks);
+    file.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+    SYSTEMTIME utc, here;
+    if (!FileTimeToSystemTime(&file, &utc) ||
+        !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &here))
+        return false;
+    local = std::tm{};
+    local.tm_sec = here.wSecond;
+    local.tm_min = here.wMinute;
+    local.tm_hour = here.wHour;
+    local.tm_mday = here.wDay;
+    local.tm_mon = here.wMonth - 1;
+    local.tm_year = here.wYear - 1900;
+    local.tm_wday = here.wDayOfWeek;
+    local.tm_isdst = -1;
+    return true;
+}
+
+}  // namespace zarv
