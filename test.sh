@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Builds zarv and runs every test: the normal build with warnings as errors,
-# the same tests under AddressSanitizer and UndefinedBehaviorSanitizer, a
-# bounded libFuzzer run of the whole command (ZARV_FUZZ_SECONDS, default 60)
-# and a few runs of each mode under valgrind's memcheck.
+# Builds zarv and runs every test: the normal build with warnings as errors
+# (with the Debian package checked by lintian and built twice to compare),
+# the same tests under AddressSanitizer and UndefinedBehaviorSanitizer, the
+# Windows zarv.exe and the test suites cross-built with mingw-w64 and run
+# under wine, a bounded libFuzzer run of the whole command
+# (ZARV_FUZZ_SECONDS, default 60) and a few runs of each mode under
+# valgrind's memcheck.
 # Checks for what it needs first; run as root it installs what is missing
 # from Debian's packages, otherwise it names the packages to install.
 set -euo pipefail
@@ -25,6 +28,13 @@ requirements=(
   "libclang-rt-14-dev:fuzzer_links"
   "valgrind:command -v valgrind"
   "mandoc:command -v mandoc"
+  "lintian:command -v lintian"
+  "git:command -v git"
+  "mingw-w64:command -v x86_64-w64-mingw32-g++-posix"
+  "googletest:test -f /usr/src/googletest/CMakeLists.txt"
+  "wine:command -v wine"
+  "wine64:test -x /usr/lib/wine/wine64"
+  "tmux:command -v tmux"
 )
 
 # libFuzzer's runtime comes apart from clang itself.
@@ -61,6 +71,8 @@ build_and_test() {
 
 build_and_test build
 build_and_test build-sanitize -DZARV_SANITIZE=ON
+# Wine keeps its own Windows installation under the build folder.
+build_and_test build-windows --toolchain cmake/mingw-w64.cmake
 
 fuzz_seconds=${ZARV_FUZZ_SECONDS:-60}
 echo "== fuzzing for $fuzz_seconds s"
