@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <stdexcept>
 
+#include "cli/utf8.hpp"
+
 namespace zarv {
 
 struct Glyph {
@@ -46,26 +48,16 @@ constexpr Cp437Text<N> cp437(const char (&utf8)[N])
     Cp437Text<N> out;
     std::size_t w = 0;
     for (std::size_t r = 0; r + 1 < N;) {
-        const unsigned char c = static_cast<unsigned char>(utf8[r]);
-        if (c < 0x80) {
-            out.text[w++] = static_cast<char>(c);
-            ++r;
-            continue;
-        }
-        const std::size_t length = c >= 0xE0 ? 3 : 2;
-        if (c < 0xC2 || c >= 0xF0 || r + length >= N)
-            throw std::logic_error("not a glyph of code page 437");
-        char32_t cp = c & (length == 3 ? 0x0F : 0x1F);
-        for (std::size_t k = 1; k < length; ++k)
-            cp = cp << 6 | (static_cast<unsigned char>(utf8[r + k]) & 0x3F);
-        bool found = false;
+        const char *p = utf8 + r;
+        const std::size_t length = utf8_sequence(p, N - 1 - r);
+        const char32_t cp = length != 0 ? utf8_code_point(p, length) : 0;
+        char byte = cp > 0 && cp < 0x80 ? static_cast<char>(cp) : '\0';
         for (const Glyph &g : glyphs)
-            if (g.code_point == cp) {
-                out.text[w++] = static_cast<char>(g.cp437);
-                found = true;
-            }
-        if (!found)
+            if (g.code_point == cp)
+                byte = static_cast<char>(g.cp437);
+        if (byte == '\0')
             throw std::logic_error("not a glyph of code page 437");
+        out.text[w++] = byte;
         r += length;
     }
     return out;

@@ -2,55 +2,22 @@
 #include <cstdio>
 
 #include "cli/numbers.hpp"
+#include "cli/utf8.hpp"
 #include "cli/writer.hpp"
 
 namespace zarv {
 
 namespace {
 
-// Length of the well-formed UTF-8 sequence at the start of `s` (of `n`
-// bytes), or 0 when it does not start with one.
-size_t utf8_sequence(const unsigned char *s, size_t n)
-{
-    const unsigned char c = s[0];
-    size_t length;
-    unsigned char low = 0x80, high = 0xBF;  // range of the second byte
-    if (c < 0x80)
-        return 1;
-    if (c >= 0xC2 && c <= 0xDF)
-        length = 2;
-    else if (c >= 0xE0 && c <= 0xEF) {
-        length = 3;
-        if (c == 0xE0)
-            low = 0xA0;  // no overlong forms
-        if (c == 0xED)
-            high = 0x9F;  // no surrogates
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        length = 4;
-        if (c == 0xF0)
-            low = 0x90;
-        if (c == 0xF4)
-            high = 0x8F;  // nothing above U+10FFFF
-    } else {
-        return 0;
-    }
-    if (n < length || s[1] < low || s[1] > high)
-        return 0;
-    for (size_t k = 2; k < length; ++k)
-        if (s[k] < 0x80 || s[k] > 0xBF)
-            return 0;
-    return length;
-}
-
 // A JSON string of `text`: quotes, backslashes and control bytes escaped,
 // each byte that is not part of well-formed UTF-8 replaced by U+FFFD.
 void put_string(std::string &out, const std::string &text)
 {
     out += '"';
-    const unsigned char *s = reinterpret_cast<const unsigned char *>(text.data());
+    const char *s = text.data();
     const size_t n = text.size();
     for (size_t i = 0; i < n;) {
-        const unsigned char c = s[i];
+        const unsigned char c = byte_at(s, i);
         if (c == '"' || c == '\\') {
             out += '\\';
             out += static_cast<char>(c);
@@ -87,6 +54,15 @@ void put_member(std::string &out, const char *name, double value)
 {
     put_name(out, name);
     put_number(out, value);
+}
+
+// A course, or null where there is none.
+void put_course(std::string &out, const char *name, bool defined, double value)
+{
+    if (defined)
+        return put_member(out, name, value);
+    put_name(out, name);
+    out += "null";
 }
 
 // A distance's member name carries its unit: "distance_km".
@@ -167,20 +143,14 @@ void pair_json(long line, const Pair &pair, const Settings &settings, std::strin
     put_station(out, pair.a);
     out += ",\"b\":";
     put_station(out, pair.b);
+    // Between one place and itself every course is as good as another.
+    const bool courses = !pair.same;
     put_distance(out, "distance", settings, pair.distance);
-    if (pair.same) {
-        out += ",\"bearing_ab\":null,\"bearing_ba\":null";
-    } else {
-        put_member(out, "bearing_ab", pair.bearing_ab);
-        put_member(out, "bearing_ba", pair.bearing_ba);
-    }
+    put_course(out, "bearing_ab", courses, pair.bearing_ab);
+    put_course(out, "bearing_ba", courses, pair.bearing_ba);
     put_distance(out, "long_path_distance", settings, pair.long_distance);
-    if (pair.same) {
-        out += ",\"long_path_bearing_ab\":null,\"long_path_bearing_ba\":null";
-    } else {
-        put_member(out, "long_path_bearing_ab", pair.long_bearing_ab);
-        put_member(out, "long_path_bearing_ba", pair.long_bearing_ba);
-    }
+    put_course(out, "long_path_bearing_ab", courses, pair.long_bearing_ab);
+    put_course(out, "long_path_bearing_ba", courses, pair.long_bearing_ba);
     out += "}\n";
 }
 

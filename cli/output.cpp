@@ -1,6 +1,7 @@
 #include "cli/output.hpp"
 
 #include "cli/glyphs.hpp"
+#include "cli/utf8.hpp"
 
 #include <array>
 #include <cstdarg>
@@ -62,42 +63,35 @@ constexpr char32_t cp437_high[128] = {
 // part of a well-formed sequence.
 void put_cp437_of_utf8(std::string &out, const char *word)
 {
-    const unsigned char *p = reinterpret_cast<const unsigned char *>(word);
-    while (*p != '\0') {
-        const unsigned char c = *p;
-        size_t length = c < 0x80 ? 1 : c >= 0xC2 && c < 0xE0 ? 2 : c >= 0xE0 && c < 0xF0 ? 3
-                                   : c >= 0xF0 && c < 0xF5                 ? 4
-                                                                           : 0;
-        char32_t cp = length == 1 ? c : c & (0x7F >> length);
-        for (size_t k = 1; k < length; ++k) {
-            if ((p[k] & 0xC0) != 0x80) {
-                length = 0;  // cut short; the byte alone becomes "?"
-                break;
-            }
-            cp = cp << 6 | (p[k] & 0x3F);
-        }
-        // Overlong forms, surrogates and what lies past U+10FFFF are no
-        // characters either.
-        if ((length == 3 && cp < 0x800) || (length == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-            (cp >= 0xD800 && cp <= 0xDFFF))
-            length = 0;
+    const char *p = word;
+    for (size_t rest = std::strlen(word); rest > 0;) {
+        const size_t length = utf8_sequence(p, rest);
         if (length == 0) {
             out += '?';
             ++p;
+            --rest;
             continue;
         }
+        const char32_t cp = utf8_code_point(p, length);
         p += length;
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-            continue;
-        }
-        char byte = '?';
-        for (int i = 0; i < 128; ++i)
+        rest -= length;
+        char byte = cp < 0x80 ? static_cast<char>(cp) : '?';
+        for (int i = 0; i < 128 && cp >= 0x80; ++i)
             if (cp437_high[i] == cp)
                 byte = static_cast<char>(0x80 + i);
         out += byte;
     }
 }
+
+// The program's glyphs are characters of the code page they are kept in.
+constexpr bool glyphs_are_cp437()
+{
+    for (const Glyph &g : glyphs)
+        if (g.cp437 < 0x80 || cp437_high[g.cp437 - 0x80] != g.code_point)
+            return false;
+    return true;
+}
+static_assert(glyphs_are_cp437(), "a glyph is not its code page 437 character");
 
 bool names_utf8(const char *value)
 {
