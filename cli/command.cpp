@@ -2,7 +2,6 @@
 
 #include "cli/platform.hpp"
 
-
 namespace zarv {
 
 namespace {
