@@ -19,9 +19,7 @@ bool holds_nul(const std::string &text)
 void answer_station(std::string_view word, bool six_only, Station &station)
 {
     station.input.assign(word);
-    station.locator = station.input;
-    for (char &c : station.locator)
-        c = upper_letter(c);
+    station.locator = upper_case(word);
     station.valid = !holds_nul(station.locator) &&
                     geo::decode_area(station.locator.c_str(), station.area) == 0 &&
                     (!six_only || station.locator.size() == 6);

@@ -16,7 +16,7 @@ char upper_letter(char c)
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-std::string upper_case(const char *word)
+std::string upper_case(std::string_view word)
 {
     std::string text(word);
     for (char &c : text)

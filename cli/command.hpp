@@ -80,7 +80,7 @@ int show_usage(const char *ownzarv, Charset charset, std::string &out);
 char upper_letter(char c);
 
 // A copy of `word` with a..z, and no other byte, upper-cased.
-std::string upper_case(const char *word);
+std::string upper_case(std::string_view word);
 
 // Appends the framed position of one locator's centre, or the locator
 // error; gives exit_report or exit_refused.

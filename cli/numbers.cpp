@@ -1,5 +1,6 @@
 #include "cli/numbers.hpp"
 
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -14,22 +15,17 @@ __extension__ typedef unsigned __int128 u128;
 
 constexpr int max_fraction_digits = 21;
 
-constexpr u128 power_of_ten(int n)
+constexpr std::array<u128, max_fraction_digits + 1> make_powers()
 {
-    u128 p = 1;
-    for (int i = 0; i < n; ++i)
-        p *= 10;
+    std::array<u128, max_fraction_digits + 1> p{};
+    p[0] = 1;
+    for (size_t i = 1; i < p.size(); ++i)
+        p[i] = p[i - 1] * 10;
     return p;
 }
 
-constexpr u128 powers[max_fraction_digits + 1] = {
-    power_of_ten(0),  power_of_ten(1),  power_of_ten(2),  power_of_ten(3),
-    power_of_ten(4),  power_of_ten(5),  power_of_ten(6),  power_of_ten(7),
-    power_of_ten(8),  power_of_ten(9),  power_of_ten(10), power_of_ten(11),
-    power_of_ten(12), power_of_ten(13), power_of_ten(14), power_of_ten(15),
-    power_of_ten(16), power_of_ten(17), power_of_ten(18), power_of_ten(19),
-    power_of_ten(20), power_of_ten(21),
-};
+// Powers of ten, 10^0 to 10^21.
+constexpr std::array<u128, max_fraction_digits + 1> powers = make_powers();
 
 // Two digits at a time, "00" to "99".
 constexpr struct DigitPairs {

@@ -28,18 +28,6 @@ bool set_units(Settings &settings, const char *value)
     return false;
 }
 
-bool set_long_path(Settings &settings, const char *)
-{
-    settings.long_path = true;
-    return true;
-}
-
-bool set_locate(Settings &settings, const char *)
-{
-    settings.locate = true;
-    return true;
-}
-
 bool set_precision(Settings &settings, const char *value)
 {
     for (const char *p : {"2", "4", "6", "8", "10"})
@@ -50,12 +38,6 @@ bool set_precision(Settings &settings, const char *value)
     return false;
 }
 
-bool set_batch(Settings &settings, const char *)
-{
-    settings.batch = true;
-    return true;
-}
-
 // Any text: the locator is checked once the home locator is known.
 bool set_from(Settings &settings, const char *value)
 {
@@ -63,21 +45,11 @@ bool set_from(Settings &settings, const char *value)
     return true;
 }
 
-bool set_help(Settings &settings, const char *)
-{
-    settings.help = true;
-    return true;
-}
-
-bool set_version(Settings &settings, const char *)
-{
-    settings.version = true;
-    return true;
-}
-
+// An option is a flag, which sets its member of the settings, or takes a
+// value, which `apply` reads.
 struct Option {
     const char *name;  // without its leading "--"
-    bool takes_value;
+    bool Settings::*flag;
     // Gives false for a value the option does not take.
     bool (*apply)(Settings &settings, const char *value);
     std::string (*values)();  // the values it takes, for messages
@@ -92,15 +64,15 @@ std::string unit_names()
 }
 
 const Option options[] = {
-    {"help", false, set_help, nullptr},
-    {"version", false, set_version, nullptr},
-    {"format", true, set_format, writer_names},
-    {"long-path", false, set_long_path, nullptr},
-    {"units", true, set_units, unit_names},
-    {"locate", false, set_locate, nullptr},
-    {"precision", true, set_precision, [] { return std::string("2, 4, 6, 8, 10"); }},
-    {"batch", false, set_batch, nullptr},
-    {"from", true, set_from, nullptr},
+    {"help", &Settings::help, nullptr, nullptr},
+    {"version", &Settings::version, nullptr, nullptr},
+    {"format", nullptr, set_format, writer_names},
+    {"long-path", &Settings::long_path, nullptr, nullptr},
+    {"units", nullptr, set_units, unit_names},
+    {"locate", &Settings::locate, nullptr, nullptr},
+    {"precision", nullptr, set_precision, [] { return std::string("2, 4, 6, 8, 10"); }},
+    {"batch", &Settings::batch, nullptr, nullptr},
+    {"from", nullptr, set_from, nullptr},
 };
 
 const Option *find_option(const std::string &name)
@@ -168,18 +140,23 @@ bool read_options(int argc, const char *const argv[], Settings &settings,
             error = option_error("unrecognized option '" + given + "'");
             return false;
         }
-        const char *value = nullptr;
-        if (option->takes_value) {
-            if (equals != nullptr)
-                value = equals + 1;
-            else if (i + 1 < argc)
-                value = argv[++i];
-            else {
-                error = option_error("option '" + given + "' requires a value");
+        if (option->flag != nullptr) {
+            if (equals != nullptr) {
+                error = option_error("option '" + given + "' takes no value");
                 return false;
             }
-        } else if (equals != nullptr) {
-            error = option_error("option '" + given + "' takes no value");
+            settings.*option->flag = true;
+            if (settings.help || settings.version)
+                return true;
+            continue;
+        }
+        const char *value;
+        if (equals != nullptr)
+            value = equals + 1;
+        else if (i + 1 < argc)
+            value = argv[++i];
+        else {
+            error = option_error("option '" + given + "' requires a value");
             return false;
         }
         if (!option->apply(settings, value)) {
@@ -187,8 +164,6 @@ bool read_options(int argc, const char *const argv[], Settings &settings,
                              given + "'; valid values are " + option->values());
             return false;
         }
-        if (settings.help || settings.version)
-            return true;
     }
     return true;
 }
