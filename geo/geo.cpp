@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 namespace geo {
 
@@ -78,60 +79,94 @@ struct Reading {
     double value;
 };
 
+// A decimal number as written: an optional sign, whole digits, an
+// optional point and fraction digits, and whatever follows them.
+struct Decimal {
+    bool minus = false, signed_ = false;
+    const char *number, *whole, *whole_end, *fraction, *fraction_end, *rest, *end;
+};
+
+// Splits `text` into the parts of a decimal number; false when it holds no
+// digit where the number should be.
+bool scan_decimal(std::string_view text, Decimal &d)
+{
+    const char *p = text.data(), *end = p + text.size();
+    const auto digit = [&end](const char *at) { return at < end && *at >= '0' && *at <= '9'; };
+    if (p < end && (*p == '+' || *p == '-')) {
+        d.minus = *p == '-';
+        d.signed_ = true;
+        ++p;
+    }
+    d.number = d.whole = p;
+    while (digit(p))
+        ++p;
+    d.whole_end = d.fraction = d.fraction_end = p;
+    if (p < end && *p == '.') {
+        d.fraction = ++p;
+        while (digit(p))
+            ++p;
+        d.fraction_end = p;
+    }
+    d.rest = p;
+    d.end = end;
+    // Leading zeros say nothing of the whole degrees.
+    while (d.whole < d.whole_end && *d.whole == '0')
+        ++d.whole;
+    return d.number != d.whole_end || d.fraction != d.fraction_end;
+}
+
+// floor(fraction * multiplier) for the decimal fraction digits from
+// `first` to `last`, by long multiplication from the last digit; `inside`
+// tells whether anything was left over.
+long floor_of_fraction(const char *first, const char *last, long multiplier, bool &inside)
+{
+    long carry = 0;
+    inside = false;
+    for (const char *d = last; d > first;) {
+        const long t = (*--d - '0') * multiplier + carry;
+        inside = inside || t % 10 != 0;
+        carry = t / 10;
+    }
+    return carry;
+}
+
+// The whole degrees of a scanned decimal, or -1 when they pass `limit`.
+long whole_degrees(const Decimal &d, long limit)
+{
+    long degrees = 0;
+    for (const char *p = d.whole; p < d.whole_end; ++p) {
+        degrees = degrees * 10 + (*p - '0');
+        if (degrees > limit)
+            return -1;
+    }
+    return degrees;
+}
+
 // Reads a decimal number of degrees, at most `limit` either way, with a
 // sign or with one of the two hemisphere letters after it; finds its
 // finest step exactly, whatever the length of the text.
-bool read_degrees(const char *text, char positive, char negative, long limit,
+bool read_degrees(std::string_view text, char positive, char negative, long limit,
                   long steps_per_degree, Reading &reading)
 {
-    const char *p = text;
-    bool minus = false, signed_ = false;
-    if (*p == '+' || *p == '-') {
-        minus = *p == '-';
-        signed_ = true;
-        ++p;
-    }
-    const char *number = p;
-    const char *whole = p;
-    while (*p >= '0' && *p <= '9')
-        ++p;
-    const char *whole_end = p;
-    const char *fraction = p, *fraction_end = p;
-    if (*p == '.') {
-        fraction = ++p;
-        while (*p >= '0' && *p <= '9')
-            ++p;
-        fraction_end = p;
-    }
-    if (whole == whole_end && fraction == fraction_end)
-        return false;  // no digit at all
-    if (*p != '\0') {
-        const char letter = static_cast<char>(*p >= 'a' && *p <= 'z' ? *p - 'a' + 'A' : *p);
-        if (signed_ || (letter != positive && letter != negative) || p[1] != '\0')
+    Decimal d;
+    if (!scan_decimal(text, d))
+        return false;
+    bool minus = d.minus;
+    if (d.rest != d.end) {
+        const char c = *d.rest;
+        const char letter = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+        if (d.signed_ || (letter != positive && letter != negative) || d.rest + 1 != d.end)
             return false;
         minus = letter == negative;
     }
 
-    // The whole degrees, up to the limit.
-    while (whole < whole_end && *whole == '0')
-        ++whole;
-    long degrees = 0;
-    for (const char *d = whole; d < whole_end; ++d) {
-        degrees = degrees * 10 + (*d - '0');
-        if (degrees > limit)
-            return false;
-    }
-    // floor(fraction * steps) by long multiplication from the last digit;
-    // any digit left over means the fraction lies inside a step.
-    long carry = 0;
+    const long degrees = whole_degrees(d, limit);
+    if (degrees < 0)
+        return false;
+    // Any digit left over means the fraction lies inside a step.
     bool inside = false;
-    for (const char *d = fraction_end; d > fraction;) {
-        const long t = (*--d - '0') * steps_per_degree + carry;
-        inside = inside || t % 10 != 0;
-        carry = t / 10;
-    }
-    const bool zero_fraction = carry == 0 && !inside;
-    if (degrees == limit && !zero_fraction)
+    const long carry = floor_of_fraction(d.fraction, d.fraction_end, steps_per_degree, inside);
+    if (degrees == limit && (carry != 0 || inside))
         return false;
 
     const long steps = degrees * steps_per_degree + carry;
@@ -139,9 +174,17 @@ bool read_degrees(const char *text, char positive, char negative, long limit,
 
     // The number without its sign or letter reads as the nearest double.
     double value = 0;
-    std::from_chars(number, fraction_end, value, std::chars_format::fixed);
+    std::from_chars(d.number, d.fraction_end, value, std::chars_format::fixed);
     reading.value = minus ? -value : value;
     return true;
+}
+
+// Writes whole degrees, minutes and seconds as angle_text does.
+char *put_angle(char *out, int degrees, int minutes, int seconds)
+{
+    // Precision 0 makes a zero part print as blanks only.
+    std::snprintf(out, angle_text_size, "%4.0d\xF8%2.0d'%2.0d\"", degrees, minutes, seconds);
+    return out;
 }
 
 }  // namespace
@@ -185,11 +228,22 @@ char *angle_text(char *out, double value)
     const int degrees = static_cast<int>(reduced);
     const double minutes = std::fabs(std::fmod(reduced, 1.0) * 60.0);
     const double seconds = std::fmod(minutes, 1.0) * 60.0;
+    return put_angle(out, degrees, static_cast<int>(minutes), static_cast<int>(seconds));
+}
 
-    // Precision 0 makes a zero part print as blanks only.
-    std::snprintf(out, angle_text_size, "%4.0d\xF8%2.0d'%2.0d\"", degrees,
-                  static_cast<int>(minutes), static_cast<int>(seconds));
-    return out;
+char *decimal_angle_text(char *out, std::string_view text)
+{
+    Decimal d;
+    // More than three whole digits is no angle of a position.
+    const long degrees = scan_decimal(text, d) ? whole_degrees(d, 999) : -1;
+    if (degrees < 0) {
+        std::snprintf(out, angle_text_size, "   ?\xF8 ?' ?\"");
+        return out;
+    }
+    bool inside = false;
+    const long seconds = floor_of_fraction(d.fraction, d.fraction_end, 3600, inside);
+    return put_angle(out, static_cast<int>(degrees), static_cast<int>(seconds / 60),
+                     static_cast<int>(seconds % 60));
 }
 
 void great_circle(double longitude_a, double latitude_a, double longitude_b,
@@ -221,14 +275,15 @@ void great_circle(double longitude_a, double latitude_a, double longitude_b,
         double c = std::atan2(y, x) / degree;
         if (c < 0.0)
             c += 360.0;
-        // A tiny negative angle rounds up to 360 itself.
-        return c >= 360.0 ? c - 360.0 : c;
+        // A tiny negative angle rounds up to 360 itself, and due north
+        // can come as atan2's -0: both are 0.
+        return c >= 360.0 || c == 0.0 ? 0.0 : c;
     };
     bearing_ab = course(east_at_a, north_at_a);
     bearing_ba = course(east_at_b, north_at_b);
 }
 
-int encode_locator(const char *latitude, const char *longitude, int precision,
+int encode_locator(std::string_view latitude, std::string_view longitude, int precision,
                    char *locator, double &latitude_value, double &longitude_value)
 {
     Reading lat, lon;
@@ -260,8 +315,12 @@ int encode_locator(const char *latitude, const char *longitude, int precision,
 void long_path(double distance_km, double bearing_ab, double bearing_ba,
                double &long_km, double &long_ab, double &long_ba)
 {
-    // Subtracting 180 from a course of 180 or more is exact.
-    const auto about = [](double c) { return c < 180.0 ? c + 180.0 : c - 180.0; };
+    // Subtracting 180 from a course of 180 or more is exact; adding 180 to
+    // one just short of 180 can round up to 360 itself, which is 0.
+    const auto about = [](double c) {
+        const double turned = c < 180.0 ? c + 180.0 : c - 180.0;
+        return turned >= 360.0 ? turned - 360.0 : turned;
+    };
     long_km = earth_circumference_km - distance_km;
     long_ab = about(bearing_ab);
     long_ba = about(bearing_ba);

@@ -1,11 +1,13 @@
-// Maidenhead locator arithmetic: decoding locators, angle texts in
-// degrees, minutes and seconds, and great-circle distance and bearings on a
-// spherical earth.
+// Maidenhead locator arithmetic: decoding locators and encoding positions,
+// angle texts in degrees, minutes and seconds, and great-circle distance
+// and bearings, short path and long path, on a spherical earth.
 //
 // Angles are in degrees; longitudes are east positive, latitudes north
 // positive. Nothing here writes output or knows about the command line.
 #ifndef ZARV_GEO_GEO_HPP
 #define ZARV_GEO_GEO_HPP
+
+#include <string_view>
 
 namespace geo {
 
@@ -57,6 +59,16 @@ int decode_locator(const char *text, double &longitude, double &latitude);
 // Returns out. A value that is not finite gives a text of blanks.
 char *angle_text(char *out, double value);
 
+// Writes the absolute value of a decimal number of degrees, as
+// encode_locator reads it ("51.999999995", "-0.125", "0.125W"), in the
+// form of angle_text, but truncated from the exact decimal: no addend and
+// no rounding, so "51.999999995" gives 51 degrees 59'59". Anything after
+// the number (a hemisphere letter) is not looked at.
+//   out    place of at least angle_text_size characters
+// Returns out. A text that starts with no number, or with more than 999
+// whole degrees, gives a text of blanks and question marks.
+char *decimal_angle_text(char *out, std::string_view text);
+
 // Great-circle distance and initial courses between stations A and B on a
 // sphere of earth_circumference_km.
 //   longitude_a, latitude_a, longitude_b, latitude_b  positions (degrees)
@@ -79,14 +91,14 @@ void great_circle(double longitude_a, double latitude_a, double longitude_b,
 // are the same meridian and 90 lies in the northernmost row. A position on
 // an edge belongs to the area north and east of it, decided from the exact
 // decimal value written.
-//   latitude, longitude  NUL-terminated texts
+//   latitude, longitude  the texts (any bytes; a NUL is no digit)
 //   precision   length of the locator: 2, 4, 6, 8 or 10
 //   locator     place of at least max_locator_length + 1 characters
 //   latitude_value, longitude_value  the doubles nearest to the texts
 // Returns 0 and sets every output for a valid position; 1 for an invalid
 // latitude, 2 for an invalid longitude (the latitude is looked at first),
 // 3 for an invalid precision. Then no output is touched.
-int encode_locator(const char *latitude, const char *longitude, int precision,
+int encode_locator(std::string_view latitude, std::string_view longitude, int precision,
                    char *locator, double &latitude_value, double &longitude_value);
 
 // The long path: the other way round the same great circle.

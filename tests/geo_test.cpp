@@ -1,8 +1,10 @@
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -464,6 +466,124 @@ TEST(AngleText, NonFiniteValuesGiveAnElevenCharacterMarker)
 {
     for (double v : {NAN, INFINITY})
         EXPECT_EQ(angle(v), "   ?" DEG " ?' ?\"");
+}
+
+TEST(AngleText, DecimalsAreTruncatedExactly)
+{
+    struct Case {
+        const char *decimal, *text;
+    };
+    const Case cases[] = {
+        {"51.52", "  51" DEG "31'12\""},
+        {"51.999999995", "  51" DEG "59'59\""},  // a double would round up to 52
+        {"-0.000000001", "    " DEG "  '  \""},
+        {"89.999999999", "  89" DEG "59'59\""},
+        {"179.999999999W", " 179" DEG "59'59\""},
+        {"0.125W", "    " DEG " 7'30\""},
+        {"+90", "  90" DEG "  '  \""},
+        {"180", " 180" DEG "  '  \""},
+        {"0.0166666", "    " DEG "  '59\""},   // just short of a minute
+        {"0.01666666666666666666666667", "    " DEG " 1'  \""},
+        {".5", "    " DEG "30'  \""},
+        {"000051.5", "  51" DEG "30'  \""},
+        {"-0", "    " DEG "  '  \""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.decimal);
+        char out[geo::angle_text_size];
+        EXPECT_STREQ(geo::decimal_angle_text(out, c.decimal), c.text);
+    }
+    char out[geo::angle_text_size];
+    for (const char *bad : {"", "x", "1000", "-"})
+        EXPECT_STREQ(geo::decimal_angle_text(out, bad), "   ?" DEG " ?' ?\"") << bad;
+}
+
+// A course that is 0 must be +0: a data format writes -0 as it is.
+void expect_course(double course)
+{
+    EXPECT_GE(course, 0.0);
+    EXPECT_LT(course, 360.0);
+    EXPECT_FALSE(std::signbit(course));
+}
+
+TEST(GreatCircle, DueNorthAndSouthArePlainZeroAndHalfCircle)
+{
+    // A and B on one meridian: the course towards the pole is 0, never -0.
+    struct Case {
+        const char *a, *b;
+        double ab, ba;
+    };
+    const Case cases[] = {
+        {"CQ41RW", "CM43RB", 180, 0},
+        {"CM43RB", "CQ41RW", 0, 180},
+        {"JJ00AB", "JJ00AA", 180, 0},
+        {"AA00AA", "AR00AX", 0, 180},
+        {"RR99XX", "RA99XA", 180, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " " + c.b);
+        double lon_a, lat_a, lon_b, lat_b, km, ab, ba;
+        ASSERT_EQ(geo::decode_locator(c.a, lon_a, lat_a), 0);
+        ASSERT_EQ(geo::decode_locator(c.b, lon_b, lat_b), 0);
+        geo::great_circle(lon_a, lat_a, lon_b, lat_b, km, ab, ba);
+        EXPECT_EQ(ab, c.ab);
+        EXPECT_EQ(ba, c.ba);
+        expect_course(ab);
+        expect_course(ba);
+    }
+}
+
+TEST(LongPath, CoursesJustShortOf180TurnToZeroNot360)
+{
+    // 179.99999999999997 + 180 rounds to 360 itself.
+    const double below_180 = std::nextafter(180.0, 0.0);
+    for (double course : {below_180, std::nextafter(below_180, 0.0), 179.99999999999997}) {
+        double long_km, long_ab, long_ba;
+        geo::long_path(1000, course, course, long_km, long_ab, long_ba);
+        expect_course(long_ab);
+        EXPECT_NEAR(std::min(long_ab, 360.0 - long_ab), 0.0, 1e-13) << course;
+    }
+
+    // Every pair of fields, and every pair of squares on opposite
+    // meridians, where the courses are close to 180.
+    std::vector<std::string> texts;
+    for (char lon = 'A'; lon <= 'R'; ++lon)
+        for (char lat = 'A'; lat <= 'R'; ++lat)
+            texts.push_back({lon, lat});
+    int checked = 0;
+    const auto check = [&checked](const geo::Area &a, const geo::Area &b) {
+        double km, ab, ba, long_km, long_ab, long_ba;
+        geo::great_circle(a.longitude, a.latitude, b.longitude, b.latitude, km, ab, ba);
+        geo::long_path(km, ab, ba, long_km, long_ab, long_ba);
+        for (double c : {ab, ba, long_ab, long_ba})
+            expect_course(c);
+        ++checked;
+        return !HasFailure();
+    };
+    std::vector<geo::Area> fields(texts.size());
+    for (size_t i = 0; i < texts.size(); ++i)
+        ASSERT_EQ(geo::decode_area(texts[i].c_str(), fields[i]), 0);
+    for (const geo::Area &a : fields)
+        for (const geo::Area &b : fields)
+            ASSERT_TRUE(check(a, b));
+    const std::string digits = "0123456789";
+    for (char field_lon = 'A'; field_lon <= 'I'; ++field_lon)
+        for (char lon = '0'; lon <= '9'; ++lon)
+            for (char field_a = 'A'; field_a <= 'R'; ++field_a)
+                for (char field_b = 'A'; field_b <= 'R'; ++field_b) {
+                    // The meridian 180 degrees east: nine fields on.
+                    const char east = static_cast<char>(field_lon + 9);
+                    for (char lat : digits) {
+                        geo::Area a{}, b{};
+                        const std::string ta{field_lon, field_a, lon, lat};
+                        const std::string tb{east, field_b, lon, '9'};
+                        ASSERT_EQ(geo::decode_area(ta.c_str(), a), 0);
+                        ASSERT_EQ(geo::decode_area(tb.c_str(), b), 0);
+                        ASSERT_TRUE(check(a, b)) << ta << " " << tb;
+                        ASSERT_TRUE(check(b, a)) << tb << " " << ta;
+                    }
+                }
+    EXPECT_GT(checked, 100000);
 }
 
 TEST(LongPath, CoursesTurnedAboutStayInRange)
