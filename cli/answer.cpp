@@ -1,28 +1,73 @@
 #include "cli/answer.hpp"
 
+#include <cmath>
 #include <cstring>
 
-#include "cli/command.hpp"
 #include "cli/settings.hpp"
 
 namespace zarv {
 
+const char *error_text(Error error)
+{
+    switch (error) {
+    case Error::none:
+        return "";
+    case Error::invalid_locator:
+        return "invalid locator";
+    case Error::home_unset:
+        return "OWNZARV is not set";
+    case Error::home_invalid:
+        return "OWNZARV is not a locator";
+    case Error::not_six:
+        return "the table takes six-character locators only";
+    case Error::invalid_latitude:
+        return "invalid latitude";
+    case Error::invalid_longitude:
+        return "invalid longitude";
+    }
+    return "";
+}
+
+const Station *first_fault(const Pair &pair)
+{
+    if (pair.a.error != Error::none)
+        return &pair.a;
+    return pair.b.error != Error::none ? &pair.b : nullptr;
+}
+
 namespace {
 
-bool holds_nul(const std::string &text)
+// Decodes `text` into `station`; gives false when it is no locator. No
+// copy of the text is made but of a locator's few characters.
+bool decode(std::string_view text, bool six_only, Station &station)
 {
-    return text.find('\0') != std::string::npos;
+    station.text = text;
+    if (text.size() > geo::max_locator_length || std::memchr(text.data(), '\0', text.size()))
+        return false;
+    char upper[geo::max_locator_length + 1];
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        upper[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    upper[text.size()] = '\0';
+    if (geo::decode_area(upper, station.area) != 0)
+        return false;
+    if (six_only && text.size() != 6) {
+        station.error = Error::not_six;
+        return false;
+    }
+    std::memcpy(station.locator, upper, text.size() + 1);
+    return true;
 }
 
 }  // namespace
 
 void answer_station(std::string_view word, bool six_only, Station &station)
 {
-    station.input.assign(word);
-    station.locator = upper_case(word);
-    station.valid = !holds_nul(station.locator) &&
-                    geo::decode_area(station.locator.c_str(), station.area) == 0 &&
-                    (!six_only || station.locator.size() == 6);
+    station.input = word;
+    station.error = Error::none;
+    if (!decode(word, six_only, station) && station.error == Error::none)
+        station.error = Error::invalid_locator;
 }
 
 void answer_first(std::string_view word, bool six_only, const Settings &settings,
@@ -30,23 +75,33 @@ void answer_first(std::string_view word, bool six_only, const Settings &settings
 {
     if (word != "-")
         return answer_station(word, six_only, station);
+    station.input = word;
+    station.error = Error::none;
     const char *home = settings.ownzarv != nullptr ? settings.ownzarv : "";
-    answer_station(std::string_view(home, strnlen(home, home_locator_length)), six_only,
-                   station);
+    // The table has always cut OWNZARV to six characters; the data formats
+    // take it whole, as they take every locator whole.
+    const std::string_view text =
+        six_only ? std::string_view(home, strnlen(home, table_home_length)) : home;
+    if (!decode(text, six_only, station) && station.error == Error::none)
+        station.error = text.empty() ? Error::home_unset : Error::home_invalid;
 }
 
 void answer_pair(std::string_view word_a, std::string_view word_b, bool six_only,
                  const Settings &settings, Pair &pair)
 {
     answer_first(word_a, six_only, settings, pair.a);
-    if (!pair.a.valid)
+    if (pair.a.error != Error::none)
         return;
     answer_station(word_b, six_only, pair.b);
-    if (!pair.b.valid)
+    if (pair.b.error != Error::none)
         return;
 
-    pair.same = pair.a.locator == pair.b.locator;
+    pair.same = std::strcmp(pair.a.locator, pair.b.locator) == 0;
     const geo::Area &a = pair.a.area, &b = pair.b.area;
+    // Centres are the doubles nearest to exact fractions of a degree, and
+    // two that are not opposite differ by far more than a rounding: the
+    // test on the doubles is exact.
+    pair.antipodal = a.latitude == -b.latitude && std::fabs(a.longitude - b.longitude) == 180.0;
     double km = 0, long_km = geo::earth_circumference_km;
     if (!pair.same) {
         geo::great_circle(a.longitude, a.latitude, b.longitude, b.latitude, km,
@@ -61,20 +116,20 @@ void answer_pair(std::string_view word_a, std::string_view word_b, bool six_only
 void answer_position(std::string_view latitude, std::string_view longitude,
                      const Settings &settings, Position &position)
 {
-    position.latitude_input.assign(latitude);
-    position.longitude_input.assign(longitude);
-    if (holds_nul(position.latitude_input)) {
-        position.invalid = 1;
-        return;
+    position.latitude_input = latitude;
+    position.longitude_input = longitude;
+    switch (geo::encode_locator(latitude, longitude, settings.precision, position.locator,
+                                position.latitude, position.longitude)) {
+    case 0:
+        position.error = Error::none;
+        break;
+    case 1:
+        position.error = Error::invalid_latitude;
+        break;
+    default:
+        position.error = Error::invalid_longitude;
+        break;
     }
-    if (holds_nul(position.longitude_input)) {
-        position.invalid = 2;
-        return;
-    }
-    position.invalid = geo::encode_locator(position.latitude_input.c_str(),
-                                           position.longitude_input.c_str(),
-                                           settings.precision, position.locator,
-                                           position.latitude, position.longitude);
 }
 
 }  // namespace zarv

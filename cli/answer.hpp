@@ -1,9 +1,8 @@
 // One computed answer, the same whatever format writes it: positions,
-// edges, distances and courses.
+// edges, distances and courses, or why there are none.
 #ifndef ZARV_CLI_ANSWER_HPP
 #define ZARV_CLI_ANSWER_HPP
 
-#include <string>
 #include <string_view>
 
 #include "geo/geo.hpp"
@@ -12,39 +11,69 @@ namespace zarv {
 
 struct Settings;
 
-// One locator as answered.
+// Why an answer, or one station of it, has no value.
+enum class Error {
+    none,
+    invalid_locator,
+    home_unset,         // "-", with OWNZARV unset or empty
+    home_invalid,       // "-", with OWNZARV no locator
+    not_six,            // a locator, but the table takes six characters only
+    invalid_latitude,
+    invalid_longitude,
+};
+
+// The words of an error in the data formats: "invalid locator".
+const char *error_text(Error error);
+
+// One locator as answered. The views point into the words of the run (or
+// into OWNZARV), which outlive the answer.
 struct Station {
-    std::string input;    // the word as given (for "-", OWNZARV as read)
-    std::string locator;  // the same upper-cased: a..z only
-    bool valid = false;   // `area` holds its area
+    std::string_view input;  // the word as given ("-" for the home locator)
+    std::string_view text;   // what was decoded: the word, or OWNZARV for "-"
+    Error error = Error::none;
+    char locator[geo::max_locator_length + 1] = {};  // `text` upper-cased, when valid
     geo::Area area{};
 };
 
 // Two locators, A and B. When A is not valid B is not looked at.
 struct Pair {
     Station a, b;
-    bool same = false;  // both valid and the same locator
-    // In the unit of the settings; when `same` the courses are undefined.
+    bool same = false;       // both valid and the same locator
+    bool antipodal = false;  // both valid and their centres exactly opposite
+    // In the unit of the settings. The courses are undefined when `same`;
+    // when `antipodal` every course is a shortest path, and they are those
+    // the arithmetic gives.
     double distance = 0, bearing_ab = 0, bearing_ba = 0;
     double long_distance = 0, long_bearing_ab = 0, long_bearing_ba = 0;
 };
 
+// Whether a pair's courses name the one direction of its path.
+inline bool courses_defined(const Pair &pair)
+{
+    return !pair.same && !pair.antipodal;
+}
+
+// The first error of a pair, A before B, and its station; null when none.
+const Station *first_fault(const Pair &pair);
+
 // A position, written as two decimal texts, and the locator that holds it.
 struct Position {
-    std::string latitude_input, longitude_input;  // as given
-    int invalid = 0;  // 0: valid; 1: the latitude is not, 2: the longitude
+    std::string_view latitude_input, longitude_input;  // as given
+    Error error = Error::none;  // none, invalid_latitude or invalid_longitude
     double latitude = 0, longitude = 0;  // the doubles the texts read as
     char locator[geo::max_locator_length + 1] = {};
 };
 
-// Words may hold any byte; one with a NUL byte is never valid.
+// Largest length of the home locator in the table; a longer OWNZARV is cut.
+constexpr int table_home_length = 6;
 
 // Answers one word: upper-cases and decodes it. `six_only` accepts only
-// six-character locators, as the classic table does.
+// six-character locators, as the table does. Words may hold any byte.
 void answer_station(std::string_view word, bool six_only, Station &station);
 
 // Answers the first word of a pair, where "-" stands for the home locator
-// taken from settings.ownzarv.
+// taken from settings.ownzarv: its first six characters when `six_only`,
+// all of it otherwise.
 void answer_first(std::string_view word, bool six_only, const Settings &settings,
                   Station &station);
 

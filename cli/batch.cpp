@@ -1,6 +1,9 @@
 // Batch: every line of standard input answered as a command line of its
 // own, in a data format, streamed in blocks.
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -12,8 +15,8 @@ namespace zarv {
 
 namespace {
 
-// Input is read, and output handed on, in blocks of this size.
-constexpr unsigned long block_size = 1 << 16;
+// Input is read in blocks of this size.
+constexpr size_t read_size = 1 << 16;
 
 // Answers before the kind is known wait for it, up to this many; then the
 // kind is that of one locator.
@@ -27,7 +30,7 @@ bool separator(char c)
 // The state of a run between its lines.
 struct Run {
     const Settings &settings;
-    Streams &streams;
+    Sink &sink;
     bool started = false;  // the kind is known and its header written
     Kind kind = Kind::coordinates;
     long line = 0;
@@ -40,8 +43,7 @@ struct Run {
 void miscount(Run &run, long line, size_t count)
 {
     run.settings.writer->miscount(line, run.kind, static_cast<int>(count),
-                                  words_for(run.settings, run.kind), run.settings,
-                                  run.streams.out);
+                                  words_for(run.settings, run.kind), run.settings, run.sink);
     run.status = exit_refused;
 }
 
@@ -50,7 +52,7 @@ void start(Run &run, Kind kind)
 {
     run.started = true;
     run.kind = kind;
-    run.settings.writer->begin(kind, true, run.settings, run.streams.out);
+    run.settings.writer->begin(kind, true, run.settings, run.sink);
     for (const std::pair<long, size_t> &w : run.waiting)
         miscount(run, w.first, w.second);
     run.waiting.clear();
@@ -60,22 +62,21 @@ void start(Run &run, Kind kind)
 // Answers one line, its line end taken off.
 void answer_line(Run &run, const char *begin, const char *end)
 {
+    // Notepad and its kind begin a UTF-8 file with a byte-order mark.
+    if (run.line == 0 && end - begin >= 3 && std::memcmp(begin, "\xEF\xBB\xBF", 3) == 0)
+        begin += 3;
     ++run.line;
     if (end > begin && end[-1] == '\r')
         --end;
-    const char *p = begin;
-    while (p < end && (*p == ' ' || *p == '\t'))
-        ++p;
-    if (p < end && *p == '#')
-        return;
 
-    // The first words are kept; the rest are only counted.
+    // The first words are kept; the rest are only counted. A word that
+    // begins with "#" starts a comment, which runs to the end of the line.
     std::string_view words[5];
     size_t count = 0;
-    while (true) {
+    for (const char *p = begin;;) {
         while (p < end && separator(*p))
             ++p;
-        if (p == end)
+        if (p == end || *p == '#')
             break;
         const char *word = p;
         while (p < end && !separator(*p))
@@ -101,64 +102,85 @@ void answer_line(Run &run, const char *begin, const char *end)
     }
     if (!counted || kind != run.kind)
         return miscount(run, run.line, count);
-    if (answer_words(run.kind, run.line, words, run.settings, run.streams.out) != exit_report)
+    if (answer_words(run.kind, run.line, words, run.settings, run.sink) != exit_report)
         run.status = exit_refused;
 }
 
-// Hands the output on once it fills a block; false when it cannot be
-// written.
-bool drain(Streams &streams, bool all)
-{
-    if (streams.flush == nullptr || streams.out.empty())
-        return true;
-    if (!all && streams.out.size() < block_size)
-        return true;
-    return streams.flush(streams.context, streams.out);
-}
+// The input not yet answered, at the start of one block of memory that
+// grows to hold the longest line. It grows by realloc, which moves a large
+// block by remapping its pages rather than copying them, so that a line
+// of L bytes costs L bytes once, not twice.
+struct Input {
+    char *data = nullptr;
+    size_t size = 0, capacity = 0;
+    Input() = default;
+    Input(const Input &) = delete;
+    Input &operator=(const Input &) = delete;
+    ~Input() { std::free(data); }
+
+    // Room for at least `more` bytes after the data.
+    char *room(size_t more)
+    {
+        if (capacity - size < more) {
+            const size_t wanted = std::max(capacity * 2, size + more);
+            char *grown = static_cast<char *>(std::realloc(data, wanted));
+            if (grown == nullptr)
+                throw std::bad_alloc();
+            data = grown;
+            capacity = wanted;
+        }
+        return data + size;
+    }
+};
 
 }  // namespace
 
 int run_batch(const Settings &settings, Streams &streams)
 {
-    Run run{settings, streams, false, Kind::coordinates, 0, exit_report, {}};
+    Sink sink{streams.out, streams.flush, streams.context};
+    Run run{settings, sink, false, Kind::coordinates, 0, exit_report, {}};
     // With --locate or --from every line is of one kind from the start.
     Kind kind;
     if (settings.locate || settings.from != nullptr) {
         kind_for(settings, 0, kind);
         start(run, kind);
     }
-    std::vector<char> buffer(block_size);
-    std::string rest;  // a line that runs on past the block read so far
+    Input input;
     while (true) {
-        const long n = streams.read != nullptr
-                           ? streams.read(streams.context, buffer.data(), block_size)
-                           : 0;
+        // What is answered goes out before a read that would wait, so that
+        // a pipeline or a person typing sees each answer as it comes.
+        if (streams.waits != nullptr && streams.waits(streams.context) && !sink.drain())
+            return exit_write_error;
+        // Never more than a block at a time, so that only what a line
+        // holds is ever touched.
+        char *at = input.room(read_size);
+        const long n = streams.read != nullptr ? streams.read(streams.context, at, read_size) : 0;
         if (n < 0)
             return exit_write_error;
         if (n == 0)
             break;
-        const char *p = buffer.data(), *end = p + n;
-        while (const char *lf = static_cast<const char *>(
-                   std::memchr(p, '\n', static_cast<size_t>(end - p)))) {
-            if (rest.empty()) {
-                answer_line(run, p, lf);
-            } else {
-                rest.append(p, lf);
-                answer_line(run, rest.data(), rest.data() + rest.size());
-                rest.clear();
-            }
+        const char *p = input.data, *end = at + n;
+        const char *lf;
+        // Only the bytes just read can hold the next line end.
+        for (const char *from = at;
+             (lf = static_cast<const char *>(std::memchr(from, '\n', static_cast<size_t>(end - from))));
+             from = p) {
+            answer_line(run, p, lf);
             p = lf + 1;
-            if (!drain(streams, false))
+            sink.spill();
+            if (sink.failed)
                 return exit_write_error;
         }
-        rest.append(p, end);
+        input.size = static_cast<size_t>(end - p);
+        if (p != input.data)
+            std::memmove(input.data, p, input.size);
     }
-    if (!rest.empty())
-        answer_line(run, rest.data(), rest.data() + rest.size());
+    if (input.size > 0)
+        answer_line(run, input.data, input.data + input.size);
     // Miscounted lines alone: they are answered as one locator would be.
     if (!run.started && !run.waiting.empty())
         start(run, Kind::coordinates);
-    if (!drain(streams, true))
+    if (!sink.drain())
         return exit_write_error;
     return run.status;
 }

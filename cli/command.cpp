@@ -24,18 +24,18 @@ std::string upper_case(std::string_view word)
     return text;
 }
 
-void home_locator(const char *ownzarv, char (&text)[home_locator_length + 1])
+void home_locator(const char *ownzarv, char (&text)[table_home_length + 1])
 {
     int n = 0;
     if (ownzarv != nullptr)
-        for (; n < home_locator_length && ownzarv[n] != '\0'; ++n)
+        for (; n < table_home_length && ownzarv[n] != '\0'; ++n)
             text[n] = upper_letter(ownzarv[n]);
     text[n] = '\0';
 }
 
 int show_usage(const char *ownzarv, Charset charset, std::string &out)
 {
-    char home[home_locator_length + 1];
+    char home[table_home_length + 1];
     home_locator(ownzarv, home);
 
     put_line(out, charset, "Syntax   :   ZARV Locator\n");
@@ -76,6 +76,12 @@ int show_help(const Settings &settings, std::string &out)
     return exit_report;
 }
 
+// Why a station given by --from is refused.
+std::string from_fault(Error error)
+{
+    return error == Error::invalid_locator ? "it is no locator" : error_text(error);
+}
+
 // A mistake in the options that only shows once they are all read.
 int refuse(Streams &streams, const std::string &message)
 {
@@ -106,7 +112,7 @@ int words_for(const Settings &settings, Kind kind)
 }
 
 int answer_words(Kind kind, long line, const std::string_view *words,
-                 const Settings &settings, std::string &out)
+                 const Settings &settings, Sink &out)
 {
     const Writer &writer = *settings.writer;
     switch (kind) {
@@ -114,7 +120,7 @@ int answer_words(Kind kind, long line, const std::string_view *words,
         Station station;
         answer_station(words[0], writer.classic, station);
         writer.coordinates(line, station, settings, out);
-        return station.valid ? exit_report : exit_refused;
+        return station.error == Error::none ? exit_report : exit_refused;
     }
     case Kind::pair: {
         Pair pair;
@@ -123,7 +129,7 @@ int answer_words(Kind kind, long line, const std::string_view *words,
         else
             answer_pair(words[0], words[1], writer.classic, settings, pair);
         writer.pair(line, pair, settings, out);
-        if (!pair.a.valid || !pair.b.valid)
+        if (first_fault(pair) != nullptr)
             return exit_refused;
         return pair.same && writer.classic ? exit_refused : exit_report;
     }
@@ -131,7 +137,7 @@ int answer_words(Kind kind, long line, const std::string_view *words,
         Position position;
         answer_position(words[0], words[1], settings, position);
         writer.position(line, position, settings, out);
-        return position.invalid == 0 ? exit_report : exit_refused;
+        return position.error == Error::none ? exit_report : exit_refused;
     }
     }
     return exit_refused;
@@ -166,9 +172,9 @@ int run_command(int argc, const char *const argv[], const char *ownzarv,
     if (settings.from != nullptr) {
         Station a;
         answer_first(settings.from, writer.classic, settings, a);
-        if (!a.valid)
-            return refuse(streams, "invalid value '" + a.input +
-                                       "' for option '--from'; it is no locator");
+        if (a.error != Error::none)
+            return refuse(streams, "invalid value '" + std::string(a.input) +
+                                       "' for option '--from'; " + from_fault(a.error));
     }
     if (settings.batch)
         return run_batch(settings, streams);
@@ -185,8 +191,9 @@ int run_command(int argc, const char *const argv[], const char *ownzarv,
     if (writer.classic && kind == Kind::pair)
         settings.date = local_date(now);
     const std::string_view first[2] = {words[0], words.size() > 1 ? words[1] : ""};
-    writer.begin(kind, false, settings, out);
-    return answer_words(kind, 0, first, settings, out);
+    Sink sink{out};
+    writer.begin(kind, false, settings, sink);
+    return answer_words(kind, 0, first, settings, sink);
 }
 
 int run_command(int argc, const char *const argv[], const char *ownzarv,

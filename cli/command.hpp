@@ -9,6 +9,7 @@
 
 #include "cli/output.hpp"
 #include "cli/settings.hpp"
+#include "cli/sink.hpp"
 #include "cli/writer.hpp"
 
 namespace zarv {
@@ -21,12 +22,15 @@ constexpr int exit_write_error = 3;  // output could not be written (or input re
 
 // The standard streams of a run. The command appends what it writes to
 // `out` and `err`; a batch run reads standard input through `read` and
-// hands `out` to `flush` in blocks as it goes, so that it streams.
+// hands `out` to `flush` in blocks as it goes, so that it streams, and
+// whenever reading would wait.
 struct Streams {
     std::string out, err;
     // Reads up to `size` bytes into `buffer`; gives how many, 0 at the end
     // of the input, or -1 when it cannot be read. Null: no input.
     long (*read)(void *context, char *buffer, unsigned long size) = nullptr;
+    // Whether a read now would wait for more input to come. Null: never.
+    bool (*waits)(void *context) = nullptr;
     // Writes `out` and empties it; gives false when writing failed. Null:
     // `out` is kept whole for the caller.
     bool (*flush)(void *context, std::string &out) = nullptr;
@@ -60,17 +64,14 @@ int words_for(const Settings &settings, Kind kind);
 // Answers the first words of `words` as `kind` through settings.writer,
 // numbered `line` (0: none); gives exit_report or exit_refused.
 int answer_words(Kind kind, long line, const std::string_view *words,
-                 const Settings &settings, std::string &out);
+                 const Settings &settings, Sink &out);
 
 // Answers every line of standard input; gives the status of the run.
 int run_batch(const Settings &settings, Streams &streams);
 
-// Largest length of the station's own locator; a longer OWNZARV is cut.
-constexpr int home_locator_length = 6;
-
 // Fills `text` with the first six bytes of `ownzarv` (null: none),
-// upper-cased, and terminates it.
-void home_locator(const char *ownzarv, char (&text)[home_locator_length + 1]);
+// upper-cased, and terminates it: the home locator of the usage text.
+void home_locator(const char *ownzarv, char (&text)[table_home_length + 1]);
 
 // Appends the usage text naming the home locator; gives exit_usage.
 int show_usage(const char *ownzarv, Charset charset, std::string &out);

@@ -9,20 +9,32 @@ namespace zarv {
 namespace {
 
 // A field is quoted when it holds a comma, a double quote, CR or LF, and
-// its quotes are doubled; its bytes are otherwise written as they are.
-void put_field(std::string &out, const std::string &text)
+// its quotes are doubled; its bytes are otherwise written as they are. A
+// long field is written in pieces, the sink handing each on.
+void put_field(Sink &sink, std::string_view text)
 {
-    if (text.find_first_of(",\"\r\n") == std::string::npos) {
-        out += text;
-        return;
+    std::string &out = sink.text;
+    const size_t piece = Sink::block_size / 4;
+    bool quoted = false;
+    for (size_t at = 0; at < text.size() && !quoted; at += piece)
+        quoted = text.substr(at, piece).find_first_of(",\"\r\n") != std::string_view::npos;
+    if (quoted)
+        out += '"';
+    for (size_t at = 0; at < text.size(); at += piece) {
+        sink.spill();
+        const std::string_view part = text.substr(at, piece);
+        if (!quoted) {
+            out += part;
+            continue;
+        }
+        for (char c : part) {
+            if (c == '"')
+                out += '"';
+            out += c;
+        }
     }
-    out += '"';
-    for (char c : text) {
-        if (c == '"')
-            out += '"';
-        out += c;
-    }
-    out += '"';
+    if (quoted)
+        out += '"';
 }
 
 void put_numbers(std::string &out, std::initializer_list<double> values)
@@ -57,8 +69,9 @@ int columns(Kind kind)
     return 0;
 }
 
-void begin_csv(Kind kind, bool lines, const Settings &settings, std::string &out)
+void begin_csv(Kind kind, bool lines, const Settings &settings, Sink &sink)
 {
+    std::string &out = sink.text;
     const std::string unit = settings.unit->name;
     if (lines)
         out += "line,";
@@ -89,46 +102,48 @@ void put_line_number(std::string &out, long line)
 
 // A refusal: `input` in column `column` (from 0) of a row of `count`
 // columns, `error` in the last, every other field empty.
-void put_refusal(std::string &out, long line, int count, int column,
-                 const std::string &input, const std::string &error)
+void put_refusal(Sink &sink, long line, int count, int column, std::string_view input,
+                 std::string_view error)
 {
+    std::string &out = sink.text;
     put_line_number(out, line);
     for (int c = 0; c < count - 1; ++c) {
         if (c == column)
-            put_field(out, input);
+            put_field(sink, input);
         out += ',';
     }
-    put_field(out, error);
+    put_field(sink, error);
     out += '\n';
 }
 
-void coordinates_csv(long line, const Station &station, const Settings &, std::string &out)
+void coordinates_csv(long line, const Station &station, const Settings &, Sink &sink)
 {
-    if (!station.valid)
-        return put_refusal(out, line, columns(Kind::coordinates), 0, station.input,
-                           "invalid locator");
+    if (station.error != Error::none)
+        return put_refusal(sink, line, columns(Kind::coordinates), 0, station.input,
+                           error_text(station.error));
+    std::string &out = sink.text;
     const geo::Area &area = station.area;
     put_line_number(out, line);
-    put_field(out, station.locator);
+    out += station.locator;
     put_positions(out, {area.latitude, area.longitude, area.south, area.north,
                         area.west, area.east});
     out += ",\n";
 }
 
-void pair_csv(long line, const Pair &pair, const Settings &, std::string &out)
+void pair_csv(long line, const Pair &pair, const Settings &, Sink &sink)
 {
-    if (!pair.a.valid)
-        return put_refusal(out, line, columns(Kind::pair), 0, pair.a.input, "invalid locator");
-    if (!pair.b.valid)
-        return put_refusal(out, line, columns(Kind::pair), 1, pair.b.input, "invalid locator");
+    if (const Station *fault = first_fault(pair))
+        return put_refusal(sink, line, columns(Kind::pair), fault == &pair.a ? 0 : 1,
+                           fault->input, error_text(fault->error));
+    std::string &out = sink.text;
     put_line_number(out, line);
-    put_field(out, pair.a.locator);
+    out += pair.a.locator;
     out += ',';
-    put_field(out, pair.b.locator);
+    out += pair.b.locator;
     const geo::Area &a = pair.a.area, &b = pair.b.area;
     put_positions(out, {a.latitude, a.longitude, b.latitude, b.longitude});
     put_numbers(out, {pair.distance});
-    if (pair.same) {
+    if (!courses_defined(pair)) {
         out += ",,";
         put_numbers(out, {pair.long_distance});
         out += ",,,\n";
@@ -139,14 +154,15 @@ void pair_csv(long line, const Pair &pair, const Settings &, std::string &out)
     out += ",\n";
 }
 
-void position_csv(long line, const Position &position, const Settings &, std::string &out)
+void position_csv(long line, const Position &position, const Settings &, Sink &sink)
 {
-    if (position.invalid == 1)
-        return put_refusal(out, line, columns(Kind::position), 0, position.latitude_input,
-                           "invalid latitude");
-    if (position.invalid != 0)
-        return put_refusal(out, line, columns(Kind::position), 1, position.longitude_input,
-                           "invalid longitude");
+    if (position.error == Error::invalid_latitude)
+        return put_refusal(sink, line, columns(Kind::position), 0, position.latitude_input,
+                           error_text(position.error));
+    if (position.error != Error::none)
+        return put_refusal(sink, line, columns(Kind::position), 1, position.longitude_input,
+                           error_text(position.error));
+    std::string &out = sink.text;
     put_line_number(out, line);
     put_number(out, position.latitude);
     put_numbers(out, {position.longitude});
@@ -155,10 +171,9 @@ void position_csv(long line, const Position &position, const Settings &, std::st
     out += ",\n";
 }
 
-void miscount_csv(long line, Kind kind, int count, int wanted, const Settings &,
-                  std::string &out)
+void miscount_csv(long line, Kind kind, int count, int wanted, const Settings &, Sink &sink)
 {
-    put_refusal(out, line, columns(kind), -1, "", miscount_text(count, wanted));
+    put_refusal(sink, line, columns(kind), -1, "", miscount_text(count, wanted));
 }
 
 }  // namespace

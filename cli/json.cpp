@@ -10,13 +10,20 @@ namespace zarv {
 namespace {
 
 // A JSON string of `text`: quotes, backslashes and control bytes escaped,
-// each byte that is not part of well-formed UTF-8 replaced by U+FFFD.
-void put_string(std::string &out, const std::string &text)
+// each maximal subpart of an ill-formed UTF-8 sequence replaced by one
+// U+FFFD. A long text is written in pieces, the sink handing each on.
+void put_string(Sink &sink, std::string_view text)
 {
+    std::string &out = sink.text;
     out += '"';
     const char *s = text.data();
     const size_t n = text.size();
+    size_t piece_end = 0;
     for (size_t i = 0; i < n;) {
+        if (i >= piece_end) {
+            sink.spill();
+            piece_end = i + Sink::block_size / 8;
+        }
         const unsigned char c = byte_at(s, i);
         if (c == '"' || c == '\\') {
             out += '\\';
@@ -28,11 +35,11 @@ void put_string(std::string &out, const std::string &text)
             out += escape;
             ++i;
         } else if (const size_t length = utf8_sequence(s + i, n - i)) {
-            out.append(text, i, length);
+            out.append(s + i, length);
             i += length;
         } else {
             out += "\xEF\xBF\xBD";
-            ++i;
+            i += utf8_ill_formed(s + i, n - i);
         }
     }
     out += '"';
@@ -85,13 +92,14 @@ void open_answer(std::string &out, long line)
     }
 }
 
-void put_error(std::string &out, long line, const char *error, const std::string &input)
+void put_error(Sink &sink, long line, Error error, std::string_view input)
 {
+    std::string &out = sink.text;
     open_answer(out, line);
     out += "\"error\":\"";
-    out += error;
+    out += error_text(error);
     out += "\",\"input\":";
-    put_string(out, input);
+    put_string(sink, input);
     out += "}\n";
 }
 
@@ -102,11 +110,13 @@ void put_position(std::string &out, const char *name, double value)
     put_recurring_number(out, value);
 }
 
+// A valid station's locator, which is plain letters and digits.
 void put_station_members(std::string &out, const Station &station)
 {
     const geo::Area &area = station.area;
-    out += "\"locator\":";
-    put_string(out, station.locator);
+    out += "\"locator\":\"";
+    out += station.locator;
+    out += '"';
     put_position(out, "latitude", area.latitude);
     put_position(out, "longitude", area.longitude);
     put_position(out, "south", area.south);
@@ -122,29 +132,29 @@ void put_station(std::string &out, const Station &station)
     out += '}';
 }
 
-void begin_json(Kind, bool, const Settings &, std::string &) {}
+void begin_json(Kind, bool, const Settings &, Sink &) {}
 
-void coordinates_json(long line, const Station &station, const Settings &, std::string &out)
+void coordinates_json(long line, const Station &station, const Settings &, Sink &sink)
 {
-    if (!station.valid)
-        return put_error(out, line, "invalid locator", station.input);
+    if (station.error != Error::none)
+        return put_error(sink, line, station.error, station.input);
+    std::string &out = sink.text;
     open_answer(out, line);
     put_station_members(out, station);
     out += "}\n";
 }
 
-void pair_json(long line, const Pair &pair, const Settings &settings, std::string &out)
+void pair_json(long line, const Pair &pair, const Settings &settings, Sink &sink)
 {
-    for (const Station *s : {&pair.a, &pair.b})
-        if (!s->valid)
-            return put_error(out, line, "invalid locator", s->input);
+    if (const Station *fault = first_fault(pair))
+        return put_error(sink, line, fault->error, fault->input);
+    std::string &out = sink.text;
     open_answer(out, line);
     out += "\"a\":";
     put_station(out, pair.a);
     out += ",\"b\":";
     put_station(out, pair.b);
-    // Between one place and itself every course is as good as another.
-    const bool courses = !pair.same;
+    const bool courses = courses_defined(pair);
     put_distance(out, "distance", settings, pair.distance);
     put_course(out, "bearing_ab", courses, pair.bearing_ab);
     put_course(out, "bearing_ba", courses, pair.bearing_ba);
@@ -154,12 +164,13 @@ void pair_json(long line, const Pair &pair, const Settings &settings, std::strin
     out += "}\n";
 }
 
-void position_json(long line, const Position &position, const Settings &, std::string &out)
+void position_json(long line, const Position &position, const Settings &, Sink &sink)
 {
-    if (position.invalid == 1)
-        return put_error(out, line, "invalid latitude", position.latitude_input);
-    if (position.invalid != 0)
-        return put_error(out, line, "invalid longitude", position.longitude_input);
+    if (position.error != Error::none)
+        return put_error(sink, line, position.error,
+                         position.error == Error::invalid_latitude ? position.latitude_input
+                                                                   : position.longitude_input);
+    std::string &out = sink.text;
     open_answer(out, line);
     out += "\"latitude\":";
     put_number(out, position.latitude);
@@ -169,8 +180,9 @@ void position_json(long line, const Position &position, const Settings &, std::s
     out += "\"}\n";
 }
 
-void miscount_json(long line, Kind, int count, int wanted, const Settings &, std::string &out)
+void miscount_json(long line, Kind, int count, int wanted, const Settings &, Sink &sink)
 {
+    std::string &out = sink.text;
     open_answer(out, line);
     out += "\"error\":\"";
     out += miscount_text(count, wanted);

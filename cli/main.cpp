@@ -16,6 +16,7 @@ int main(int argc, char *argv[])
     zarv::Failure failure;
     zarv::Streams streams;
     streams.read = zarv::read_input;
+    streams.waits = zarv::input_waits;
     streams.flush = zarv::write_output;
     streams.context = &failure;
     streams.out.reserve(1024);  // every output but a long echoed word fits

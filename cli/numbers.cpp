@@ -184,12 +184,14 @@ Kept kept[1 << kept_bits];
 
 void put_number(std::string &out, double value)
 {
+    value += 0.0;  // -0 is written as 0
     char text[400];
     out.append(text, shortest(text, value));
 }
 
 void put_recurring_number(std::string &out, double value)
 {
+    value += 0.0;  // -0 is written as 0
     uint64_t bits;
     std::memcpy(&bits, &value, sizeof bits);
     Kept &k = kept[(bits * 0x9E3779B97F4A7C15) >> (64 - kept_bits)];

@@ -1,6 +1,6 @@
 // Numbers for the data formats: fixed notation, no exponent, the shortest
-// text that reads back as the same double, a decimal point whatever the
-// locale.
+// text that reads back as the same double, a decimal point (where there is
+// a fraction) whatever the locale, and never a minus zero.
 #ifndef ZARV_CLI_NUMBERS_HPP
 #define ZARV_CLI_NUMBERS_HPP
 

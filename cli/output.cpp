@@ -59,17 +59,19 @@ constexpr char32_t cp437_high[128] = {
 };
 
 // Appends the UTF-8 text `word` as code page 437: ASCII as it is, every
-// other character as its byte there or "?", and so each byte that is not
-// part of a well-formed sequence.
+// other character as its byte there or "?", and so each maximal subpart
+// of an ill-formed sequence.
 void put_cp437_of_utf8(std::string &out, const char *word)
 {
     const char *p = word;
     for (size_t rest = std::strlen(word); rest > 0;) {
         const size_t length = utf8_sequence(p, rest);
         if (length == 0) {
+            // One "?" for each maximal ill-formed subpart, as for U+FFFD.
+            const size_t bad = utf8_ill_formed(p, rest);
             out += '?';
-            ++p;
-            --rest;
+            p += bad;
+            rest -= bad;
             continue;
         }
         const char32_t cp = utf8_code_point(p, length);

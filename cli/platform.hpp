@@ -34,6 +34,11 @@ struct Failure {
 // Reads standard input as bytes, for Streams::read; `context` is a Failure.
 long read_input(void *context, char *buffer, unsigned long size);
 
+// Whether reading standard input now would wait for more to come (a pipe
+// or a terminal with nothing in it yet; never a file), for
+// Streams::waits.
+bool input_waits(void *context);
+
 // Writes `out` to standard output and empties it, for Streams::flush;
 // `context` is a Failure.
 bool write_output(void *context, std::string &out);

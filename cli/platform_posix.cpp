@@ -1,5 +1,6 @@
 // The platform of Unix and its kind: words and environment are bytes,
 // written as they are.
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -30,6 +31,12 @@ long read_input(void *context, char *buffer, unsigned long size)
             return -1;
         }
     }
+}
+
+bool input_waits(void *)
+{
+    pollfd input = {STDIN_FILENO, POLLIN, 0};
+    return poll(&input, 1, 0) == 0;
 }
 
 bool write_output(void *context, std::string &out)

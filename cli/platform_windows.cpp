@@ -138,6 +138,21 @@ long read_input(void *context, char *buffer, unsigned long size)
     return n;
 }
 
+bool input_waits(void *)
+{
+    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    switch (GetFileType(input)) {
+    case FILE_TYPE_PIPE: {
+        DWORD available = 0;
+        return PeekNamedPipe(input, nullptr, 0, nullptr, &available, nullptr) && available == 0;
+    }
+    case FILE_TYPE_CHAR:  // a console, where a person types
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool write_output(void *context, std::string &out)
 {
     static const HANDLE console = console_of(STD_OUTPUT_HANDLE);

@@ -77,20 +77,24 @@ constexpr auto position_longitude = coordinates_longitude;
 constexpr auto position_locator = cp437("║  Locator   :  %-10s    ║\n");
 constexpr auto position_bottom = coordinates_bottom;
 
-void begin_table(Kind, bool, const Settings &, std::string &) {}
-
-void coordinates_table(long, const Station &station, const Settings &settings,
-                       std::string &out)
+// The error line for a station, which echoes the text it was given
+// upper-cased.
+void put_locator_error(std::string &out, Charset charset, const Station &station)
 {
+    put_echo(out, charset, locator_error, upper_case(station.text).c_str());
+}
+
+void begin_table(Kind, bool, const Settings &, Sink &) {}
+
+void coordinates_table(long, const Station &station, const Settings &settings, Sink &sink)
+{
+    std::string &out = sink.text;
     const Charset charset = settings.charset;
-    const char *text = station.locator.c_str();
-    if (!station.valid) {
-        put_echo(out, charset, locator_error, text);
-        return;
-    }
+    if (station.error != Error::none)
+        return put_locator_error(out, charset, station);
     const geo::Area &area = station.area;
     put_text(out, charset, coordinates_top.c_str());
-    put_echo(out, charset, coordinates_name.c_str(), text);
+    put_echo(out, charset, coordinates_name.c_str(), station.locator);
     put_line(out, charset, coordinates_latitude.c_str(), Angle(area.latitude).text,
              hemisphere(area.latitude, 'N', 'S'));
     put_line(out, charset, coordinates_longitude.c_str(), Angle(area.longitude).text,
@@ -98,14 +102,12 @@ void coordinates_table(long, const Station &station, const Settings &settings,
     put_text(out, charset, coordinates_bottom.c_str());
 }
 
-void pair_table(long, const Pair &pair, const Settings &settings, std::string &out)
+void pair_table(long, const Pair &pair, const Settings &settings, Sink &sink)
 {
+    std::string &out = sink.text;
     const Charset charset = settings.charset;
-    for (const Station *s : {&pair.a, &pair.b})
-        if (!s->valid) {
-            put_echo(out, charset, locator_error, s->locator.c_str());
-            return;
-        }
+    if (const Station *fault = first_fault(pair))
+        return put_locator_error(out, charset, *fault);
     if (pair.same) {
         put_line(out, charset, "Locators are the same.\n");
         return;
@@ -123,8 +125,7 @@ void pair_table(long, const Pair &pair, const Settings &settings, std::string &o
     put_line(out, charset, table_date.c_str(), stamp);
     put_text(out, charset, table_rule.c_str());
     // Both texts decoded, so they are six plain letters and digits.
-    put_line(out, charset, table_locator.c_str(), pair.a.locator.c_str(),
-             pair.b.locator.c_str());
+    put_line(out, charset, table_locator.c_str(), pair.a.locator, pair.b.locator);
     put_line(out, charset, table_longitude.c_str(), Angle(a.longitude).text,
              hemisphere(a.longitude, 'E', 'W'), Angle(b.longitude).text,
              hemisphere(b.longitude, 'E', 'W'));
@@ -142,28 +143,35 @@ void pair_table(long, const Pair &pair, const Settings &settings, std::string &o
     put_text(out, charset, table_bottom.c_str());
 }
 
-void position_table(long, const Position &position, const Settings &settings,
-                    std::string &out)
+void position_table(long, const Position &position, const Settings &settings, Sink &sink)
 {
+    std::string &out = sink.text;
     const Charset charset = settings.charset;
-    if (position.invalid == 1)
+    // Words of the command line hold no NUL, so their texts end where
+    // they do.
+    if (position.error == Error::invalid_latitude)
         return put_echo(out, charset, "\aError in latitude >%s<.\n",
-                        position.latitude_input.c_str());
-    if (position.invalid != 0)
+                        std::string(position.latitude_input).c_str());
+    if (position.error != Error::none)
         return put_echo(out, charset, "\aError in longitude >%s<.\n",
-                        position.longitude_input.c_str());
+                        std::string(position.longitude_input).c_str());
+    // The angles of a position typed are those of the decimals written,
+    // truncated, never those of the doubles they read as.
+    char latitude[geo::angle_text_size], longitude[geo::angle_text_size];
+    geo::decimal_angle_text(latitude, position.latitude_input);
+    geo::decimal_angle_text(longitude, position.longitude_input);
     put_text(out, charset, position_top.c_str());
     put_text(out, charset, position_name.c_str());
-    put_line(out, charset, position_latitude.c_str(), Angle(position.latitude).text,
+    put_line(out, charset, position_latitude.c_str(), latitude,
              hemisphere(position.latitude, 'N', 'S'));
-    put_line(out, charset, position_longitude.c_str(), Angle(position.longitude).text,
+    put_line(out, charset, position_longitude.c_str(), longitude,
              hemisphere(position.longitude, 'E', 'W'));
     put_line(out, charset, position_locator.c_str(), position.locator);
     put_text(out, charset, position_bottom.c_str());
 }
 
 // The table answers the command line only.
-void miscount_table(long, Kind, int, int, const Settings &, std::string &) {}
+void miscount_table(long, Kind, int, int, const Settings &, Sink &) {}
 
 }  // namespace
 
@@ -176,8 +184,9 @@ int show_coordinates(const char *word, Charset charset, std::string &out)
     settings.charset = charset;
     Station station;
     answer_station(word, true, station);
-    coordinates_table(0, station, settings, out);
-    return station.valid ? exit_report : exit_refused;
+    Sink sink{out};
+    coordinates_table(0, station, settings, sink);
+    return station.error == Error::none ? exit_report : exit_refused;
 }
 
 int show_distance(const char *word_a, const char *word_b, const char *ownzarv,
@@ -189,8 +198,9 @@ int show_distance(const char *word_a, const char *word_b, const char *ownzarv,
     settings.ownzarv = ownzarv;
     Pair pair;
     answer_pair(word_a, word_b, true, settings, pair);
-    pair_table(0, pair, settings, out);
-    return pair.a.valid && pair.b.valid && !pair.same ? exit_report : exit_refused;
+    Sink sink{out};
+    pair_table(0, pair, settings, sink);
+    return first_fault(pair) == nullptr && !pair.same ? exit_report : exit_refused;
 }
 
 }  // namespace zarv

@@ -8,6 +8,7 @@
 
 #include "cli/answer.hpp"
 #include "cli/settings.hpp"
+#include "cli/sink.hpp"
 
 namespace zarv {
 
@@ -24,15 +25,15 @@ struct Writer {
     bool classic;
     // Anything that comes once before the answers (a header); `lines`
     // when every answer will carry its line number.
-    void (*begin)(Kind kind, bool lines, const Settings &settings, std::string &out);
+    void (*begin)(Kind kind, bool lines, const Settings &settings, Sink &out);
     void (*coordinates)(long line, const Station &station, const Settings &settings,
-                        std::string &out);
-    void (*pair)(long line, const Pair &pair, const Settings &settings, std::string &out);
+                        Sink &out);
+    void (*pair)(long line, const Pair &pair, const Settings &settings, Sink &out);
     void (*position)(long line, const Position &position, const Settings &settings,
-                     std::string &out);
+                     Sink &out);
     // A line of `count` words where answers of `kind` want `wanted`.
     void (*miscount)(long line, Kind kind, int count, int wanted,
-                     const Settings &settings, std::string &out);
+                     const Settings &settings, Sink &out);
 };
 
 extern const Writer table_writer;

@@ -1,6 +1,7 @@
 // The built zarv run as a process: exact output bytes, standard error and
 // exit status for rows of words and environment.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -382,6 +383,9 @@ TEST(Batch, StatusesAndTheEdgesOfTheInput)
         int status;
     };
     const std::string header = "line,locator,latitude,longitude,south,north,west,east,error\n";
+    const std::string pair_header =
+        "line,a,b,latitude_a,longitude_a,latitude_b,longitude_b,distance_km,bearing_ab,"
+        "bearing_ba,long_path_distance_km,long_path_bearing_ab,long_path_bearing_ba,error\n";
     const std::string jo = "JO,55,10,50,60,0,20,\n";
     const Case cases[] = {
         {"every line answered", {"--batch"}, "JO\njo\n", header + "1," + jo + "2," + jo, 0},
@@ -395,6 +399,13 @@ TEST(Batch, StatusesAndTheEdgesOfTheInput)
          header + "1,,,,,,,,\"expected 1 word, got 3\"\n", 1},
         {"words that look like options", {"--batch"}, "--help\n",
          header + "1,--help,,,,,,,invalid locator\n", 1},
+        {"a byte-order mark first", {"--batch"}, "\xEF\xBB\xBFJO\n\xEF\xBB\xBFJO\n",
+         header + "1," + jo + "2,\xEF\xBB\xBFJO,,,,,,,invalid locator\n", 1},
+        {"a byte-order mark alone", {"--batch"}, "\xEF\xBB\xBF", "", 0},
+        {"comments after the words", {"--batch"}, "JO # home\nJO,#x y z\n#JO\nJO #\n",
+         header + "1," + jo + "2," + jo + "4," + jo, 0},
+        {"a # inside a word is no comment", {"--batch"}, "JO#\n",
+         header + "1,JO#,,,,,,,invalid locator\n", 1},
         {"from a station", {"--batch", "--from", "IO91WM", "--format=json"}, "IO91WM\nJO JO\n",
          "{\"line\":1,\"a\":{\"locator\":\"IO91WM\",\"latitude\":51.520833333333336,"
          "\"longitude\":-0.125,\"south\":51.5,\"north\":51.541666666666664,"
@@ -408,6 +419,8 @@ TEST(Batch, StatusesAndTheEdgesOfTheInput)
         {"table refused", {"--batch", "--format=table"}, "JO\n", "", 2},
         {"words refused", {"--batch", "JO"}, "JO\n", "", 2},
         {"bad station", {"--batch", "--from=-"}, "JO\n", "", 2},
+        {"the home locator unset", {"--batch"}, "- JO\n",
+         pair_header + "1,-,,,,,,,,,,,,OWNZARV is not set\n", 1},
         {"locate with from", {"--batch", "--locate", "--from=JO"}, "1 2\n", "", 2},
     };
     for (const Case &c : cases) {
@@ -419,6 +432,50 @@ TEST(Batch, StatusesAndTheEdgesOfTheInput)
         EXPECT_EQ(r.err.empty(), c.status != 2) << r.err;
     }
 }
+
+// The peak resident set of zarv with `options` and `input` (a file),
+// measured by a helper that forks zarv from a small process of its own (a
+// fork carries the parent's size along).
+long peak_kib(const std::string &options, const std::string &input, int status)
+{
+    const std::string rss = input + ".rss";
+    const std::string command = std::string(ZARV_PEAK_RSS) + " " ZARV_BINARY " " + options +
+                                " <" + input + " >/dev/null 2>" + rss;
+    EXPECT_EQ(std::system(command.c_str()), status << 8) << options;
+    const long kib = std::atol(read_file(rss).c_str());
+    std::remove(rss.c_str());
+    return kib;
+}
+
+#ifndef ZARV_SANITIZED  // the sanitizers' shadow memory would dwarf it
+TEST(Batch, OneLongLineCostsItsLengthAndAFixedBuffer)
+{
+    // Whatever the line holds and however its echo grows (quotes doubled,
+    // control bytes six times, bad bytes three), a line of L bytes costs
+    // at most L and 8 MiB.
+    const size_t length = 24u << 20;
+    struct Case {
+        const char *options;
+        std::string line;
+        int status;
+    };
+    const Case cases[] = {
+        {"--batch", std::string(length, 'q'), 1},
+        {"--batch", std::string(length, '"'), 1},
+        {"--batch --format=json", std::string(length, '\x01'), 1},
+        {"--batch --format=json", std::string(length, '\xFF'), 1},
+        {"--batch --locate", "0." + std::string(length, '1') + " 0", 1},
+        {"--batch --format=json --from=JO", std::string(length, '\\'), 1},
+        {"--batch", std::string(length / 2, 'a') + " " + std::string(length / 2, 'b'), 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.options);
+        const Scratch input("JO\n" + c.line + "\nJO\n");
+        EXPECT_LT(peak_kib(c.options, input.path, c.status),
+                  static_cast<long>(length / 1024) + 8 * 1024);
+    }
+}
+#endif
 
 TEST(Batch, BigInputsStreamInBoundedMemory)
 {
@@ -436,20 +493,7 @@ TEST(Batch, BigInputsStreamInBoundedMemory)
     EXPECT_NE(l.out.find("\n2," + std::string(3000000, 'q') + ",,,,,,,invalid locator\n3,JO,"),
               std::string::npos);
 #ifndef ZARV_SANITIZED  // the sanitizers' shadow memory would dwarf it
-    // The peak resident set, measured by a helper that forks zarv from a
-    // small process of its own (a fork carries the parent's size along).
-    const auto peak_kib = [](const std::string &input, int status) {
-        const std::string rss = input + ".rss";
-        const std::string command = std::string(ZARV_PEAK_RSS) + " " ZARV_BINARY " --batch <" +
-                                    input + " >/dev/null 2>" + rss;
-        EXPECT_EQ(std::system(command.c_str()), status << 8);
-        const long kib = std::atol(read_file(rss).c_str());
-        std::remove(rss.c_str());
-        return kib;
-    };
-    EXPECT_LT(peak_kib(big.path, 0), 8 * 1024);
-    // The line read, its upper-cased copy, the word kept and its echo.
-    EXPECT_LT(peak_kib(long_line.path, 1), 8 * 1024 + 4 * 3000);
+    EXPECT_LT(peak_kib({"--batch"}, big.path, 0), 8 * 1024);
 #endif
 
     // A reader that goes away ends the run at once, as for any filter.
@@ -461,6 +505,96 @@ TEST(Batch, BigInputsStreamInBoundedMemory)
         EXPECT_EQ(failed.err.compare(0, 18, "zarv: write error:"), 0) << failed.err;
         EXPECT_EQ(std::count(failed.err.begin(), failed.err.end(), '\n'), 1);
     }
+}
+
+TEST(Batch, MiscountedLinesWaitForTheKindUpTo4096)
+{
+    // Before the first good line, up to 4096 miscounted lines wait and are
+    // answered as what it asks for; at 4096 the run takes one locator.
+    const std::string pair_columns = ",,,,,,,,,,,,,";
+    for (int waiting : {4095, 4096}) {
+        SCOPED_TRACE(waiting);
+        std::string input;
+        for (int i = 0; i < waiting; ++i)
+            input += "a b c\n";
+        input += "IO91WM JO40HC\n";
+        const Scratch file(input);
+        const Result r = run({"--batch"}, {"LC_ALL=C"}, Stdout::pipe, file.path);
+        EXPECT_EQ(r.status, 1);
+        const bool pairs = waiting < 4096;
+        EXPECT_EQ(r.out.compare(0, 7, pairs ? "line,a," : "line,lo"), 0) << r.out.substr(0, 40);
+        const std::string first = pairs ? "\n1" + pair_columns + "\"expected 2 words, got 3\"\n"
+                                        : "\n1,,,,,,,,\"expected 1 word, got 3\"\n";
+        EXPECT_EQ(r.out.compare(r.out.find('\n'), first.size(), first), 0);
+        const std::string last = std::to_string(waiting + 1) +
+                                 (pairs ? ",IO91WM,JO40HC," : ",,,,,,,,\"expected 1 word, got 2\"\n");
+        EXPECT_NE(r.out.find("\n" + last), std::string::npos);
+        EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), waiting + 2);
+    }
+}
+
+TEST(Batch, TheHomeLocatorIsAllOfOwnzarv)
+{
+    const Scratch input("- JO40HC12AB\n");
+    const Result r = run({"--batch", "--format=json"}, {"LC_ALL=C", "OWNZARV=jo40hc12ab"},
+                         Stdout::pipe, input.path);
+    EXPECT_EQ(r.status, 0);
+    const nlohmann::json j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["a"]["locator"], "JO40HC12AB");
+    EXPECT_EQ(j["distance_km"], 0.0);
+}
+
+// zarv --batch with a pipe for standard input, fed line by line: every
+// answer must come out before the next line goes in.
+TEST(Batch, AnswersComeOutWhileTheInputPauses)
+{
+    int in[2], out[2];
+    ASSERT_EQ(pipe(in), 0);
+    ASSERT_EQ(pipe(out), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(in[0], 0);
+        dup2(out[1], 1);
+        for (int fd : {in[0], in[1], out[0], out[1]})
+            close(fd);
+        char *const argv[] = {const_cast<char *>("zarv"), const_cast<char *>("--batch"),
+                              const_cast<char *>("--format=json"), nullptr};
+        char *const envp[] = {const_cast<char *>("LC_ALL=C"), nullptr};
+        execve(ZARV_BINARY, argv, envp);
+        _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    // Waits for one whole answer line; empty when none comes in 20 s.
+    std::string pending;
+    const auto answer = [&]() -> std::string {
+        for (size_t lf; (lf = pending.find('\n')) == std::string::npos;) {
+            pollfd p = {out[0], POLLIN, 0};
+            if (poll(&p, 1, 20000) != 1)
+                return "";
+            char buf[4096];
+            const ssize_t n = read(out[0], buf, sizeof buf);
+            if (n <= 0)
+                return "";
+            pending.append(buf, static_cast<size_t>(n));
+        }
+        const size_t lf = pending.find('\n');
+        const std::string line = pending.substr(0, lf);
+        pending.erase(0, lf + 1);
+        return line;
+    };
+    for (const char *line : {"IO91WM\n", "# a comment\nJO40HC\n", "sa00aa\n"}) {
+        ASSERT_EQ(write(in[1], line, std::strlen(line)), static_cast<ssize_t>(std::strlen(line)));
+        const std::string got = answer();
+        ASSERT_FALSE(got.empty()) << "no answer to " << line;
+        EXPECT_TRUE(nlohmann::json::parse(got).is_object()) << got;
+    }
+    close(in[1]);
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    close(out[0]);
+    EXPECT_TRUE(WIFEXITED(wstatus));
+    EXPECT_EQ(WEXITSTATUS(wstatus), 1);  // sa00aa
 }
 
 TEST(Batch, AnswersReadBackAsJson)
@@ -512,6 +646,20 @@ TEST(Locate, TablesOfEveryPrecisionAndTheirErrors)
             EXPECT_EQ(lines, 6u);
         }
     }
+    // The angles of a typed position are truncated from its decimals:
+    // 51.999999995 lies in the row that ends at 52 degrees.
+    const std::string truncated =
+        "\n\xC9" + std::string(29, '\xCD') + "\xBB\n"
+        "\xBA Locator of the position :   \xBA\n"
+        "\xBA  Latitude  :  51\xF8" "59'59\" N   \xBA\n"
+        "\xBA  Longitude :    \xF8  '  \" W   \xBA\n"
+        "\xBA  Locator   :  IO91XX        \xBA\n"
+        "\xC8" + std::string(29, '\xCD') + "\xBC\n";
+    EXPECT_EQ(run({"--locate", "51.999999995", "-0.000000001"}, {"LC_ALL=C"}).out, truncated);
+    const Result corner = run({"--locate", "89.999999999", "179.999999999"}, {"LC_ALL=C"});
+    EXPECT_NE(corner.out.find("  89\xF8" "59'59\" N"), std::string::npos) << corner.out;
+    EXPECT_NE(corner.out.find(" 179\xF8" "59'59\" E"), std::string::npos) << corner.out;
+
     struct Case {
         std::vector<std::string> words;
         std::string out;
@@ -525,7 +673,7 @@ TEST(Locate, TablesOfEveryPrecisionAndTheirErrors)
         {{"--locate", "--format=csv", "0", "1e2"},
          "latitude,longitude,locator,error\n,1e2,,invalid longitude\n", 1},
         {{"--locate", "--format=csv", "--precision=10", "0.0015625", "-0"},
-         "latitude,longitude,locator,error\n0.0015625,-0,JJ00AA00AJ,\n", 0},
+         "latitude,longitude,locator,error\n0.0015625,0,JJ00AA00AJ,\n", 0},  // never -0
         {{"--locate", "--format=json", "--precision=2", "51.52N", "0.125W"},
          "{\"latitude\":51.52,\"longitude\":-0.125,\"locator\":\"IO\"}\n", 0},
         {{"--locate", "--format=csv", "--", "-0.5", "-1"},

@@ -92,7 +92,7 @@ TEST(HomeLocator, FirstSixBytesUpperCased)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.ownzarv ? c.ownzarv : "(unset)");
-        char home[zarv::home_locator_length + 1] = "XXXXXX";
+        char home[zarv::table_home_length + 1] = "XXXXXX";
         zarv::home_locator(c.ownzarv, home);
         EXPECT_STREQ(home, c.home);
     }

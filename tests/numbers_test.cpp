@@ -40,8 +40,9 @@ TEST(PutNumber, EdgeValues)
         std::ldexp(1.0, 52), std::ldexp(1.0, -9), std::ldexp(1.0, 20) + 0.5,
         INFINITY, -INFINITY, NAN,
     };
+    // Minus zero, alone, is written without its sign.
     for (double v : cases)
-        EXPECT_EQ(ours(v), reference(v)) << std::hexfloat << v;
+        EXPECT_EQ(ours(v), v == 0 ? "0" : reference(v)) << std::hexfloat << v;
 }
 
 TEST(PutNumber, RandomValuesOfEveryMagnitude)

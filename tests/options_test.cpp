@@ -237,18 +237,23 @@ TEST(Json, EqualLocatorsAnInvalidOneAndTheHomeLocator)
     struct Case {
         std::vector<std::string> words;
         const char *ownzarv;
-        std::string input;
+        std::string input, error;
     };
+    const std::string invalid_locator = "invalid locator";
     const Case invalid[] = {
-        {{"sa00aa"}, nullptr, "sa00aa"},
-        {{"-"}, "io91wm", "-"},
-        {{"XX00AA", "YY00AA"}, nullptr, "XX00AA"},
-        {{"JJ00AA", "yy00aa", "b", "c", "d"}, nullptr, "yy00aa"},
-        {{"JJ00AA", "-"}, "io91wm", "-"},
-        {{"-", "JJ00AA"}, nullptr, ""},
-        {{"-", "JJ00AA"}, "jo4", "jo4"},
-        {{"JO40H"}, nullptr, "JO40H"},
-        {{"JO40HC1"}, nullptr, "JO40HC1"},
+        {{"sa00aa"}, nullptr, "sa00aa", invalid_locator},
+        {{"-"}, "io91wm", "-", invalid_locator},
+        {{"XX00AA", "YY00AA"}, nullptr, "XX00AA", invalid_locator},
+        {{"JJ00AA", "yy00aa", "b", "c", "d"}, nullptr, "yy00aa", invalid_locator},
+        {{"JJ00AA", "-"}, "io91wm", "-", invalid_locator},
+        {{"JO40H"}, nullptr, "JO40H", invalid_locator},
+        {{"JO40HC1"}, nullptr, "JO40HC1", invalid_locator},
+        // The home locator's own faults name OWNZARV, and "-" as typed.
+        {{"-", "JJ00AA"}, nullptr, "-", "OWNZARV is not set"},
+        {{"-", "JJ00AA"}, "", "-", "OWNZARV is not set"},
+        {{"-", "JJ00AA"}, "jo4", "-", "OWNZARV is not a locator"},
+        {{"-", "JJ00AA"}, "io91wmxx", "-", "OWNZARV is not a locator"},
+        {{"-", "JJ00AA"}, "jo40hc12ab3", "-", "OWNZARV is not a locator"},
     };
     for (const Case &c : invalid) {
         SCOPED_TRACE(testing::PrintToString(c.words));
@@ -256,11 +261,16 @@ TEST(Json, EqualLocatorsAnInvalidOneAndTheHomeLocator)
         words.insert(words.begin(), "--format=json");
         const Outcome r = run(words, Charset::utf8, c.ownzarv);
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(parse(r), json({{"error", "invalid locator"}, {"input", c.input}}));
+        EXPECT_EQ(parse(r), json({{"error", c.error}, {"input", c.input}}));
     }
 
-    const json home = parse(run({"--format=json", "-", "JO40HC"}, Charset::utf8, "io91wmxx"));
-    EXPECT_EQ(home["a"]["locator"], "IO91WM");
+    // In the data formats "-" is the whole of OWNZARV, of any precision.
+    const json home = parse(run({"--format=json", "-", "JO40HC"}, Charset::utf8, "io91"));
+    EXPECT_EQ(home["a"]["locator"], "IO91");
+    const json whole =
+        parse(run({"--format=json", "-", "JO40HC12AB"}, Charset::utf8, "jo40hc12ab"));
+    EXPECT_EQ(whole["a"]["locator"], "JO40HC12AB");
+    EXPECT_EQ(whole["distance_km"], 0.0);
 }
 
 TEST(Json, HostileWordsAreEchoedAsValidJson)
@@ -287,7 +297,12 @@ TEST(Json, HostileWordsAreEchoedAsValidJson)
         {"\xC0\xAF", fffd + fffd},                    // overlong
         {"\xED\xA0\x80", fffd + fffd + fffd},         // a surrogate
         {"\xF4\x90\x80\x80", fffd + fffd + fffd + fffd},  // past U+10FFFF
-        {"\xE2\x95x", fffd + fffd + "x"},
+        // One U+FFFD for each maximal subpart: a lead byte and the
+        // continuation bytes that still fit it.
+        {"\xE2\x95x", fffd + "x"},
+        {"\xF0\x9F\x93", fffd},
+        {"\xE2\x82\xE2\x82\xAC", fffd + "\xE2\x82\xAC"},
+        {"\xF0\x80\x80", fffd + fffd + fffd},     // F0 takes 90..BF next
         {std::string(100000, 'q'), std::string(100000, 'q')},
     };
     for (const Case &c : cases) {
@@ -402,6 +417,153 @@ TEST(DataFormats, NoBlankLineNoGlyphAndTheSameBytesInEveryCharacterSet)
             for (unsigned char c : cp.out)
                 EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F)) << int(c);
         }
+}
+
+}  // namespace
+
+namespace {
+
+// The fields of a CSV row without quotes, as the pairs' rows are.
+std::vector<std::string> fields_of(const std::string &row)
+{
+    std::vector<std::string> fields(1);
+    for (char c : row.substr(0, row.find('\n')))
+        if (c == ',')
+            fields.emplace_back();
+        else
+            fields.back() += c;
+    return fields;
+}
+
+// The fields of the row after the header of a one-shot CSV answer.
+std::vector<std::string> csv_row(const std::vector<std::string> &words)
+{
+    const std::string out = run(words).out;
+    return fields_of(out.substr(out.find('\n') + 1));
+}
+
+TEST(DataFormats, EveryCourseLiesIn0To360AndNoneIsMinusZero)
+{
+    // Pairs whose courses sit exactly on the edges of the compass: a long
+    // path just short of 180 + 180, and due north on one meridian.
+    const std::vector<std::string> pairs[] = {
+        {"LK82QF", "CG87QT"}, {"HI17", "QI11"}, {"CQ41RW", "CM43RB"},
+        {"CM43RB", "CQ41RW"}, {"JJ00AB", "JJ00AA"}};
+    const char *const courses[] = {"bearing_ab", "bearing_ba", "long_path_bearing_ab",
+                                   "long_path_bearing_ba"};
+    for (const std::vector<std::string> &words : pairs) {
+        SCOPED_TRACE(testing::PrintToString(words));
+        std::vector<std::string> w = words;
+        w.insert(w.begin(), "--format=json");
+        const Outcome r = run(w);
+        const json j = parse(r);
+        for (const char *k : courses) {
+            EXPECT_GE(j[k].get<double>(), 0.0) << k;
+            EXPECT_LT(j[k].get<double>(), 360.0) << k;
+        }
+        EXPECT_EQ(r.out.find(":-0,"), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find(":360"), std::string::npos) << r.out;
+
+        w[0] = "--format=csv";
+        const std::vector<std::string> row = csv_row(w);
+        ASSERT_EQ(row.size(), 13u);
+        for (size_t f : {7u, 8u, 10u, 11u}) {
+            EXPECT_NE(row[f], "-0") << f;
+            EXPECT_LT(std::stod(row[f]), 360.0) << f;
+        }
+    }
+    EXPECT_EQ(csv_row({"--format=csv", "CQ41RW", "CM43RB"})[8], "0");
+}
+
+TEST(DataFormats, ExactAntipodesHaveNoCourse)
+{
+    // Every course is a shortest path between opposite points.
+    for (const std::vector<std::string> &words :
+         {std::vector<std::string>{"AA", "JR"}, {"JJ00AA", "AI09AX"}, {"AI09AX", "JJ00AA"},
+          {"RR99XX99XX", "IA90XA90XA"}}) {
+        SCOPED_TRACE(testing::PrintToString(words));
+        std::vector<std::string> w = words;
+        w.insert(w.begin(), "--format=json");
+        const json j = parse(run(w));
+        EXPECT_DOUBLE_EQ(j["distance_km"].get<double>(), 40009.0 / 2);
+        EXPECT_DOUBLE_EQ(j["long_path_distance_km"].get<double>(), 40009.0 / 2);
+        for (const char *k : {"bearing_ab", "bearing_ba", "long_path_bearing_ab",
+                              "long_path_bearing_ba"})
+            EXPECT_TRUE(j[k].is_null()) << k;
+        w[0] = "--format=csv";
+        const std::vector<std::string> row = csv_row(w);
+        ASSERT_EQ(row.size(), 13u);
+        for (size_t f : {7u, 8u, 10u, 11u, 12u})
+            EXPECT_EQ(row[f], "") << f;
+        EXPECT_EQ(run(w).status, 0);
+    }
+    // Nearly opposite is not opposite: the courses are there.
+    const json near = parse(run({"--format=json", "JJ00AA", "AI09AW"}));
+    EXPECT_TRUE(near["bearing_ab"].is_number());
+    // The table prints what it always has.
+    const Outcome table = run({"JJ00AA", "AI09AX"});
+    EXPECT_EQ(table.status, 0);
+    EXPECT_NE(table.out.find("Bearing     :  270°  '  \"      90°  '  \""), std::string::npos)
+        << table.out;
+}
+
+TEST(Options, FromNamesStationA)
+{
+    // A is the station of --from, B the word: the table of IO91WM to JO40HC.
+    for (Charset charset : both) {
+        Outcome r = run({"--from=IO91WM", "JO40HC"}, charset);
+        const std::string rule = charset == Charset::utf8 ? "\u2551 " : "\xBA ";
+        r.out.replace(r.out.find(rule) + rule.size(), 10, "Sun Sep 06");
+        EXPECT_EQ(r.out, expected("table-io91wm-jo40hc", charset));
+        EXPECT_EQ(r.status, 0);
+    }
+    const json j = parse(run({"--format=json", "--from", "jo40hc", "io91wm"}));
+    EXPECT_EQ(j["a"]["locator"], "JO40HC");
+    EXPECT_EQ(j["b"]["locator"], "IO91WM");
+    EXPECT_NEAR(j["bearing_ab"].get<double>(), 287.73871, 5e-6);
+
+    // Refusals name the cause.
+    const std::string help = "Try 'zarv --help' for more information.\n";
+    struct Case {
+        std::vector<std::string> words;
+        const char *ownzarv;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--from=-", "JO40HC"}, nullptr,
+         "zarv: invalid value '-' for option '--from'; OWNZARV is not set\n"},
+        {{"--from=-", "JO40HC"}, "", "zarv: invalid value '-' for option '--from'; OWNZARV is not set\n"},
+        {{"--format=csv", "--from=-", "JO40HC"}, "jo4",
+         "zarv: invalid value '-' for option '--from'; OWNZARV is not a locator\n"},
+        {{"--from=IO91", "JO40HC"}, nullptr,
+         "zarv: invalid value 'IO91' for option '--from'; the table takes six-character "
+         "locators only\n"},
+        {{"--from=SA00AA", "JO40HC"}, nullptr,
+         "zarv: invalid value 'SA00AA' for option '--from'; it is no locator\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.words));
+        const Outcome r = run(c.words, Charset::utf8, c.ownzarv);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.message + help);
+        EXPECT_EQ(r.status, 2);
+    }
+    // A locator of another length is good for the data formats.
+    EXPECT_EQ(run({"--format=csv", "--from=IO91", "JO40HC"}).status, 0);
+    EXPECT_EQ(parse(run({"--format=json", "--from=-", "JO40HC"}, Charset::utf8,
+                        "jo40hc12ab"))["a"]["locator"],
+              "JO40HC12AB");
+}
+
+TEST(Options, TableDatedAtTheEpochWhenTheCalendarHasNoDay)
+{
+    // A time no calendar holds: the table is dated 1 January 1970, a
+    // Thursday, rather than with garbage.
+    const char *argv[] = {"zarv", "IO91WM", "JO40HC", nullptr};
+    std::string out, err;
+    const std::time_t far = static_cast<std::time_t>(1) << 62;
+    EXPECT_EQ(zarv::run_command(3, argv, nullptr, Charset::cp437, far, out, err), 0);
+    EXPECT_EQ(out.substr(out.find('\xBA') + 2, 10), "Thu Jan 01");
 }
 
 }  // namespace
