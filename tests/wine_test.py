@@ -131,7 +131,7 @@ rows = [
     (["--locate", "--precision=10", "--format=json", "51.52N", "0.125W"], 0,
      b'{"latitude":51.52,"longitude":-0.125,"locator":"IO91WM54AT"}\n', b""),
     (["--locate", "--format=csv", "0.0015625", "-0"], 0,
-     b"latitude,longitude,locator,error\n0.0015625,-0,JJ00AA,\n", b""),
+     b"latitude,longitude,locator,error\n0.0015625,0,JJ00AA,\n", b""),
 ]
 for words, status, out_want, err_want in rows:
     code, out, err = run(words, {"LC_ALL": "C"})
