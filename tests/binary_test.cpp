@@ -433,6 +433,7 @@ TEST(Batch, StatusesAndTheEdgesOfTheInput)
     }
 }
 
+#ifndef ZARV_SANITIZED  // the sanitizers' shadow memory would dwarf it
 // The peak resident set of zarv with `options` and `input` (a file),
 // measured by a helper that forks zarv from a small process of its own (a
 // fork carries the parent's size along).
@@ -447,7 +448,6 @@ long peak_kib(const std::string &options, const std::string &input, int status)
     return kib;
 }
 
-#ifndef ZARV_SANITIZED  // the sanitizers' shadow memory would dwarf it
 TEST(Batch, OneLongLineCostsItsLengthAndAFixedBuffer)
 {
     // Whatever the line holds and however its echo grows (quotes doubled,
