@@ -2,11 +2,15 @@
 # Release checks run by CTest:
 #   release_test.sh install BUILD_DIR EXPECTED_DIR   install into a scratch prefix
 #   release_test.sh man MAN_PAGE                     the manual page lints clean
-#   release_test.sh deb BUILD_DIR EXPECTED_DIR       build the .deb, unpack, run,
-#                                                    and lintian finds nothing
+#   release_test.sh deb BUILD_DIR EXPECTED_DIR static|shared
+#                                build the .deb, unpack, run, and lintian
+#                                finds nothing; a static zarv's package
+#                                carries the override for it
 #   release_test.sh reproducible SOURCE_DIR          two builds, one package
 #   release_test.sh maintainer SOURCE_DIR            a packager's own address
 #   release_test.sh zip BUILD_DIR EXPECTED_DIR WINE  the Windows zip, run
+#   release_test.sh zip-reproducible SOURCE_DIR      two Windows builds, one zip,
+#                                                    with the commit's times
 # Exit status 77 means the check could not run here (a tool is missing).
 set -euo pipefail
 
@@ -28,6 +32,12 @@ case $1 in
 install)
   cmake --install "$2" --prefix "$scratch/prefix" >/dev/null
   [ -f "$scratch/prefix/share/man/man1/zarv.1.gz" ] || { echo "no man page installed" >&2; exit 1; }
+  # The lintian override is for the Debian package alone.
+  if [ -e "$scratch/prefix/share/lintian" ]; then
+    echo "cmake --install installed share/lintian:" >&2
+    find "$scratch/prefix/share/lintian" >&2
+    exit 1
+  fi
   check_binary "$scratch/prefix/bin/zarv" "$3"
   ;;
 man)
@@ -54,6 +64,24 @@ deb)
            usr/share/doc/zarv/copyright; do
     [ -f "$scratch/root/$f" ] || { echo "no $f in the package" >&2; exit 1; }
   done
+  override=$scratch/root/usr/share/lintian/overrides/zarv
+  static_override='statically-linked-binary [usr/bin/zarv]'
+  case $4 in
+  static)
+    grep -qxF "$static_override" "$override" ||
+      { echo "no lintian override for the static binary in the package" >&2; exit 1; }
+    ;;
+  shared)
+    if grep -qsF "$static_override" "$override"; then
+      echo "the package of a shared zarv overrides the tag for a static one" >&2
+      exit 1
+    fi
+    ;;
+  *)
+    echo "deb: static or shared, not '$4'" >&2
+    exit 2
+    ;;
+  esac
   check_binary "$scratch/root/usr/bin/zarv" "$3"
   command -v lintian >/dev/null || { echo "lintian is not installed" >&2; exit 77; }
   # Not even an informational tag; "root privileges" is lintian's own
@@ -94,8 +122,45 @@ zip)
   LC_ALL=C "$4" "$scratch"/unzipped/zarv-*-win64/zarv.exe jj00aa >"$scratch/out" </dev/null
   sed 's/$/\r/' "$3/coordinates-jj00aa.cp437" | cmp - "$scratch/out"
   ;;
+zip-reproducible)
+  command -v python3 >/dev/null || { echo "python3 is not installed" >&2; exit 77; }
+  epoch=${SOURCE_DATE_EPOCH:-$(git -C "$2" log -1 --format=%ct 2>/dev/null || true)}
+  [ -n "$epoch" ] || { echo "neither a commit nor SOURCE_DATE_EPOCH gives the time" >&2; exit 77; }
+  # Packed in two time zones 26 hours apart: the zip shows neither.
+  for build in one:ABC+12 two:XYZ-14; do
+    dir=$scratch/${build%%:*}
+    cmake -S "$2" -B "$dir" --toolchain "$2/cmake/mingw-w64.cmake" -DBUILD_TESTING=OFF >/dev/null
+    cmake --build "$dir" -j 2 >/dev/null
+    (cd "$dir" && TZ=${build#*:} cpack -G ZIP >/dev/null)
+  done
+  cmp "$scratch"/one/zarv-*-win64.zip "$scratch"/two/zarv-*-win64.zip
+  # Every entry's MS-DOS time (UTC, down to an even second) and its Unix
+  # times, where it has them, are the commit's.
+  python3 - "$epoch" "$scratch"/one/zarv-*-win64.zip <<'END'
+import struct, sys, time, zipfile
+
+epoch = int(sys.argv[1])
+utc = time.gmtime(epoch)
+want = tuple(utc[:5]) + (utc.tm_sec // 2 * 2,)
+entries = zipfile.ZipFile(sys.argv[2]).infolist()
+bad = [] if entries else ["the zip is empty"]
+for entry in entries:
+    if entry.date_time != want:
+        bad.append(f"{entry.filename}: {entry.date_time}, not {want}")
+    extra = entry.extra
+    while len(extra) >= 4:
+        kind, size = struct.unpack("<HH", extra[:4])
+        if kind == 0x5455:  # extended timestamp: flags, then the times
+            times = struct.unpack(f"<{(size - 1) // 4}I", extra[5:4 + size])
+            if any(t != epoch for t in times):
+                bad.append(f"{entry.filename}: Unix times {times}, not {epoch}")
+        extra = extra[4 + size:]
+if bad:
+    sys.exit("\n".join(bad))
+END
+  ;;
 *)
-  echo "usage: release_test.sh install|man|deb|reproducible|maintainer|zip ..." >&2
+  echo "usage: release_test.sh install|man|deb|reproducible|maintainer|zip|zip-reproducible ..." >&2
   exit 2
   ;;
 esac
