@@ -143,8 +143,11 @@ bool input_waits(void *)
     const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
     switch (GetFileType(input)) {
     case FILE_TYPE_PIPE: {
+        // A pipe that cannot be peeked (its writer gone, or one that wine
+        // made of a Unix pipe) is taken to wait: writing out first costs
+        // nothing then.
         DWORD available = 0;
-        return PeekNamedPipe(input, nullptr, 0, nullptr, &available, nullptr) && available == 0;
+        return !PeekNamedPipe(input, nullptr, 0, nullptr, &available, nullptr) || available == 0;
     }
     case FILE_TYPE_CHAR:  // a console, where a person types
         return true;

@@ -148,6 +148,29 @@ for source, words, answers in (
         code, out, err = run(words, {"LC_ALL": "C", "OWNZARV": "io91wm"}, stdin=f)
     check(f"batch {source}", (code, out, err), (1, want, b""))
 
+# Batch input from a pipe that pauses: each answer is written before the
+# next line comes.
+with tempfile.TemporaryFile() as out:
+    process = subprocess.Popen([wine, zarv, "--batch", "--format=json"],
+                               env={**base_environment(), "LC_ALL": "C"},
+                               stdin=subprocess.PIPE, stdout=out, stderr=subprocess.DEVNULL)
+    for n, line in enumerate((b"IO91WM\n", b"JO40HC\n"), start=1):
+        process.stdin.write(line)
+        process.stdin.flush()
+        answered = b""
+        for _ in range(120):
+            out.seek(0)
+            answered = out.read()
+            if answered.count(b"\n") >= n:
+                break
+            time.sleep(0.25)
+        if answered.count(b"\n") < n:
+            failures.append(f"paused pipe: no answer to line {n} while the input waits: {answered!r}")
+            break
+    process.stdin.close()
+    code = process.wait(timeout=120)
+    check("paused pipe status", code, 0)
+
 # Output that cannot be delivered.
 for words in (["JJ00AA"], ["IO91WM", "JO40HC"], ["--format=json", "JJ"]):
     with open("/dev/full", "wb") as full:
