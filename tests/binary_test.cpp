@@ -21,6 +21,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/expected.hpp"
+#include "tests/rows.hpp"
 
 namespace {
 
@@ -108,78 +109,41 @@ const char *locale_of(Charset charset)
     return charset == Charset::utf8 ? "LANG=C.UTF-8" : "LC_ALL=C";
 }
 
-struct Row {
-    const char *name;
-    std::vector<std::string> words;
-    std::vector<std::string> env;  // besides the locale
-    std::string expected;          // a file in tests/expected, or "=" text
-    int status;
-};
-
-std::string expected_of(const Row &row, Charset charset)
+// The table's date, the ten characters after the first rule, replaced by
+// that of the fixtures.
+std::string undated(std::string out, Charset charset)
 {
-    return row.expected[0] == '=' ? row.expected.substr(1)
-                                  : expected(row.expected, charset);
+    const std::string rule = charset == Charset::utf8 ? "\u2551 " : "\xBA ";
+    const size_t at = out.find(rule);
+    if (at != std::string::npos && at + rule.size() + 10 <= out.size())
+        out.replace(at + rule.size(), 10, "Sun Sep 06");
+    return out;
 }
 
-const std::string error_for(const std::string &text)
+TEST(Binary, CommandLineRows)
 {
-    return "=\n\aError in locator >" + text + "<.\n";
-}
-
-TEST(Binary, RowsInBothCharacterSets)
-{
-    const std::string long_word(100000, 'q');
-    const std::string high_bytes = [] {
-        std::string s;
-        for (int c = 0x80; c <= 0xFF; ++c)
-            s += static_cast<char>(c);
-        return s;
-    }();
-    const Row rows[] = {
-        {"one locator", {"JJ00AA"}, {}, "coordinates-jj00aa", 0},
-        {"lower case", {"jj00aa"}, {}, "coordinates-jj00aa", 0},
-        {"south-west corner", {"aa00aa"}, {}, "coordinates-aa00aa", 0},
-        {"north-east corner", {"RR99XX"}, {}, "coordinates-rr99xx", 0},
-        {"four words use the first", {"JJ00AA", "a", "b", "c"}, {}, "coordinates-jj00aa", 0},
-        {"bad locator", {"SA00AA"}, {}, error_for("SA00AA"), 1},
-        {"bad locator upper-cased", {"jj00a"}, {}, error_for("JJ00A"), 1},
-        {"dash alone is no locator", {"-"}, {"OWNZARV=JO40HC"}, error_for("-"), 1},
-        {"empty word", {""}, {}, error_for(""), 1},
-        {"long word echoed whole", {long_word}, {},
-         error_for(std::string(100000, 'Q')), 1},
-        {"high bytes echoed unchanged", {high_bytes}, {}, error_for(high_bytes), 1},
-        {"control character echoed", {"JJ\t0AA"}, {}, error_for("JJ\t0AA"), 1},
-        {"no words", {}, {"OWNZARV=jo40hc"}, "usage-jo40hc", 2},
-        {"three words", {"JJ00AA", "a", "b"}, {"OWNZARV=jo40hc"}, "usage-jo40hc", 2},
-        {"six words", {"a", "b", "c", "d", "e", "f"}, {"OWNZARV=jo40hc"}, "usage-jo40hc", 2},
-        {"seven words", {"a", "b", "c", "d", "e", "f", "g"}, {"OWNZARV=jo40hc"}, "usage-jo40hc", 2},
-        {"home unset", {}, {}, "usage-unset", 2},
-        {"home empty", {}, {"OWNZARV="}, "usage-unset", 2},
-        {"home cut to six", {}, {"OWNZARV=jo40hcxyz"}, "usage-jo40hc", 2},
-        {"dash as the second word", {"JJ00AA", "-"}, {"OWNZARV=JJ00AB"}, error_for("-"), 1},
-        {"dash with home unset", {"-", "JO40HC"}, {}, error_for(""), 1},
-        {"dash with home empty", {"-", "JO40HC"}, {"OWNZARV="}, error_for(""), 1},
-        {"dash with home short", {"-", "JO40HC"}, {"OWNZARV=jo40"}, error_for("JO40"), 1},
-        {"dash with home non-ASCII", {"-", "JO40HC"}, {"OWNZARV=j\xC3\xA9""40hc"},
-         error_for("J\xC3\xA9""40H"), 1},
-        {"dash equal to B", {"-", "jo40hc"}, {"OWNZARV=jo40hc"}, "=\nLocators are the same.\n", 1},
-        {"dash with home too long", {"-", "JO40HC"}, {"OWNZARV=jo40hcjo40hc"},
-         "=\nLocators are the same.\n", 1},
-        {"same in other case", {"jo40hc", "JO40HC"}, {}, "=\nLocators are the same.\n", 1},
-        {"A reported before B", {"XX00AA", "YY00AA"}, {}, error_for("XX00AA"), 1},
-        {"B reported", {"JJ00AA", "yy00aa"}, {}, error_for("YY00AA"), 1},
-    };
     for (Charset charset : both_charsets)
-        for (const Row &row : rows) {
+        for (const CommandRow &row : command_rows()) {
             SCOPED_TRACE(testing::Message() << row.name << ", " << charset_name(charset));
-            std::vector<std::string> env = row.env;
-            env.push_back(locale_of(charset));
+            std::vector<std::string> env{locale_of(charset)};
+            for (const auto &[name, value] : row.env)
+                env.push_back(name + "=" + value);
             const Result r = run(row.words, env);
-            EXPECT_EQ(r.out, expected_of(row, charset));
-            EXPECT_EQ(r.err, "");
+            EXPECT_EQ(row.dated ? undated(r.out, charset) : r.out,
+                      row_expected(row.out, charset));
+            EXPECT_EQ(r.err, row_expected(row.err, charset));
             EXPECT_EQ(r.status, row.status);
         }
+}
+
+TEST(Binary, LongWordsAreEchoedWhole)
+{
+    const std::string long_word(100000, 'q');
+    for (Charset charset : both_charsets) {
+        const Result r = run({long_word}, {locale_of(charset)});
+        EXPECT_EQ(r.out, "\n\aError in locator >" + std::string(100000, 'Q') + "<.\n");
+        EXPECT_EQ(r.status, 1);
+    }
 }
 
 // The ten-character date stamp the table should carry at time `t`.
@@ -261,39 +225,8 @@ TEST(Binary, DataFormatsKeepTheirDecimalPointUnderACommaLocale)
     }
 }
 
-TEST(Binary, OptionRows)
+TEST(Binary, HelpStartsWithTheUsageText)
 {
-    const std::string try_help = "Try 'zarv --help' for more information.\n";
-    struct OptionRow {
-        const char *name;
-        std::vector<std::string> words;
-        std::string out, err;
-        int status;
-    };
-    const OptionRow rows[] = {
-        {"version", {"--version"}, "zarv 1.1.0\n", "", 0},
-        {"unknown option", {"JJ00AA", "--frobnicate"}, "",
-         "zarv: unrecognized option '--frobnicate'\n" + try_help, 2},
-        {"missing value", {"--units"}, "", "zarv: option '--units' requires a value\n" + try_help, 2},
-        {"json", {"--format=json", "JJ"},
-         "{\"locator\":\"JJ\",\"latitude\":5,\"longitude\":10,\"south\":0,\"north\":10,"
-         "\"west\":0,\"east\":20}\n", "", 0},
-        {"json refusal", {"--format", "json", "sa00aa"},
-         "{\"error\":\"invalid locator\",\"input\":\"sa00aa\"}\n", "", 1},
-        {"csv refusal", {"--format=csv", "JO40HC", "x"},
-         "a,b,latitude_a,longitude_a,latitude_b,longitude_b,distance_km,bearing_ab,bearing_ba,"
-         "long_path_distance_km,long_path_bearing_ab,long_path_bearing_ba,error\n"
-         ",x,,,,,,,,,,,invalid locator\n", "", 1},
-        {"csv usage", {"--format=csv"}, "", expected("usage-unset", Charset::cp437).substr(1), 2},
-    };
-    for (Charset charset : both_charsets)
-        for (const OptionRow &row : rows) {
-            SCOPED_TRACE(testing::Message() << row.name << ", " << charset_name(charset));
-            const Result r = run(row.words, {locale_of(charset)});
-            EXPECT_EQ(r.out, row.out);
-            EXPECT_EQ(r.err, row.err);
-            EXPECT_EQ(r.status, row.status);
-        }
     for (Charset charset : both_charsets) {
         const Result help = run({"--help"}, {"OWNZARV=jo40hc", locale_of(charset)});
         EXPECT_EQ(help.out.substr(0, help.out.find("\n\nOptions:\n") + 1),

@@ -1,10 +1,12 @@
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "cli/command.hpp"
 #include "tests/expected.hpp"
+#include "tests/rows.hpp"
 
 namespace {
 
@@ -98,92 +100,65 @@ TEST(HomeLocator, FirstSixBytesUpperCased)
     }
 }
 
-std::tm sunday_6_september()
+// Runs the command in-process, as main does, at `now`.
+struct Outcome {
+    std::string out, err;
+    int status;
+};
+
+Outcome run(const std::vector<std::string> &words, const char *ownzarv, Charset charset,
+            std::time_t now)
 {
-    std::tm t{};
-    t.tm_year = 2026 - 1900;
-    t.tm_mon = 8;
-    t.tm_mday = 6;
-    t.tm_wday = 0;
-    t.tm_hour = 23;
-    t.tm_min = 59;
-    t.tm_sec = 59;
-    return t;
+    std::vector<const char *> argv{"zarv"};
+    for (const std::string &w : words)
+        argv.push_back(w.c_str());
+    argv.push_back(nullptr);
+    Outcome r;
+    r.status = zarv::run_command(static_cast<int>(words.size()) + 1, argv.data(), ownzarv,
+                                 charset, now, r.out, r.err);
+    return r;
 }
 
-TEST(ShowDistance, WholeTableInBothCharacterSets)
+// 2026-09-06 12:00 UTC, a Sunday.
+constexpr std::time_t sunday = 1788696000;
+
+TEST(RunCommand, CommandLineRows)
 {
-    struct Case {
-        const char *a, *b, *ownzarv;
-        const char *expected;
-    };
-    const Case cases[] = {
-        {"io91wm", "jo40hc", nullptr, "table-io91wm-jo40hc"},
-        {"-", "JO40HC", "io91wm", "table-io91wm-jo40hc"},
-        {"-", "JO40HC", "IO91WMXX", "table-io91wm-jo40hc"},
-        {"JJ00AA", "JJ00AB", nullptr, "table-jj00aa-jj00ab"},
-    };
     for (Charset charset : both)
-        for (const Case &c : cases) {
-            SCOPED_TRACE(testing::Message() << c.a << " " << c.b << " "
-                                            << charset_name(charset));
-            std::string out = "\n";  // the command's own blank line
-            EXPECT_EQ(zarv::show_distance(c.a, c.b, c.ownzarv,
-                                          sunday_6_september(), charset, out),
-                      zarv::exit_report);
-            EXPECT_EQ(out, expected(c.expected, charset));
+        for (const CommandRow &row : command_rows()) {
+            SCOPED_TRACE(testing::Message() << row.name << ", " << charset_name(charset));
+            const auto home = row.env.find("OWNZARV");
+            Outcome r = run(row.words, home != row.env.end() ? home->second.c_str() : nullptr,
+                            charset, sunday);
+            // The local date of that noon, whatever the time zone.
+            const std::string rule = charset == Charset::utf8 ? "\u2551 " : "\xBA ";
+            if (row.dated && r.out.find(rule) != std::string::npos)
+                r.out.replace(r.out.find(rule) + rule.size(), 10, "Sun Sep 06");
+            EXPECT_EQ(r.out, row_expected(row.out, charset));
+            EXPECT_EQ(r.err, row_expected(row.err, charset));
+            EXPECT_EQ(r.status, row.status);
         }
 }
 
-TEST(ShowDistance, RefusalsNameTheFirstBadLocatorOrTheSameOne)
+TEST(RunCommand, DateStampOfAnyCalendarDay)
 {
+    // Noon UTC on each day, so that the local date is that day nearly
+    // everywhere.
     struct Case {
-        const char *a, *b, *ownzarv;
-        const char *out;
-    };
-    const Case cases[] = {
-        {"XX00AA", "YY00AA", nullptr, "\aError in locator >XX00AA<.\n"},
-        {"JJ00AA", "YY00AA", nullptr, "\aError in locator >YY00AA<.\n"},
-        {"JJ00AA", "-", "JJ00AB", "\aError in locator >-<.\n"},
-        {"-", "JJ00AA", nullptr, "\aError in locator ><.\n"},
-        {"-", "JJ00AA", "", "\aError in locator ><.\n"},
-        {"-", "JJ00AA", "jj00", "\aError in locator >JJ00<.\n"},
-        {"-", "jo40hc", "jo40hc", "Locators are the same.\n"},
-        {"jo40hc", "JO40HC", nullptr, "Locators are the same.\n"},
-        {"--", "JO40HC", "jo40hc", "\aError in locator >--<.\n"},
-    };
-    for (Charset charset : both)
-        for (const Case &c : cases) {
-            SCOPED_TRACE(testing::Message() << c.a << " " << c.b << " "
-                                            << charset_name(charset));
-            std::string out;
-            EXPECT_EQ(zarv::show_distance(c.a, c.b, c.ownzarv,
-                                          sunday_6_september(), charset, out),
-                      zarv::exit_refused);
-            EXPECT_EQ(out, c.out);
-        }
-}
-
-TEST(ShowDistance, DateStampOfAnyCalendarDay)
-{
-    struct Case {
-        int wday, mon, mday;
+        std::time_t when;
         const char *stamp;
     };
     const Case cases[] = {
-        {0, 8, 6, "Sun Sep 06"},  {6, 11, 31, "Sat Dec 31"},
-        {1, 0, 1, "Mon Jan 01"},  {3, 1, 29, "Wed Feb 29"},
-        // Out of any calendar: still ten characters, the frame intact.
-        {9, -1, 123, "??? ??? 12"},
+        {1788696000, "Sun Sep 06"},  // 2026-09-06
+        {1798718400, "Thu Dec 31"},  // 2026-12-31
+        {1767268800, "Thu Jan 01"},  // 2026-01-01
+        {1330516800, "Wed Feb 29"},  // 2012-02-29
+        {43200, "Thu Jan 01"},       // 1970-01-01
     };
     for (const Case &c : cases) {
-        std::tm t = sunday_6_september();
-        t.tm_wday = c.wday;
-        t.tm_mon = c.mon;
-        t.tm_mday = c.mday;
-        std::string out;
-        zarv::show_distance("IO91WM", "JO40HC", nullptr, t, Charset::cp437, out);
-        EXPECT_EQ(out.substr(out.find('\n') + 1, 18),
+        SCOPED_TRACE(c.stamp);
+        const Outcome r = run({"IO91WM", "JO40HC"}, nullptr, Charset::cp437, c.when);
+        EXPECT_EQ(r.out.substr(r.out.find('\n', 1) + 1, 18),
                   std::string("\xBA ") + c.stamp + "  \xBA   ");
     }
 }

@@ -131,38 +131,6 @@ TEST(Options, LongPathAndUnitsInTheTable)
               std::string::npos);
 }
 
-TEST(Options, MistakesNameTheOptionAndWriteNothingElse)
-{
-    const std::string help = "Try 'zarv --help' for more information.\n";
-    struct Case {
-        std::vector<std::string> words;
-        std::string message;
-    };
-    const Case cases[] = {
-        {{"--bogus"}, "zarv: unrecognized option '--bogus'\n"},
-        {{"JJ00AA", "--Format=json"}, "zarv: unrecognized option '--Format'\n"},
-        {{"--long"}, "zarv: unrecognized option '--long'\n"},
-        {{"--format"}, "zarv: option '--format' requires a value\n"},
-        {{"JJ00AA", "--units"}, "zarv: option '--units' requires a value\n"},
-        {{"--format=xml", "JJ00AA"},
-         "zarv: invalid value 'xml' for option '--format'; valid values are table, json, csv\n"},
-        {{"--format="}, "zarv: invalid value '' for option '--format'; valid values are table, json, csv\n"},
-        {{"--format", "JSON"},
-         "zarv: invalid value 'JSON' for option '--format'; valid values are table, json, csv\n"},
-        {{"--units=ft"}, "zarv: invalid value 'ft' for option '--units'; valid values are km, mi, nmi\n"},
-        {{"--long-path=yes"}, "zarv: option '--long-path' takes no value\n"},
-        {{"--help=all"}, "zarv: option '--help' takes no value\n"},
-        {{"--format=json", "--bogus", "--help"}, "zarv: unrecognized option '--bogus'\n"},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.words));
-        const Outcome r = run(c.words);
-        EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, c.message + help);
-        EXPECT_EQ(r.status, 2);
-    }
-}
-
 TEST(Options, HelpIsTheUsageTextAndTheOptions)
 {
     for (Charset charset : both) {
@@ -522,32 +490,7 @@ TEST(Options, FromNamesStationA)
     EXPECT_EQ(j["b"]["locator"], "IO91WM");
     EXPECT_NEAR(j["bearing_ab"].get<double>(), 287.73871, 5e-6);
 
-    // Refusals name the cause.
-    const std::string help = "Try 'zarv --help' for more information.\n";
-    struct Case {
-        std::vector<std::string> words;
-        const char *ownzarv;
-        std::string message;
-    };
-    const Case cases[] = {
-        {{"--from=-", "JO40HC"}, nullptr,
-         "zarv: invalid value '-' for option '--from'; OWNZARV is not set\n"},
-        {{"--from=-", "JO40HC"}, "", "zarv: invalid value '-' for option '--from'; OWNZARV is not set\n"},
-        {{"--format=csv", "--from=-", "JO40HC"}, "jo4",
-         "zarv: invalid value '-' for option '--from'; OWNZARV is not a locator\n"},
-        {{"--from=IO91", "JO40HC"}, nullptr,
-         "zarv: invalid value 'IO91' for option '--from'; the table takes six-character "
-         "locators only\n"},
-        {{"--from=SA00AA", "JO40HC"}, nullptr,
-         "zarv: invalid value 'SA00AA' for option '--from'; it is no locator\n"},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.words));
-        const Outcome r = run(c.words, Charset::utf8, c.ownzarv);
-        EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, c.message + help);
-        EXPECT_EQ(r.status, 2);
-    }
+    // Its refusals are rows of tests/rows/command_lines.json.
     // A locator of another length is good for the data formats.
     EXPECT_EQ(run({"--format=csv", "--from=IO91", "JO40HC"}).status, 0);
     EXPECT_EQ(parse(run({"--format=json", "--from=-", "JO40HC"}, Charset::utf8,

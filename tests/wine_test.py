@@ -5,8 +5,10 @@ environment; the data formats; batch input; output to a full device and to
 a closed handle; and a console in a pseudo-terminal, where the frames must
 show as the right glyphs.
 
-    wine_test.py WINE ZARV_EXE EXPECTED_DIR BATCH_DIR
+    wine_test.py WINE ZARV_EXE EXPECTED_DIR BATCH_DIR COMMAND_ROWS
 """
+import json
+import re
 import os
 import shutil
 import subprocess
@@ -14,7 +16,7 @@ import sys
 import tempfile
 import time
 
-wine, zarv, expected_dir, batch_dir = sys.argv[1:5]
+wine, zarv, expected_dir, batch_dir, rows_file = sys.argv[1:6]
 failures = []
 
 # One wine server for all the runs, instead of one started for each. Wine
@@ -73,33 +75,38 @@ def dated(out):
 locales = {"cp437": {"LC_ALL": "C"}, "utf8": {"LANG": "C.UTF-8"}}
 error = lambda text: crlf(b"\n\aError in locator >" + text + b"<.\n")
 
-# The classic command, in both character sets.
+
+def row_bytes(text):
+    """A text of the rows as bytes: \\xHH is the one byte HH."""
+    return re.sub(rb"\\x([0-9A-Fa-f]{2})", lambda m: bytes([int(m.group(1), 16)]),
+                  text.encode())
+
+
+def row_expected(text, charset):
+    if text.startswith("fixture:"):
+        return fixture(text[len("fixture:"):], charset)
+    if text.startswith("fixture-tail:"):
+        return fixture(text[len("fixture-tail:"):], charset)[1:]
+    return row_bytes(text)
+
+
+# The command lines of the rows, in both character sets. Words are
+# characters on Windows: rows with a byte that is no UTF-8 are not for it.
+with open(rows_file, encoding="utf-8") as f:
+    command_rows = json.load(f)["rows"]
 for charset, env in locales.items():
-    rows = [
-        (["jj00aa"], {}, crlf(fixture("coordinates-jj00aa", charset)), 0),
-        (["AA00AA"], {}, crlf(fixture("coordinates-aa00aa", charset)), 0),
-        (["RR99XX", "a", "b", "c"], {}, crlf(fixture("coordinates-rr99xx", charset)), 0),
-        ([], {"OWNZARV": "jo40hc"}, crlf(fixture("usage-jo40hc", charset)), 2),
-        (["a", "b", "c"], {}, crlf(fixture("usage-unset", charset)), 2),
-        (["SA00AA"], {}, error(b"SA00AA"), 1),
-        (["-"], {"OWNZARV": "jo40hc"}, error(b"-"), 1),
-        ([""], {}, error(b""), 1),
-        (["q" * 30000], {}, error(b"Q" * 30000), 1),
-        (["-", "JO40HC"], {}, error(b""), 1),
-        (["-", "jo40hc"], {"OWNZARV": "JO40HCXX"}, crlf(b"\nLocators are the same.\n"), 1),
-        (["XX00AA", "YY00AA"], {}, error(b"XX00AA"), 1),
-    ]
-    for words, extra, want, status in rows:
-        name = f"{charset} {words[:3]!r} {extra}"
-        code, out, err = run(words, {**env, **extra})
-        check(name, (code, out, err), (status, want, b""))
-    for words, extra in ((["io91wm", "jo40hc"], {}), (["-", "JO40HC"], {"OWNZARV": "io91wm"})):
-        code, out, err = run(words, {**env, **extra})
-        check(f"{charset} table {words}", (code, dated(out), err),
-              (0, crlf(fixture("table-io91wm-jo40hc", charset)), b""))
-    code, out, err = run(["JJ00AA", "JJ00AB"], env)
-    check(f"{charset} table due north", (code, dated(out)),
-          (0, crlf(fixture("table-jj00aa-jj00ab", charset))))
+    for row in command_rows:
+        texts = row["words"] + list(row.get("env", {}).values())
+        if any(re.search(r"\\x[0-9A-Fa-f]{2}", t) for t in texts):
+            continue
+        code, out, err = run(row["words"], {**env, **row.get("env", {})})
+        if row.get("dated"):
+            out = dated(out)
+        check(f"{charset} {row['name']}", (code, out, err),
+              (row["status"], crlf(row_expected(row["out"], charset)),
+               crlf(row_expected(row.get("err", ""), charset))))
+    code, out, err = run(["q" * 30000], env)
+    check(f"{charset} a long word", (code, out), (1, error(b"Q" * 30000)))
 
 # Words are characters, echoed as UTF-8 here. (Their code page 437 form
 # is checked in command_test: under a C locale wine itself turns the
@@ -109,33 +116,6 @@ check("UTF-8 echo", (code, out), (1, error("SA00A\u00e9\u20ac".encode())))
 code, out, err = run(["--format=json", "x\u00e9\u20ac"], {"LANG": "C.UTF-8"})
 check("UTF-8 echo in JSON", (code, out),
       (1, crlf('{"error":"invalid locator","input":"x\u00e9\u20ac"}\n'.encode())))
-
-# Options, the data formats and the position.
-try_help = b"Try 'zarv --help' for more information.\n"
-rows = [
-    (["--version"], 0, b"zarv 1.1.0\n", b""),
-    (["--bogus"], 2, b"", b"zarv: unrecognized option '--bogus'\n" + try_help),
-    (["--format=json", "JJ"], 0,
-     b'{"locator":"JJ","latitude":5,"longitude":10,"south":0,"north":10,"west":0,"east":20}\n', b""),
-    (["--format=csv", "sa00aa"], 1,
-     b"locator,latitude,longitude,south,north,west,east,error\nsa00aa,,,,,,,invalid locator\n", b""),
-    (["--format=json", "jo40hc", "JO40HC"], 0,
-     b'{"a":{"locator":"JO40HC","latitude":50.104166666666664,"longitude":8.625,'
-     b'"south":50.083333333333336,"north":50.125,"west":8.583333333333334,'
-     b'"east":8.666666666666666},"b":{"locator":"JO40HC","latitude":50.104166666666664,'
-     b'"longitude":8.625,"south":50.083333333333336,"north":50.125,'
-     b'"west":8.583333333333334,"east":8.666666666666666},"distance_km":0,'
-     b'"bearing_ab":null,"bearing_ba":null,"long_path_distance_km":40009,'
-     b'"long_path_bearing_ab":null,"long_path_bearing_ba":null}\n', b""),
-    (["--format=csv"], 2, b"", fixture("usage-unset", "cp437")[1:]),
-    (["--locate", "--precision=10", "--format=json", "51.52N", "0.125W"], 0,
-     b'{"latitude":51.52,"longitude":-0.125,"locator":"IO91WM54AT"}\n', b""),
-    (["--locate", "--format=csv", "0.0015625", "-0"], 0,
-     b"latitude,longitude,locator,error\n0.0015625,0,JJ00AA,\n", b""),
-]
-for words, status, out_want, err_want in rows:
-    code, out, err = run(words, {"LC_ALL": "C"})
-    check(f"options {words}", (code, out, err), (status, crlf(out_want), crlf(err_want)))
 
 # Batch input with CR LF or LF, and its exact answers.
 for source, words, answers in (
