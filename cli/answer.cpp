@@ -3,37 +3,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "cli/settings.hpp"
+#include "text/upper.hpp"
 
 namespace zarv {
-
-const char *error_text(Error error)
-{
-    switch (error) {
-    case Error::none:
-        return "";
-    case Error::invalid_locator:
-        return "invalid locator";
-    case Error::home_unset:
-        return "OWNZARV is not set";
-    case Error::home_invalid:
-        return "OWNZARV is not a locator";
-    case Error::not_six:
-        return "the table takes six-character locators only";
-    case Error::invalid_latitude:
-        return "invalid latitude";
-    case Error::invalid_longitude:
-        return "invalid longitude";
-    }
-    return "";
-}
-
-const Station *first_fault(const Pair &pair)
-{
-    if (pair.a.error != Error::none)
-        return &pair.a;
-    return pair.b.error != Error::none ? &pair.b : nullptr;
-}
 
 namespace {
 
@@ -47,7 +19,7 @@ bool decode(std::string_view text, bool six_only, Station &station)
     char upper[geo::max_locator_length + 1];
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        upper[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+        upper[i] = upper_letter(c);
     }
     upper[text.size()] = '\0';
     if (geo::decode_area(upper, station.area) != 0)
@@ -61,6 +33,39 @@ bool decode(std::string_view text, bool six_only, Station &station)
 }
 
 }  // namespace
+
+Fault fault_of(const Station &station)
+{
+    if (station.error == Error::none)
+        return {};
+    return {station.error, 0, station.input, station.text, 0, 0};
+}
+
+Fault fault_of(const Pair &pair)
+{
+    Fault fault;
+    if (const Station *bad = first_fault(pair))
+        fault = {bad->error, bad == &pair.a ? 0 : 1, bad->input, bad->text, 0, 0};
+    return fault;
+}
+
+Fault fault_of(const Position &position)
+{
+    switch (position.error) {
+    case Error::none:
+        return {};
+    case Error::invalid_latitude:
+        return {position.error, 0, position.latitude_input, position.latitude_input, 0, 0};
+    default:
+        return {position.error, 1, position.longitude_input, position.longitude_input, 0, 0};
+    }
+}
+
+std::string_view home_locator(const char *ownzarv, bool six_only)
+{
+    const char *home = ownzarv != nullptr ? ownzarv : "";
+    return six_only ? std::string_view(home, strnlen(home, 6)) : std::string_view(home);
+}
 
 void answer_station(std::string_view word, bool six_only, Station &station)
 {
@@ -77,11 +82,7 @@ void answer_first(std::string_view word, bool six_only, const Settings &settings
         return answer_station(word, six_only, station);
     station.input = word;
     station.error = Error::none;
-    const char *home = settings.ownzarv != nullptr ? settings.ownzarv : "";
-    // The table has always cut OWNZARV to six characters; the data formats
-    // take it whole, as they take every locator whole.
-    const std::string_view text =
-        six_only ? std::string_view(home, strnlen(home, table_home_length)) : home;
+    const std::string_view text = home_locator(settings.ownzarv, six_only);
     if (!decode(text, six_only, station) && station.error == Error::none)
         station.error = text.empty() ? Error::home_unset : Error::home_invalid;
 }

@@ -5,25 +5,27 @@
 
 #include <string_view>
 
+#include "cli/settings.hpp"
 #include "geo/geo.hpp"
 
 namespace zarv {
 
-struct Settings;
+// What the answers of a run are about.
+enum class Kind { coordinates, pair, position };
 
-// Why an answer, or one station of it, has no value.
+// Why an answer, or one station of it, has no value. How each is worded is
+// the format's.
 enum class Error {
     none,
     invalid_locator,
     home_unset,         // "-", with OWNZARV unset or empty
     home_invalid,       // "-", with OWNZARV no locator
-    not_six,            // a locator, but the table takes six characters only
+    not_six,            // a locator, but only six characters are taken
+    same_locators,      // a pair of one locator twice, where that is refused
     invalid_latitude,
     invalid_longitude,
+    miscount,           // a line of another count of words than the run's
 };
-
-// The words of an error in the data formats: "invalid locator".
-const char *error_text(Error error);
 
 // One locator as answered. The views point into the words of the run (or
 // into OWNZARV), which outlive the answer.
@@ -48,13 +50,18 @@ struct Pair {
 };
 
 // Whether a pair's courses name the one direction of its path.
-inline bool courses_defined(const Pair &pair)
+constexpr bool courses_defined(const Pair &pair)
 {
     return !pair.same && !pair.antipodal;
 }
 
 // The first error of a pair, A before B, and its station; null when none.
-const Station *first_fault(const Pair &pair);
+inline const Station *first_fault(const Pair &pair)
+{
+    if (pair.a.error != Error::none)
+        return &pair.a;
+    return pair.b.error != Error::none ? &pair.b : nullptr;
+}
 
 // A position, written as two decimal texts, and the locator that holds it.
 struct Position {
@@ -64,16 +71,32 @@ struct Position {
     char locator[geo::max_locator_length + 1] = {};
 };
 
-// Largest length of the home locator in the table; a longer OWNZARV is cut.
-constexpr int table_home_length = 6;
+// The home locator, the station's own, as the text of OWNZARV (null:
+// unset) gives it: its first six bytes where only six-character locators
+// are taken (the table has always cut it so), all of it otherwise.
+std::string_view home_locator(const char *ownzarv, bool six_only);
+
+// What is wrong with an answer: the error, and which of its words (0 or
+// 1) is at fault, as typed and as decoded.
+struct Fault {
+    Error error = Error::none;
+    int word = -1;            // -1: no word (a miscount)
+    std::string_view input;   // the word as typed ("-" for the home locator)
+    std::string_view text;    // what was decoded (for "-", the home locator)
+    int count = 0, wanted = 0;  // for a miscount: words given and wanted
+};
+
+// The fault of each kind of answer: Error::none when it has a value.
+Fault fault_of(const Station &station);
+Fault fault_of(const Pair &pair);
+Fault fault_of(const Position &position);
 
 // Answers one word: upper-cases and decodes it. `six_only` accepts only
 // six-character locators, as the table does. Words may hold any byte.
 void answer_station(std::string_view word, bool six_only, Station &station);
 
 // Answers the first word of a pair, where "-" stands for the home locator
-// taken from settings.ownzarv: its first six characters when `six_only`,
-// all of it otherwise.
+// taken from settings.ownzarv.
 void answer_first(std::string_view word, bool six_only, const Settings &settings,
                   Station &station);
 

@@ -1,5 +1,5 @@
-// Batch: every line of standard input answered as a command line of its
-// own, in a data format, streamed in blocks.
+#include "cli/batch.hpp"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -9,7 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "cli/command.hpp"
+#include "cli/request.hpp"
+#include "cli/status.hpp"
 
 namespace zarv {
 
@@ -42,9 +43,7 @@ struct Run {
 
 void miscount(Run &run, long line, size_t count)
 {
-    run.settings.writer->miscount(line, run.kind, static_cast<int>(count),
-                                  words_for(run.settings, run.kind), run.settings, run.sink);
-    run.status = exit_refused;
+    run.status = respond_miscount(run.kind, line, count, run.settings, run.sink);
 }
 
 // Sets the kind of the whole run and writes what comes before its answers.
@@ -52,7 +51,7 @@ void start(Run &run, Kind kind)
 {
     run.started = true;
     run.kind = kind;
-    run.settings.writer->begin(kind, true, run.settings, run.sink);
+    run.settings.format->begin(kind, true, run.settings, run.sink);
     for (const std::pair<long, size_t> &w : run.waiting)
         miscount(run, w.first, w.second);
     run.waiting.clear();
@@ -102,7 +101,7 @@ void answer_line(Run &run, const char *begin, const char *end)
     }
     if (!counted || kind != run.kind)
         return miscount(run, run.line, count);
-    if (answer_words(run.kind, run.line, words, run.settings, run.sink) != exit_report)
+    if (respond(run.kind, run.line, words, run.settings, run.sink) != exit_report)
         run.status = exit_refused;
 }
 
@@ -141,22 +140,20 @@ int run_batch(const Settings &settings, Streams &streams)
     Run run{settings, sink, false, Kind::coordinates, 0, exit_report, {}};
     // With --locate or --from every line is of one kind from the start.
     Kind kind;
-    if (settings.locate || settings.from != nullptr) {
-        kind_for(settings, 0, kind);
+    if (fixed_kind(settings, kind))
         start(run, kind);
-    }
     Input input;
     while (true) {
         // What is answered goes out before a read that would wait, so that
         // a pipeline or a person typing sees each answer as it comes.
         if (streams.waits != nullptr && streams.waits(streams.context) && !sink.drain())
-            return exit_write_error;
+            return exit_io_error;
         // Never more than a block at a time, so that only what a line
         // holds is ever touched.
         char *at = input.room(read_size);
         const long n = streams.read != nullptr ? streams.read(streams.context, at, read_size) : 0;
         if (n < 0)
-            return exit_write_error;
+            return exit_io_error;
         if (n == 0)
             break;
         const char *p = input.data, *end = at + n;
@@ -169,7 +166,7 @@ int run_batch(const Settings &settings, Streams &streams)
             p = lf + 1;
             sink.spill();
             if (sink.failed)
-                return exit_write_error;
+                return exit_io_error;
         }
         input.size = static_cast<size_t>(end - p);
         if (p != input.data)
@@ -181,7 +178,7 @@ int run_batch(const Settings &settings, Streams &streams)
     if (!run.started && !run.waiting.empty())
         start(run, Kind::coordinates);
     if (!sink.drain())
-        return exit_write_error;
+        return exit_io_error;
     return run.status;
 }
 

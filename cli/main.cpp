@@ -5,8 +5,8 @@
 // platform.hpp.
 #include <ctime>
 
-#include "cli/command.hpp"
-#include "cli/platform.hpp"
+#include "cli/platform/platform.hpp"
+#include "cli/run.hpp"
 
 int main(int argc, char *argv[])
 {
@@ -36,7 +36,7 @@ int main(int argc, char *argv[])
     if (failure.what != nullptr) {
         zarv::write_error(std::string("zarv: ") + failure.what + " error: " + failure.cause +
                           "\n");
-        return zarv::exit_write_error;
+        return zarv::exit_io_error;
     }
     return status;
 }

@@ -1,12 +1,11 @@
+#include "cli/options.hpp"
+
 #include <cstdlib>
 #include <cstring>
 
-#include "cli/settings.hpp"
-#include "cli/writer.hpp"
+#include "cli/format/format.hpp"
 
 namespace zarv {
-
-const Unit kilometres = {"km", 1.0};
 
 namespace {
 
@@ -14,8 +13,8 @@ const Unit units[] = {kilometres, {"mi", 1.609344}, {"nmi", 1.852}};
 
 bool set_format(Settings &settings, const char *value)
 {
-    settings.writer = find_writer(value);
-    return settings.writer != nullptr;
+    settings.format = find_format(value);
+    return settings.format != nullptr;
 }
 
 bool set_units(Settings &settings, const char *value)
@@ -66,7 +65,7 @@ std::string unit_names()
 const Option options[] = {
     {"help", &Settings::help, nullptr, nullptr},
     {"version", &Settings::version, nullptr, nullptr},
-    {"format", nullptr, set_format, writer_names},
+    {"format", nullptr, set_format, format_names},
     {"long-path", &Settings::long_path, nullptr, nullptr},
     {"units", nullptr, set_units, unit_names},
     {"locate", &Settings::locate, nullptr, nullptr},

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/command.hpp"
+#include "cli/run.hpp"
 #include "tests/expected.hpp"
 #include "tests/rows.hpp"
 
@@ -94,8 +94,8 @@ TEST(HomeLocator, FirstSixBytesUpperCased)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.ownzarv ? c.ownzarv : "(unset)");
-        char home[zarv::table_home_length + 1] = "XXXXXX";
-        zarv::home_locator(c.ownzarv, home);
+        char home[7] = "XXXXXX";
+        zarv::usage_home_locator(c.ownzarv, home);
         EXPECT_STREQ(home, c.home);
     }
 }

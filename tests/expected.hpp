@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "cli/output.hpp"
+#include "cli/output/charset.hpp"
 
 inline std::string expected(const std::string &name, zarv::Charset charset)
 {

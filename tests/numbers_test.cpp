@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/numbers.hpp"
+#include "text/numbers.hpp"
 
 namespace {
 

@@ -9,8 +9,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "cli/command.hpp"
-#include "cli/settings.hpp"
+#include "cli/run.hpp"
+#include "cli/options.hpp"
+#include "text/upper.hpp"
 #include "tests/expected.hpp"
 
 namespace {

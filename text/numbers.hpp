@@ -1,8 +1,8 @@
 // Numbers for the data formats: fixed notation, no exponent, the shortest
 // text that reads back as the same double, a decimal point (where there is
 // a fraction) whatever the locale, and never a minus zero.
-#ifndef ZARV_CLI_NUMBERS_HPP
-#define ZARV_CLI_NUMBERS_HPP
+#ifndef ZARV_TEXT_NUMBERS_HPP
+#define ZARV_TEXT_NUMBERS_HPP
 
 #include <string>
 
@@ -13,6 +13,9 @@ void put_number(std::string &out, double value);
 // The same for values that recur, such as the centres and edges of
 // locators: their texts are kept, a few thousand of them, and copied.
 void put_recurring_number(std::string &out, double value);
+
+// A line number, or any count: its decimal digits.
+void put_line_digits(std::string &out, long value);
 
 }  // namespace zarv
 

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "cli/platform.hpp"
+#include "cli/platform/platform.hpp"
 
 namespace zarv {
 

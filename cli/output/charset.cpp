@@ -1,7 +1,7 @@
-#include "cli/output.hpp"
+#include "cli/output/charset.hpp"
 
-#include "cli/glyphs.hpp"
-#include "cli/utf8.hpp"
+#include "cli/output/glyphs.hpp"
+#include "text/cp437.hpp"
 
 #include <array>
 #include <cstdarg>
@@ -36,53 +36,6 @@ constexpr std::array<Form, 128> forms = make_forms();
 const Form *form_of(unsigned char c)
 {
     return c >= 0x80 && forms[c - 0x80].length != 0 ? &forms[c - 0x80] : nullptr;
-}
-
-// The characters of code page 437 from 0x80 on, as code points.
-constexpr char32_t cp437_high[128] = {
-    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,  // 80
-    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,
-    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,  // 90
-    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,
-    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,  // A0
-    0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
-    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,  // B0
-    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,
-    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,  // C0
-    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,
-    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,  // D0
-    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
-    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,  // E0
-    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,
-    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,  // F0
-    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
-};
-
-// Appends the UTF-8 text `word` as code page 437: ASCII as it is, every
-// other character as its byte there or "?", and so each maximal subpart
-// of an ill-formed sequence.
-void put_cp437_of_utf8(std::string &out, const char *word)
-{
-    const char *p = word;
-    for (size_t rest = std::strlen(word); rest > 0;) {
-        const size_t length = utf8_sequence(p, rest);
-        if (length == 0) {
-            // One "?" for each maximal ill-formed subpart, as for U+FFFD.
-            const size_t bad = utf8_ill_formed(p, rest);
-            out += '?';
-            p += bad;
-            rest -= bad;
-            continue;
-        }
-        const char32_t cp = utf8_code_point(p, length);
-        p += length;
-        rest -= length;
-        char byte = cp < 0x80 ? static_cast<char>(cp) : '?';
-        for (int i = 0; i < 128 && cp >= 0x80; ++i)
-            if (cp437_high[i] == cp)
-                byte = static_cast<char>(0x80 + i);
-        out += byte;
-    }
 }
 
 // The program's glyphs are characters of the code page they are kept in.
@@ -165,7 +118,7 @@ void put_echo(std::string &out, Charset charset, const char *format,
     }
     put_text(out, charset, std::string(format, slot).c_str());
     if (charset == Charset::cp437_of_utf8)
-        put_cp437_of_utf8(out, word);
+        append_cp437_of_utf8(out, word);
     else
         out += word;
     put_text(out, charset, slot + 2);

@@ -1,4 +1,4 @@
-#include "cli/numbers.hpp"
+#include "text/numbers.hpp"
 
 #include <array>
 #include <charconv>
@@ -185,8 +185,17 @@ Kept kept[1 << kept_bits];
 void put_number(std::string &out, double value)
 {
     value += 0.0;  // -0 is written as 0
+    // The length form of append: the range form goes the slow way round,
+    // through replace.
     char text[400];
-    out.append(text, shortest(text, value));
+    out.append(text, static_cast<size_t>(shortest(text, value) - text));
+}
+
+void put_line_digits(std::string &out, long value)
+{
+    char text[24];
+    const char *end = std::to_chars(text, text + sizeof text, value).ptr;
+    out.append(text, static_cast<size_t>(end - text));
 }
 
 void put_recurring_number(std::string &out, double value)

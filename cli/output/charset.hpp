@@ -2,8 +2,8 @@
 // set. Texts are built in code page 437, as single bytes (frame glyphs and
 // the degree sign), and converted here on their way out; a word of the
 // user's is appended byte for byte and never converted.
-#ifndef ZARV_CLI_OUTPUT_HPP
-#define ZARV_CLI_OUTPUT_HPP
+#ifndef ZARV_CLI_OUTPUT_CHARSET_HPP
+#define ZARV_CLI_OUTPUT_CHARSET_HPP
 
 #include <string>
 

@@ -2,13 +2,13 @@
 // page 437, with its UTF-8 form. Texts are kept in code page 437; the output
 // layer converts them, and `cp437` lets the source spell a frame in
 // readable UTF-8 that is turned into those bytes at compile time.
-#ifndef ZARV_CLI_GLYPHS_HPP
-#define ZARV_CLI_GLYPHS_HPP
+#ifndef ZARV_CLI_OUTPUT_GLYPHS_HPP
+#define ZARV_CLI_OUTPUT_GLYPHS_HPP
 
 #include <cstddef>
 #include <stdexcept>
 
-#include "cli/utf8.hpp"
+#include "text/utf8.hpp"
 
 namespace zarv {
 

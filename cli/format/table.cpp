@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "cli/command.hpp"
-#include "cli/glyphs.hpp"
-#include "cli/writer.hpp"
+#include "cli/format/format.hpp"
+#include "cli/output/glyphs.hpp"
 #include "geo/geo.hpp"
+#include "text/upper.hpp"
 
 namespace zarv {
 
@@ -77,21 +77,12 @@ constexpr auto position_longitude = coordinates_longitude;
 constexpr auto position_locator = cp437("║  Locator   :  %-10s    ║\n");
 constexpr auto position_bottom = coordinates_bottom;
 
-// The error line for a station, which echoes the text it was given
-// upper-cased.
-void put_locator_error(std::string &out, Charset charset, const Station &station)
-{
-    put_echo(out, charset, locator_error, upper_case(station.text).c_str());
-}
-
 void begin_table(Kind, bool, const Settings &, Sink &) {}
 
 void coordinates_table(long, const Station &station, const Settings &settings, Sink &sink)
 {
     std::string &out = sink.text;
     const Charset charset = settings.charset;
-    if (station.error != Error::none)
-        return put_locator_error(out, charset, station);
     const geo::Area &area = station.area;
     put_text(out, charset, coordinates_top.c_str());
     put_echo(out, charset, coordinates_name.c_str(), station.locator);
@@ -106,12 +97,6 @@ void pair_table(long, const Pair &pair, const Settings &settings, Sink &sink)
 {
     std::string &out = sink.text;
     const Charset charset = settings.charset;
-    if (const Station *fault = first_fault(pair))
-        return put_locator_error(out, charset, *fault);
-    if (pair.same) {
-        put_line(out, charset, "Locators are the same.\n");
-        return;
-    }
 
     char stamp[11];
     date_stamp(settings.date, stamp);
@@ -147,14 +132,6 @@ void position_table(long, const Position &position, const Settings &settings, Si
 {
     std::string &out = sink.text;
     const Charset charset = settings.charset;
-    // Words of the command line hold no NUL, so their texts end where
-    // they do.
-    if (position.error == Error::invalid_latitude)
-        return put_echo(out, charset, "\aError in latitude >%s<.\n",
-                        std::string(position.latitude_input).c_str());
-    if (position.error != Error::none)
-        return put_echo(out, charset, "\aError in longitude >%s<.\n",
-                        std::string(position.longitude_input).c_str());
     // The angles of a position typed are those of the decimals written,
     // truncated, never those of the doubles they read as.
     char latitude[geo::angle_text_size], longitude[geo::angle_text_size];
@@ -170,37 +147,35 @@ void position_table(long, const Position &position, const Settings &settings, Si
     put_text(out, charset, position_bottom.c_str());
 }
 
-// The table answers the command line only.
-void miscount_table(long, Kind, int, int, const Settings &, Sink &) {}
+// The error line: the locator upper-cased, or the number, as given.
+// Words of the command line hold no NUL, so their texts end where they do.
+void fault_table(long, Kind, const Fault &fault, const Settings &settings, Sink &sink)
+{
+    std::string &out = sink.text;
+    const Charset charset = settings.charset;
+    switch (fault.error) {
+    case Error::none:
+    case Error::miscount:  // the table answers the command line only
+        return;
+    case Error::same_locators:
+        return put_line(out, charset, "Locators are the same.\n");
+    case Error::invalid_latitude:
+        return put_echo(out, charset, "\aError in latitude >%s<.\n",
+                        std::string(fault.input).c_str());
+    case Error::invalid_longitude:
+        return put_echo(out, charset, "\aError in longitude >%s<.\n",
+                        std::string(fault.input).c_str());
+    case Error::invalid_locator:
+    case Error::home_unset:
+    case Error::home_invalid:
+    case Error::not_six:
+        return put_echo(out, charset, locator_error, upper_case(fault.text).c_str());
+    }
+}
 
 }  // namespace
 
-const Writer table_writer = {"table",    true,           begin_table,   coordinates_table,
-                             pair_table, position_table, miscount_table};
-
-int show_coordinates(const char *word, Charset charset, std::string &out)
-{
-    Settings settings;
-    settings.charset = charset;
-    Station station;
-    answer_station(word, true, station);
-    Sink sink{out};
-    coordinates_table(0, station, settings, sink);
-    return station.error == Error::none ? exit_report : exit_refused;
-}
-
-int show_distance(const char *word_a, const char *word_b, const char *ownzarv,
-                  const std::tm &now, Charset charset, std::string &out)
-{
-    Settings settings;
-    settings.charset = charset;
-    settings.date = now;
-    settings.ownzarv = ownzarv;
-    Pair pair;
-    answer_pair(word_a, word_b, true, settings, pair);
-    Sink sink{out};
-    pair_table(0, pair, settings, sink);
-    return first_fault(pair) == nullptr && !pair.same ? exit_report : exit_refused;
-}
+const Format table_format = {"table", begin_table, coordinates_table, pair_table,
+                             position_table, fault_table};
 
 }  // namespace zarv

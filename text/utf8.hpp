@@ -1,7 +1,7 @@
 // Reading UTF-8 strictly: no overlong forms, no surrogates, nothing past
 // U+10FFFF. Usable at compile time too.
-#ifndef ZARV_CLI_UTF8_HPP
-#define ZARV_CLI_UTF8_HPP
+#ifndef ZARV_TEXT_UTF8_HPP
+#define ZARV_TEXT_UTF8_HPP
 
 #include <cstddef>
 

@@ -2,8 +2,8 @@
 // run hands the text on in blocks as it fills, even between the pieces of
 // one long answer, so that no answer is ever held whole. Otherwise the
 // text is kept whole for the caller.
-#ifndef ZARV_CLI_SINK_HPP
-#define ZARV_CLI_SINK_HPP
+#ifndef ZARV_CLI_OUTPUT_SINK_HPP
+#define ZARV_CLI_OUTPUT_SINK_HPP
 
 #include <string>
 

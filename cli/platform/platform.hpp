@@ -2,14 +2,14 @@
 // environment are gathered, how standard input is read and the standard
 // streams are written, and the local calendar. One file implements it for
 // each platform; nothing else in zarv knows which it runs on.
-#ifndef ZARV_CLI_PLATFORM_HPP
-#define ZARV_CLI_PLATFORM_HPP
+#ifndef ZARV_CLI_PLATFORM_PLATFORM_HPP
+#define ZARV_CLI_PLATFORM_PLATFORM_HPP
 
 #include <ctime>
 #include <string>
 #include <vector>
 
-#include "cli/output.hpp"
+#include "cli/output/charset.hpp"
 
 namespace zarv {
 

@@ -1,0 +1,210 @@
+// CSV (RFC 4180): a header line, then one row per answer. Each kind's row
+// begins with the columns of its words, so that a bad word is echoed in
+// its own column.
+#include <iterator>
+#include <string>
+#include <type_traits>
+
+#include "cli/format/fields.hpp"
+#include "cli/format/format.hpp"
+#include "text/numbers.hpp"
+
+namespace zarv {
+
+namespace {
+
+// A field is quoted when it holds a comma, a double quote, CR or LF, and
+// its quotes are doubled; its bytes are otherwise written as they are. A
+// long field is written in pieces, the sink handing each on.
+void put_field(Sink &sink, std::string_view text)
+{
+    std::string &out = sink.text;
+    const size_t piece = Sink::block_size / 4;
+    bool quoted = false;
+    for (size_t at = 0; at < text.size() && !quoted; at += piece)
+        quoted = text.substr(at, piece).find_first_of(",\"\r\n") != std::string_view::npos;
+    if (quoted)
+        out += '"';
+    for (size_t at = 0; at < text.size(); at += piece) {
+        sink.spill();
+        const std::string_view part = text.substr(at, piece);
+        if (!quoted) {
+            out += part;
+            continue;
+        }
+        for (char c : part) {
+            if (c == '"')
+                out += '"';
+            out += c;
+        }
+    }
+    if (quoted)
+        out += '"';
+}
+
+// Inlined where each field is written, so that its type is known there.
+inline __attribute__((always_inline)) void put_value(std::string &out, const Value &value)
+{
+    switch (value.type) {
+    case Value::Type::number:
+        return put_number(out, value.number);
+    case Value::Type::recurring:
+        return put_recurring_number(out, value.number);
+    case Value::Type::none:
+        return;
+    case Value::Type::text:
+        out += value.text;  // letters and digits only: never quoted
+        return;
+    }
+}
+
+// Whether a field is left out of a pair's row.
+template <class Field>
+constexpr bool skipped(const Field &field, bool pair_row)
+{
+    if constexpr (std::is_same_v<Field, StationField>)
+        return pair_row && !field.in_pair_row;
+    return false;
+}
+
+// The header's names of `Fields`, each after a comma but the first when
+// `first`, with `suffix` ("_a") where given; a distance's name carries its
+// unit. With `pair_row`, only the station fields a pair's row carries.
+template <const auto &Fields>
+void put_names(std::string &out, const Settings &settings, bool first,
+               const char *suffix = nullptr, bool pair_row = false)
+{
+    each_field<Fields>([&](const auto &field, size_t) {
+        if (skipped(field, pair_row))
+            return;
+        if (!first)
+            out += ',';
+        first = false;
+        out += field.name;
+        if (field.unit) {
+            out += '_';
+            out += settings.unit->name;
+        }
+        if (suffix != nullptr)
+            out += suffix;
+    });
+}
+
+template <const auto &Fields, class Answer>
+void put_values(std::string &out, const Answer &answer, bool first, bool pair_row = false)
+{
+    each_field<Fields>([&](const auto &field, size_t) {
+        if (skipped(field, pair_row))
+            return;
+        if (!first)
+            out += ',';
+        first = false;
+        put_value(out, field.value(answer));
+    });
+}
+
+// How many of the station fields a pair's row carries for each station.
+constexpr int pair_row_fields()
+{
+    int n = 0;
+    for (const StationField &f : station_fields)
+        n += f.in_pair_row ? 1 : 0;
+    return n;
+}
+
+// Columns of each kind before the error.
+int columns(Kind kind)
+{
+    switch (kind) {
+    case Kind::coordinates:
+        return static_cast<int>(std::size(station_fields));
+    case Kind::pair:
+        return 2 + 2 * pair_row_fields() + static_cast<int>(std::size(pair_fields));
+    case Kind::position:
+        return static_cast<int>(std::size(position_fields));
+    }
+    return 0;
+}
+
+// The line number column, when the answer has one.
+void put_line_number(std::string &out, long line)
+{
+    if (line > 0) {
+        put_line_digits(out, line);
+        out += ',';
+    }
+}
+
+void begin_csv(Kind kind, bool lines, const Settings &settings, Sink &sink)
+{
+    std::string &out = sink.text;
+    if (lines)
+        out += "line,";
+    switch (kind) {
+    case Kind::coordinates:
+        put_names<station_fields>(out, settings, true);
+        break;
+    case Kind::pair:
+        // The stations by their locators, then their positions.
+        out += "a,b";
+        put_names<station_fields>(out, settings, false, "_a", true);
+        put_names<station_fields>(out, settings, false, "_b", true);
+        put_names<pair_fields>(out, settings, false);
+        break;
+    case Kind::position:
+        put_names<position_fields>(out, settings, true);
+        break;
+    }
+    out += ",error\n";
+}
+
+void coordinates_csv(long line, const Station &station, const Settings &, Sink &sink)
+{
+    std::string &out = sink.text;
+    put_line_number(out, line);
+    put_values<station_fields>(out, station, true);
+    out += ",\n";
+}
+
+void pair_csv(long line, const Pair &pair, const Settings &, Sink &sink)
+{
+    std::string &out = sink.text;
+    put_line_number(out, line);
+    out += pair.a.locator;
+    out += ',';
+    out += pair.b.locator;
+    put_values<station_fields>(out, pair.a, false, true);
+    put_values<station_fields>(out, pair.b, false, true);
+    put_values<pair_fields>(out, pair, false);
+    out += ",\n";
+}
+
+void position_csv(long line, const Position &position, const Settings &, Sink &sink)
+{
+    std::string &out = sink.text;
+    put_line_number(out, line);
+    put_values<position_fields>(out, position, true);
+    out += ",\n";
+}
+
+// The word at fault in its own column, the error in the last, every
+// other field empty.
+void fault_csv(long line, Kind kind, const Fault &fault, const Settings &, Sink &sink)
+{
+    std::string &out = sink.text;
+    put_line_number(out, line);
+    for (int c = 0; c < columns(kind); ++c) {
+        if (c == fault.word)
+            put_field(sink, fault.input);
+        out += ',';
+    }
+    put_field(sink, error_text(fault));
+    out += '\n';
+}
+
+}  // namespace
+
+const Format csv_format = {"csv", begin_csv, coordinates_csv, pair_csv, position_csv,
+                           fault_csv};
+
+}  // namespace zarv

@@ -1,0 +1,50 @@
+// An output format: it writes computed answers and never decides what is
+// valid, whether a pair of one locator is refused, or the exit status
+// (those are the rules of the run). Each format is a file of its own and
+// one line in the list of formats (formats.cpp).
+#ifndef ZARV_CLI_FORMAT_FORMAT_HPP
+#define ZARV_CLI_FORMAT_FORMAT_HPP
+
+#include <string>
+
+#include "cli/answer.hpp"
+#include "cli/output/sink.hpp"
+#include "cli/settings.hpp"
+
+namespace zarv {
+
+// Every answer function takes the number of the input line it answers, or
+// 0 for the answer to the command line, which has no line number.
+struct Format {
+    const char *name;
+    // Anything that comes once before the answers of `kind` (a header);
+    // `lines` when every answer will carry its line number.
+    void (*begin)(Kind kind, bool lines, const Settings &settings, Sink &out);
+    // An answer with a value, of each kind.
+    void (*coordinates)(long line, const Station &station, const Settings &settings,
+                        Sink &out);
+    void (*pair)(long line, const Pair &pair, const Settings &settings, Sink &out);
+    void (*position)(long line, const Position &position, const Settings &settings,
+                     Sink &out);
+    // An answer of `kind` that is an error.
+    void (*fault)(long line, Kind kind, const Fault &fault, const Settings &settings,
+                  Sink &out);
+};
+
+extern const Format table_format;
+extern const Format json_format;
+extern const Format csv_format;
+
+// The format named `name`, or null.
+const Format *find_format(const char *name);
+
+// The names of all formats, for messages: "table, json, csv".
+std::string format_names();
+
+// The words of an error in the data formats: "invalid locator",
+// "expected 2 words, got 3".
+std::string error_text(const Fault &fault);
+
+}  // namespace zarv
+
+#endif

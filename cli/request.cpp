@@ -1,0 +1,100 @@
+#include "cli/request.hpp"
+
+#include "cli/status.hpp"
+
+namespace zarv {
+
+const Rules &rules_for(const Format &format)
+{
+    return &format == &table_format ? table_rules : data_rules;
+}
+
+bool fixed_kind(const Settings &settings, Kind &kind)
+{
+    if (settings.locate)
+        kind = Kind::position;
+    else if (settings.from != nullptr)
+        kind = Kind::pair;
+    else
+        return false;
+    return true;
+}
+
+bool kind_for(const Settings &settings, size_t count, Kind &kind)
+{
+    // The last three words of four or five are ignored.
+    if (fixed_kind(settings, kind))
+        return count == static_cast<size_t>(words_for(settings, kind)) ||
+               (!settings.locate && count == 4);
+    if (count == 1 || count == 4) {
+        kind = Kind::coordinates;
+        return true;
+    }
+    kind = Kind::pair;
+    return count == 2 || count == 5;
+}
+
+int words_for(const Settings &settings, Kind kind)
+{
+    return kind == Kind::coordinates || (kind == Kind::pair && settings.from != nullptr) ? 1 : 2;
+}
+
+namespace {
+
+// Writes an answer, or its fault; gives the status.
+template <class Answer>
+int write(Kind kind, long line, const Answer &answer, Fault fault, const Settings &settings,
+          void (*write_answer)(long, const Answer &, const Settings &, Sink &), Sink &out)
+{
+    if (fault.error != Error::none) {
+        settings.format->fault(line, kind, fault, settings, out);
+        return exit_refused;
+    }
+    write_answer(line, answer, settings, out);
+    return exit_report;
+}
+
+}  // namespace
+
+int respond(Kind kind, long line, const std::string_view *words, const Settings &settings,
+            Sink &out)
+{
+    const Format &format = *settings.format;
+    const Rules &rules = rules_for(format);
+    switch (kind) {
+    case Kind::coordinates: {
+        Station station;
+        answer_station(words[0], rules.six_only, station);
+        return write(kind, line, station, fault_of(station), settings, format.coordinates, out);
+    }
+    case Kind::pair: {
+        Pair pair;
+        if (settings.from != nullptr)
+            answer_pair(settings.from, words[0], rules.six_only, settings, pair);
+        else
+            answer_pair(words[0], words[1], rules.six_only, settings, pair);
+        Fault fault = fault_of(pair);
+        if (fault.error == Error::none && pair.same && rules.refuse_same)
+            fault.error = Error::same_locators;
+        return write(kind, line, pair, fault, settings, format.pair, out);
+    }
+    case Kind::position: {
+        Position position;
+        answer_position(words[0], words[1], settings, position);
+        return write(kind, line, position, fault_of(position), settings, format.position, out);
+    }
+    }
+    return exit_refused;
+}
+
+int respond_miscount(Kind kind, long line, size_t count, const Settings &settings, Sink &out)
+{
+    Fault fault;
+    fault.error = Error::miscount;
+    fault.count = static_cast<int>(count);
+    fault.wanted = words_for(settings, kind);
+    settings.format->fault(line, kind, fault, settings, out);
+    return exit_refused;
+}
+
+}  // namespace zarv

@@ -1,0 +1,145 @@
+#include "cli/run.hpp"
+
+#include <string_view>
+
+#include "cli/answer.hpp"
+#include "cli/batch.hpp"
+#include "cli/options.hpp"
+#include "cli/platform/platform.hpp"
+#include "cli/request.hpp"
+#include "text/upper.hpp"
+
+namespace zarv {
+
+namespace {
+
+// Wording of the usage text's last line, padded to a fixed width.
+constexpr const char *attribution = "zarv - Maidenhead locator calculator";
+
+// Appends the usage text naming the home locator; gives exit_usage.
+int show_usage(const char *ownzarv, Charset charset, std::string &out)
+{
+    char home[7];
+    usage_home_locator(ownzarv, home);
+
+    put_line(out, charset, "Syntax   :   ZARV Locator\n");
+    put_line(out, charset, "             calculates place off locator.\n\n");
+    put_line(out, charset, "             ZARV - Locator\n");
+    put_line(out, charset, "             calculates distance and bearing from\n");
+    put_echo(out, charset, "             >%s< to Locator.\n\n", home);
+    put_line(out, charset, "             ZARV Locator1 Locator2\n");
+    put_line(out, charset, "             calculates distance and bearing from\n");
+    put_line(out, charset, "             Locator1 to Locator2.\n\n");
+    put_line(out, charset, "The locators should be given in WW format.\n");
+    put_line(out, charset, "%-53s\n", attribution);
+    return exit_usage;
+}
+
+std::tm local_date(std::time_t now)
+{
+    std::tm local{};
+    if (!local_calendar(now, local)) {
+        // Only a time far outside any calendar gets here; date the table
+        // at the epoch, a Thursday, rather than with garbage.
+        local = std::tm{};
+        local.tm_mday = 1;
+        local.tm_wday = 4;
+        local.tm_year = 70;
+    }
+    return local;
+}
+
+int show_help(const Settings &settings, std::string &out)
+{
+    put_line(out, settings.charset, "\n");
+    show_usage(settings.ownzarv, settings.charset, out);
+    put_line(out, settings.charset, "\n");
+    put_text(out, settings.charset, options_help);
+    return exit_report;
+}
+
+// A mistake in the options that only shows once they are all read.
+int refuse(Streams &streams, const std::string &message)
+{
+    streams.err += option_error(message);
+    return exit_usage;
+}
+
+// Why a station given by --from is refused.
+std::string from_fault(const Fault &fault)
+{
+    return fault.error == Error::invalid_locator ? "it is no locator" : error_text(fault);
+}
+
+}  // namespace
+
+void usage_home_locator(const char *ownzarv, char (&text)[7])
+{
+    const std::string home = upper_case(home_locator(ownzarv, true));
+    home.copy(text, home.size());
+    text[home.size()] = '\0';
+}
+
+int run_command(int argc, const char *const argv[], const char *ownzarv,
+                Charset charset, std::time_t now, Streams &streams)
+{
+    std::string &out = streams.out;
+    Settings settings;
+    settings.charset = charset;
+    settings.ownzarv = ownzarv;
+    if (!read_options(argc, argv, settings, streams.err))
+        return exit_usage;
+    if (settings.help)
+        return show_help(settings, out);
+    if (settings.version) {
+        out += "zarv " ZARV_VERSION "\n";
+        return exit_report;
+    }
+
+    if (settings.format == nullptr)
+        settings.format = settings.batch ? &csv_format : &table_format;
+    const Rules &rules = rules_for(*settings.format);
+    if (settings.batch && !rules.batch)
+        return refuse(streams, std::string("--batch writes csv or json, not the ") +
+                                   settings.format->name);
+    if (settings.batch && !settings.words.empty())
+        return refuse(streams, "--batch reads its locators from standard input, "
+                               "not from the command line");
+    if (settings.locate && settings.from != nullptr)
+        return refuse(streams, "--locate and --from do not go together");
+    if (settings.from != nullptr) {
+        Station a;
+        answer_first(settings.from, rules.six_only, settings, a);
+        if (a.error != Error::none)
+            return refuse(streams, "invalid value '" + std::string(a.input) +
+                                       "' for option '--from'; " + from_fault(fault_of(a)));
+    }
+    if (settings.batch)
+        return run_batch(settings, streams);
+
+    if (rules.blank_line)
+        put_line(out, charset, "\n");
+    Kind kind;
+    const std::vector<const char *> &words = settings.words;
+    if (!kind_for(settings, words.size(), kind))
+        return show_usage(ownzarv, charset, rules.usage_on_out ? out : streams.err);
+    if (rules.dated && kind == Kind::pair)
+        settings.date = local_date(now);
+    const std::string_view first[2] = {words[0], words.size() > 1 ? words[1] : ""};
+    Sink sink{out};
+    settings.format->begin(kind, false, settings, sink);
+    return respond(kind, 0, first, settings, sink);
+}
+
+int run_command(int argc, const char *const argv[], const char *ownzarv,
+                Charset charset, std::time_t now, std::string &out,
+                std::string &err)
+{
+    Streams streams;
+    const int status = run_command(argc, argv, ownzarv, charset, now, streams);
+    out += streams.out;
+    err += streams.err;
+    return status;
+}
+
+}  // namespace zarv

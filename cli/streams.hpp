@@ -1,0 +1,27 @@
+// The standard streams of a run, as the platform gives them.
+#ifndef ZARV_CLI_STREAMS_HPP
+#define ZARV_CLI_STREAMS_HPP
+
+#include <string>
+
+namespace zarv {
+
+// The command appends what it writes to `out` and `err`; a batch run reads
+// standard input through `read` and hands `out` to `flush` in blocks as it
+// goes, so that it streams, and whenever reading would wait.
+struct Streams {
+    std::string out, err;
+    // Reads up to `size` bytes into `buffer`; gives how many, 0 at the end
+    // of the input, or -1 when it cannot be read. Null: no input.
+    long (*read)(void *context, char *buffer, unsigned long size) = nullptr;
+    // Whether a read now would wait for more input to come. Null: never.
+    bool (*waits)(void *context) = nullptr;
+    // Writes `out` and empties it; gives false when writing failed. Null:
+    // `out` is kept whole for the caller.
+    bool (*flush)(void *context, std::string &out) = nullptr;
+    void *context = nullptr;
+};
+
+}  // namespace zarv
+
+#endif
