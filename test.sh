@@ -80,11 +80,30 @@ echo "== fuzzing for $fuzz_seconds s"
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DZARV_FUZZ=ON \
   -DZARV_SANITIZE=ON -DZARV_WERROR=ON -DBUILD_TESTING=OFF >/dev/null
 cmake --build build-fuzz --target zarv_fuzz -j "$jobs" >/dev/null
+# libFuzzer writes the inputs it finds into the first folder it is given,
+# and a -merge=1 run its result, so it is given no folder of the source
+# tree: the seeds are read from a fresh copy of fuzz/corpus, and new inputs
+# (build-fuzz/corpus) and findings stay in build-fuzz.
+#
+# fuzz/corpus is kept small and minimised, not refilled with what runs
+# found. To refresh it by hand (say, after a change to the target's input
+# encoding), merge the seeds and the inputs worth adding into a fresh
+# folder, counting edges only (with hit counts a merge keeps over a
+# thousand inputs; -max_len cuts longer ones), and put it in its place:
+#   rm -rf build-fuzz/fresh && mkdir build-fuzz/fresh
+#   ./build-fuzz/zarv_fuzz -merge=1 -use_counters=0 -max_len=8192 \
+#     build-fuzz/fresh fuzz/corpus NEW_INPUTS...
+#   git rm -rq fuzz/corpus && cp -R build-fuzz/fresh fuzz/corpus && git add fuzz/corpus
+# A merge takes the smallest inputs first, so one over all of
+# build-fuzz/corpus keeps a few hundred; -set_cover_merge=1 in place of
+# -merge=1 keeps about half as many for the same edges. Keep it well under
+# a hundred files.
+rm -rf build-fuzz/seeds
+cp -R fuzz/corpus build-fuzz/seeds
 mkdir -p build-fuzz/corpus
-# Findings are written into build-fuzz, out of the source tree.
 status=0
 ./build-fuzz/zarv_fuzz -max_total_time="$fuzz_seconds" -max_len=8192 \
-  -artifact_prefix=build-fuzz/ -print_final_stats=1 build-fuzz/corpus fuzz/corpus \
+  -artifact_prefix=build-fuzz/ -print_final_stats=1 build-fuzz/corpus build-fuzz/seeds \
   >build-fuzz/fuzz.log 2>&1 || status=$?
 grep -E '^stat::number_of_executed_units' build-fuzz/fuzz.log || true
 if [ "$status" -ne 0 ]; then

@@ -1,27 +1,44 @@
-// libFuzzer target: the whole command on arbitrary words and OWNZARV, with
-// an oracle that every output is one of the documented ones.
+// libFuzzer target: the whole command on arbitrary words, OWNZARV and
+// standard input, with an oracle that every output is one of the
+// documented ones.
 //
 // Input: byte 0 holds the word count (bits 0-2, 0 to 7), the character set
-// (bit 3: UTF-8), OWNZARV (bits 4-5: unset, empty, or the segment after
-// the words) and, with bit 0 of byte 1, the options put before the words
-// (bits 6-7 of byte 0 and that bit: none, --format=json, --format=csv,
-// --long-path, --locate, --locate --format=json, --batch, --batch
-// --format=json); bytes 1-8 the time; then NUL-separated segments, the
-// words first, then OWNZARV's, then standard input's. Missing segments are
-// empty. A command line without options must give the classic bytes; one
-// with options at least valid JSON or CSV and a documented status.
+// (bit 3: UTF-8) and OWNZARV (bits 4-5: unset, empty, or the segment after
+// the words); bits 6-7 of byte 0 and bits 0-2 of byte 1 pick the options
+// put before the words (`prefixes` below, 32 of them); bit 3 of byte 1
+// hands the output on in blocks as a real standard output does, instead of
+// keeping it whole. Bytes 1-8 are the time. Then come NUL-separated
+// segments: the words first, then OWNZARV's, then standard input's.
+// Missing segments are empty.
+//
+// The oracle reads the command line with the command's own option reader
+// and judges by what that made of it, not by the prefix, as the fuzzed
+// words may hold options too. A command line without options (or with
+// only options that leave every setting as it was) must give the classic
+// bytes; the table with options, the same frames and errors; JSON and CSV
+// are parsed and checked against a decoding of the locators and
+// great-circle arithmetic of the oracle's own; a batch is checked line by
+// line against the lines of its input. Errors in the data formats are
+// judged by kind, not by their exact words.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <map>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "cli/command.hpp"
+#include "cli/format/format.hpp"
+#include "cli/options.hpp"
+#include "cli/run.hpp"
+#include "cli/settings.hpp"
 #include "tests/expected.hpp"
 
 namespace {
@@ -35,21 +52,70 @@ using zarv::Charset;
     std::abort();
 }
 
-std::string upper(const std::string &s)
+std::string upper(std::string_view s)
 {
-    std::string u = s;
+    std::string u(s);
     for (char &c : u)
         if (c >= 'a' && c <= 'z')
             c = static_cast<char>(c - 32);
     return u;
 }
 
-bool valid_locator(const std::string &s)
+bool starts_with(std::string_view s, std::string_view prefix)
 {
-    auto in = [](char c, char lo, char hi) { return c >= lo && c <= hi; };
-    return s.size() == 6 && in(s[0], 'A', 'R') && in(s[1], 'A', 'R') &&
-           in(s[2], '0', '9') && in(s[3], '0', '9') && in(s[4], 'A', 'X') &&
-           in(s[5], 'A', 'X');
+    return s.substr(0, prefix.size()) == prefix;
+}
+
+// A locator's area on a grid of whole units: latitudes in 1/11520 and
+// longitudes in 1/5760 of a degree, counted from the south pole and the
+// antimeridian, so that every edge and every centre is a whole number.
+struct Grid {
+    long south = 0, west = 0, height = 0, width = 0;
+};
+
+// Decodes an upper-case locator of 2, 4, 6, 8 or 10 characters; false for
+// anything else.
+bool decode(const std::string &s, Grid &grid)
+{
+    static const long sizes[] = {115200, 11520, 480, 48, 2};
+    static const char lows[] = {'A', '0', 'A', '0', 'A'};
+    static const char highs[] = {'R', '9', 'X', '9', 'X'};
+    if (s.empty() || s.size() > 10 || s.size() % 2 != 0)
+        return false;
+    grid = Grid{};
+    for (size_t pair = 0; pair < s.size() / 2; ++pair) {
+        const char lon = s[2 * pair], lat = s[2 * pair + 1];
+        for (char c : {lon, lat})
+            if (c < lows[pair] || c > highs[pair])
+                return false;
+        grid.west += (lon - lows[pair]) * sizes[pair];
+        grid.south += (lat - lows[pair]) * sizes[pair];
+        grid.width = grid.height = sizes[pair];
+    }
+    return true;
+}
+
+bool valid_any(const std::string &s)
+{
+    Grid g;
+    return decode(s, g);
+}
+
+bool valid_six(const std::string &s)
+{
+    return s.size() == 6 && valid_any(s);
+}
+
+double latitude_of(long units) { return static_cast<double>(units) / 11520.0 - 90.0; }
+double longitude_of(long units) { return static_cast<double>(units) / 5760.0 - 180.0; }
+
+// Whether the centres of two areas are exactly opposite on the globe.
+bool antipodal(const Grid &a, const Grid &b)
+{
+    const long lat_a = 2 * a.south + a.height, lat_b = 2 * b.south + b.height;
+    const long lon_a = 2 * a.west + a.width, lon_b = 2 * b.west + b.width;
+    const long full = 2 * 2073600;  // half a turn, in half units, twice
+    return lat_a + lat_b == full && std::labs(lon_a - lon_b) == full / 2;
 }
 
 // Columns of a line of the program's own text: UTF-8 continuation bytes
@@ -100,31 +166,278 @@ void check_refusal(const std::string &body, int status, const std::string &text,
         fail("wrong status after the locator error", out);
 }
 
-// The records of an RFC 4180 text, each a count of fields, and the first
-// field of each; fails on a quote out of place or a record without its
-// line end.
-std::vector<size_t> csv_records(const std::string &text, const std::string &out,
-                                std::vector<std::string> *firsts = nullptr)
+// The usage text as the table writes it, naming the first six characters
+// of OWNZARV.
+std::string usage_text(const char *ownzarv, Charset charset)
 {
-    std::vector<size_t> records;
-    std::string first;
-    size_t fields = 1;
+    std::string usage = expected("usage-unset", charset);
+    usage.insert(usage.find("><") + 1,
+                 upper(ownzarv == nullptr ? "" : std::string(ownzarv).substr(0, 6)));
+    return usage;
+}
+
+// ---- Numbers and errors of the data formats
+
+// A number as the data formats write it: plain decimal, no exponent, no
+// -0, and no more significant digits than the double it reads back as
+// needs.
+void check_number(const std::string &t, const std::string &out)
+{
+    size_t i = t[0] == '-' ? 1 : 0;
+    const size_t digits = i;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9')
+        ++i;
+    if (i == digits || (t[digits] == '0' && i - digits > 1))
+        fail("a number without its whole part, or with a leading zero", out);
+    if (i < t.size() && t[i] == '.') {
+        const size_t fraction = ++i;
+        while (i < t.size() && t[i] >= '0' && t[i] <= '9')
+            ++i;
+        if (i == fraction || t[i - 1] == '0')
+            fail("a number with an empty or zero-ended fraction", out);
+    }
+    if (i != t.size())
+        fail("a number in another form than plain decimal", out);
+    const double value = std::strtod(t.c_str(), nullptr);
+    if (!std::isfinite(value))
+        fail("a number out of range", out);
+    if (value == 0) {
+        if (t != "0")
+            fail("a zero written otherwise than 0 (-0?)", out);
+        return;
+    }
+    std::string significant;
+    for (char c : t)
+        if (c >= '0' && c <= '9')
+            significant += c;
+    significant.erase(0, significant.find_first_not_of('0'));
+    significant.erase(significant.find_last_not_of('0') + 1);
+    int shortest = 1;
+    for (char text[40]; shortest < 17; ++shortest) {
+        std::snprintf(text, sizeof text, "%.*e", shortest - 1, value);
+        if (std::strtod(text, nullptr) == value)
+            break;
+    }
+    if (static_cast<int>(significant.size()) > shortest)
+        fail("a number longer than the shortest that reads back", out);
+}
+
+// Every number of a JSON text, found outside its strings.
+void check_json_numbers(const std::string &line, const std::string &out)
+{
+    bool string = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (string) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                string = false;
+        } else if (c == '"') {
+            string = true;
+        } else if (c == '-' || (c >= '0' && c <= '9')) {
+            const size_t end = line.find_first_not_of("+-.0123456789eE", i);
+            check_number(line.substr(i, end - i), out);
+            i = end - 1;
+        }
+    }
+}
+
+// The errors an answer may name.
+bool known_error(const std::string &e)
+{
+    for (const char *known : {"invalid locator", "invalid latitude", "invalid longitude",
+                              "OWNZARV is not set", "OWNZARV is not a locator"})
+        if (e == known)
+            return true;
+    // "expected 1 word, got 3", "expected 2 words, got 1"
+    unsigned wanted = 0, count = 0;
+    char words[8] = {};
+    int used = 0;
+    if (std::sscanf(e.c_str(), "expected %u %7[words], got %u%n", &wanted, words, &count,
+                    &used) != 3 ||
+        static_cast<size_t>(used) != e.size())
+        return false;
+    return std::string(words) == (wanted == 1 ? "word" : "words") && wanted != count &&
+           e == "expected " + std::to_string(wanted) + " " + words + ", got " +
+                    std::to_string(count);
+}
+
+// ---- One answer of a data format, as read back
+
+enum class Kind { coordinates, pair, position };
+
+struct Answer {
+    long line = 0;  // 0: none
+    bool error = false;
+    std::string error_text;
+    std::map<std::string, std::string> texts;  // locators
+    std::map<std::string, double> numbers;
+    std::set<std::string> nulls;  // courses without a value
+};
+
+double number(const Answer &a, const std::string &name, const std::string &out)
+{
+    const auto it = a.numbers.find(name);
+    if (it == a.numbers.end())
+        fail("an answer without one of its numbers", out);
+    return it->second;
+}
+
+// The members of a JSON object, exactly; "line" comes on top of them when
+// the answer carries its number.
+void check_members(const nlohmann::json &j, std::vector<std::string> names, bool line,
+                   const std::string &out)
+{
+    if (line)
+        names.push_back("line");
+    if (j.size() != names.size())
+        fail("JSON members unlike the answer's kind", out);
+    for (const std::string &n : names)
+        if (!j.contains(n))
+            fail("JSON members unlike the answer's kind", out);
+}
+
+const std::vector<std::string> station_members = {"locator", "latitude", "longitude", "south",
+                                                  "north",   "west",     "east"};
+
+void read_json_station(const nlohmann::json &j, const std::string &suffix, bool line,
+                       Answer &a, const std::string &out)
+{
+    if (!j.is_object())
+        fail("a JSON station that is no object", out);
+    check_members(j, station_members, line, out);
+    if (!j["locator"].is_string())
+        fail("a JSON locator that is no string", out);
+    a.texts["locator" + suffix] = j["locator"].get<std::string>();
+    for (const std::string &n : station_members)
+        if (n != "locator") {
+            if (!j[n].is_number())
+                fail("a JSON position that is no number", out);
+            a.numbers[n + suffix] = j[n].get<double>();
+        }
+}
+
+// Reads one JSON answer of `kind` from a line of its own (without the
+// line end); `lines` when it must carry its line number.
+Answer read_json(const std::string &line, Kind kind, bool lines, const std::string &unit,
+                 const std::string &out)
+{
+    check_json_numbers(line, out);
+    const nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
+    if (j.is_discarded() || !j.is_object())
+        fail("an answer that is no JSON object", out);
+    Answer a;
+    if (lines) {
+        if (!starts_with(line, "{\"line\":") || !j["line"].is_number_integer() ||
+            j["line"].get<long>() <= 0)
+            fail("a JSON answer without its line number first", out);
+        a.line = j["line"].get<long>();
+    } else if (j.contains("line")) {
+        fail("a JSON answer with a line number where there is none", out);
+    }
+    if (j.contains("error")) {
+        a.error = true;
+        if (!j["error"].is_string() || !known_error(j["error"].get<std::string>()))
+            fail("a JSON error of no known kind", out);
+        a.error_text = j["error"].get<std::string>();
+        for (const auto &m : j.items())
+            if (m.key() != "line" && m.key() != "error" &&
+                !(m.key() == "input" && m.value().is_string()))
+                fail("a JSON error with other members", out);
+        return a;
+    }
+    switch (kind) {
+    case Kind::coordinates:
+        read_json_station(j, "", lines, a, out);
+        break;
+    case Kind::pair: {
+        const std::vector<std::string> courses = {"bearing_ab", "bearing_ba",
+                                                  "long_path_bearing_ab",
+                                                  "long_path_bearing_ba"};
+        check_members(j,
+                      {"a", "b", "distance_" + unit, "long_path_distance_" + unit, courses[0],
+                       courses[1], courses[2], courses[3]},
+                      lines, out);
+        read_json_station(j["a"], "_a", false, a, out);
+        read_json_station(j["b"], "_b", false, a, out);
+        a.texts["a"] = a.texts["locator_a"];
+        a.texts["b"] = a.texts["locator_b"];
+        for (const char *d : {"distance", "long_path_distance"}) {
+            const nlohmann::json &v = j[std::string(d) + "_" + unit];
+            if (!v.is_number())
+                fail("a JSON distance that is no number", out);
+            a.numbers[d] = v.get<double>();
+        }
+        for (const std::string &c : courses) {
+            if (j[c].is_null())
+                a.nulls.insert(c);
+            else if (j[c].is_number())
+                a.numbers[c] = j[c].get<double>();
+            else
+                fail("a JSON course that is neither a number nor null", out);
+        }
+        break;
+    }
+    case Kind::position:
+        check_members(j, {"latitude", "longitude", "locator"}, lines, out);
+        if (!j["latitude"].is_number() || !j["longitude"].is_number() ||
+            !j["locator"].is_string())
+            fail("a JSON position of the wrong types", out);
+        a.numbers["latitude"] = j["latitude"].get<double>();
+        a.numbers["longitude"] = j["longitude"].get<double>();
+        a.texts["locator"] = j["locator"].get<std::string>();
+        break;
+    }
+    return a;
+}
+
+// The CSV header of answers of `kind`.
+std::string csv_header(Kind kind, bool lines, const std::string &unit)
+{
+    std::string h = lines ? "line," : "";
+    switch (kind) {
+    case Kind::coordinates:
+        h += "locator,latitude,longitude,south,north,west,east";
+        break;
+    case Kind::pair:
+        h += "a,b,latitude_a,longitude_a,latitude_b,longitude_b,distance_" + unit +
+             ",bearing_ab,bearing_ba,long_path_distance_" + unit +
+             ",long_path_bearing_ab,long_path_bearing_ba";
+        break;
+    case Kind::position:
+        h += "latitude,longitude,locator";
+        break;
+    }
+    return h + ",error";
+}
+
+// The records of an RFC 4180 text, each split into its fields; fails on a
+// quote out of place or a record without its line end.
+std::vector<std::vector<std::string>> csv_records(const std::string &text,
+                                                  const std::string &out)
+{
+    std::vector<std::vector<std::string>> records;
+    std::vector<std::string> record(1);
     bool quoted = false, after_quote = false, field_start = true;
-    for (char c : text) {
-        if (fields == 1 && c != ',' && c != '\n')
-            first += c;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
         if (quoted) {
-            if (c == '"') {
+            if (c != '"') {
+                record.back() += c;
+            } else if (i + 1 < text.size() && text[i + 1] == '"') {
+                record.back() += '"';
+                ++i;
+            } else {
                 quoted = false;
                 after_quote = true;
             }
             continue;
         }
         if (c == '"') {
-            if (!field_start && !after_quote)
+            if (!field_start)
                 fail("CSV quote inside an unquoted field", out);
             quoted = true;
-            after_quote = false;
             field_start = false;
             continue;
         }
@@ -134,22 +447,591 @@ std::vector<size_t> csv_records(const std::string &text, const std::string &out,
         if (c == '\r')
             fail("CSV CR outside quotes", out);
         if (c == ',') {
-            ++fields;
+            record.emplace_back();
             field_start = true;
         } else if (c == '\n') {
-            records.push_back(fields);
-            if (firsts != nullptr)
-                firsts->push_back(first);
-            first.clear();
-            fields = 1;
+            records.push_back(record);
+            record.assign(1, "");
             field_start = true;
         } else {
+            record.back() += c;
             field_start = false;
         }
     }
-    if (quoted || !field_start || fields != 1)
+    if (quoted || !field_start || record.size() != 1)
         fail("CSV text without its last line end", out);
     return records;
+}
+
+std::vector<std::string> split_header(const std::string &header)
+{
+    std::vector<std::string> names(1);
+    for (char c : header)
+        if (c == ',')
+            names.emplace_back();
+        else
+            names.back() += c;
+    return names;
+}
+
+// Reads one CSV row under `header`.
+Answer read_csv(const std::vector<std::string> &row, const std::string &header,
+                const std::string &out)
+{
+    const std::vector<std::string> names = split_header(header);
+    if (row.size() != names.size())
+        fail("a CSV row unlike its header", out);
+    Answer a;
+    size_t first = 0;
+    if (names[0] == "line") {
+        const std::string &l = row[0];
+        if (l.empty() || l.size() > 9 || l.find_first_not_of("0123456789") != std::string::npos ||
+            l[0] == '0')
+            fail("a CSV row without its line number", out);
+        a.line = std::atol(l.c_str());
+        first = 1;
+    }
+    if (!row.back().empty()) {
+        a.error = true;
+        a.error_text = row.back();
+        if (!known_error(a.error_text))
+            fail("a CSV error of no known kind", out);
+        return a;
+    }
+    for (size_t i = first; i + 1 < names.size(); ++i) {
+        const std::string &n = names[i], &f = row[i];
+        if (n == "locator" || n == "a" || n == "b") {
+            a.texts[n] = f;
+        } else if (f.empty() && n.find("bearing") != std::string::npos) {
+            a.nulls.insert(n);
+        } else if (f.empty()) {
+            fail("an empty CSV number", out);
+        } else {
+            check_number(f, out);
+            a.numbers[starts_with(n, "distance_")            ? "distance"
+                      : starts_with(n, "long_path_distance_") ? "long_path_distance"
+                                                              : n] =
+                std::strtod(f.c_str(), nullptr);
+        }
+    }
+    return a;
+}
+
+// ---- What one answer must say
+
+bool near(double x, double y, double tolerance) { return std::fabs(x - y) <= tolerance; }
+
+// The difference of two courses, in degrees, across north.
+double course_difference(double x, double y) { return std::fabs(std::remainder(x - y, 360.0)); }
+
+void check_area(const Answer &a, const Grid &g, const std::string &suffix, bool edges,
+                const std::string &out)
+{
+    const double tolerance = 1e-9;
+    if (!near(number(a, "latitude" + suffix, out), latitude_of(g.south) + g.height / 2.0 / 11520,
+              tolerance) ||
+        !near(number(a, "longitude" + suffix, out), longitude_of(g.west) + g.width / 2.0 / 5760,
+              tolerance))
+        fail("a locator's centre is not where it lies", out);
+    if (edges && (!near(number(a, "south" + suffix, out), latitude_of(g.south), tolerance) ||
+                  !near(number(a, "north" + suffix, out), latitude_of(g.south + g.height),
+                        tolerance) ||
+                  !near(number(a, "west" + suffix, out), longitude_of(g.west), tolerance) ||
+                  !near(number(a, "east" + suffix, out), longitude_of(g.west + g.width),
+                        tolerance)))
+        fail("a locator's edges are not where it lies", out);
+}
+
+// One locator: its area, or an error when it is none.
+void check_coordinates(const Answer &a, std::string_view word, const std::string &out)
+{
+    const std::string text = upper(word);
+    Grid g;
+    if (!decode(text, g)) {
+        if (!a.error)
+            fail("an invalid locator answered", out);
+        return;
+    }
+    if (a.error)
+        fail("a valid locator refused", out);
+    if (a.texts.at("locator") != text)
+        fail("an answer naming another locator", out);
+    check_area(a, g, "", true, out);
+}
+
+const std::map<std::string, double> unit_km = {{"km", 1.0}, {"mi", 1.609344}, {"nmi", 1.852}};
+const double circumference_km = 40009.0;
+const double pi = 3.14159265358979323846;
+
+// Great-circle central angle and initial courses between two points on
+// the sphere, in radians and degrees.
+void reference_path(double lat_a, double lon_a, double lat_b, double lon_b, double &angle,
+                    double &course_ab, double &course_ba)
+{
+    const double r = pi / 180;
+    const double p1 = lat_a * r, p2 = lat_b * r, dl = (lon_b - lon_a) * r;
+    const double y = std::hypot(std::cos(p2) * std::sin(dl),
+                                std::cos(p1) * std::sin(p2) -
+                                    std::sin(p1) * std::cos(p2) * std::cos(dl));
+    const double x = std::sin(p1) * std::sin(p2) + std::cos(p1) * std::cos(p2) * std::cos(dl);
+    angle = std::atan2(y, x);
+    auto course = [r](double from_lat, double to_lat, double d) {
+        const double c = std::atan2(std::sin(d) * std::cos(to_lat),
+                                    std::cos(from_lat) * std::sin(to_lat) -
+                                        std::sin(from_lat) * std::cos(to_lat) * std::cos(d)) /
+                         r;
+        return c < 0 ? c + 360 : c;
+    };
+    course_ab = course(p1, p2, dl);
+    course_ba = course(p2, p1, -dl);
+}
+
+// Two locators, station A's text already resolved (`a_set`: false for "-"
+// without OWNZARV).
+void check_pair(const Answer &ans, bool a_set, const std::string &a_text,
+                std::string_view b_word, bool edges, const std::string &unit,
+                const std::string &out)
+{
+    const std::string a = upper(a_text), b = upper(b_word);
+    Grid ga, gb;
+    if (!a_set || !decode(a, ga) || !decode(b, gb)) {
+        if (!ans.error)
+            fail("a pair with an invalid locator answered", out);
+        return;
+    }
+    if (ans.error)
+        fail("a pair of valid locators refused", out);
+    if (ans.texts.at("a") != a || ans.texts.at("b") != b)
+        fail("a pair naming other locators", out);
+    check_area(ans, ga, "_a", edges, out);
+    check_area(ans, gb, "_b", edges, out);
+
+    const double per_km = 1 / unit_km.at(unit);
+    const double circumference = circumference_km * per_km;
+    const double distance = number(ans, "distance", out),
+                 long_distance = number(ans, "long_path_distance", out);
+    if (!near(distance + long_distance, circumference, 1e-9 * circumference))
+        fail("short and long path do not make the circumference", out);
+    const char *courses[] = {"bearing_ab", "bearing_ba", "long_path_bearing_ab",
+                             "long_path_bearing_ba"};
+    const bool undefined = a == b || antipodal(ga, gb);
+    for (const char *c : courses)
+        if (undefined != (ans.nulls.count(c) == 1))
+            fail(undefined ? "a course where every one is as good"
+                           : "no course where there is one",
+                 out);
+    if (a == b) {
+        if (distance != 0)
+            fail("a distance between a locator and itself", out);
+        return;
+    }
+    double angle, course_ab, course_ba;
+    reference_path(number(ans, "latitude_a", out), number(ans, "longitude_a", out),
+                   number(ans, "latitude_b", out), number(ans, "longitude_b", out), angle,
+                   course_ab, course_ba);
+    if (!near(distance, angle * circumference_km / (2 * pi) * per_km, 1e-3 * per_km))
+        fail("a distance unlike the great circle's", out);
+    if (undefined)
+        return;
+    for (const char *c : courses) {
+        const double v = number(ans, c, out);
+        if (!(v >= 0 && v < 360))
+            fail("a course outside [0, 360)", out);
+    }
+    const double ab = number(ans, "bearing_ab", out), ba = number(ans, "bearing_ba", out);
+    if (course_difference(number(ans, "long_path_bearing_ab", out), ab + 180) > 1e-9 ||
+        course_difference(number(ans, "long_path_bearing_ba", out), ba + 180) > 1e-9)
+        fail("long path courses not opposite the short ones", out);
+    if (angle < pi - 1e-6 &&
+        (course_difference(ab, course_ab) > 1e-6 || course_difference(ba, course_ba) > 1e-6))
+        fail("courses unlike the great circle's", out);
+}
+
+// A number text that is plainly a good decimal for `most` degrees: an
+// optional minus, a whole part without leading zeros and up to six
+// decimals; gives its value.
+bool plain_decimal(std::string_view word, double most, double &value)
+{
+    const std::string w(word);
+    if (w.empty())
+        return false;
+    size_t i = w[0] == '-' ? 1 : 0;
+    const size_t whole = i;
+    while (i < w.size() && w[i] >= '0' && w[i] <= '9')
+        ++i;
+    if (i == whole || i - whole > 3 || (w[whole] == '0' && i - whole > 1))
+        return false;
+    if (i < w.size() && w[i] == '.') {
+        const size_t fraction = ++i;
+        while (i < w.size() && w[i] >= '0' && w[i] <= '9')
+            ++i;
+        if (i == fraction || i - fraction > 6)
+            return false;
+    }
+    value = std::strtod(w.c_str(), nullptr);
+    return i == w.size() && std::fabs(value) < most;
+}
+
+// A position: its locator at `precision`, whose area holds it.
+void check_position(const Answer &a, std::string_view lat_word, std::string_view lon_word,
+                    int precision, const std::string &out)
+{
+    double lat_plain = 0, lon_plain = 0;
+    const bool plain =
+        plain_decimal(lat_word, 89, lat_plain) && plain_decimal(lon_word, 179, lon_plain);
+    const bool no_digit =
+        std::string(lat_word).find_first_of("0123456789") == std::string::npos ||
+        std::string(lon_word).find_first_of("0123456789") == std::string::npos;
+    if (a.error) {
+        if (plain)
+            fail("a plain position refused", out);
+        return;
+    }
+    if (no_digit)
+        fail("a position without a number answered", out);
+    const double lat = number(a, "latitude", out), lon = number(a, "longitude", out);
+    if (plain && (lat != lat_plain || lon != lon_plain))
+        fail("a position that reads otherwise than written", out);
+    const std::string &locator = a.texts.at("locator");
+    Grid g;
+    if (static_cast<int>(locator.size()) != precision || !decode(locator, g))
+        fail("a position's locator of the wrong precision, or invalid", out);
+    const double tolerance = 1e-9;
+    const double west = longitude_of(g.west), east = longitude_of(g.west + g.width);
+    if (!(lat >= latitude_of(g.south) - tolerance &&
+          lat <= latitude_of(g.south + g.height) + tolerance) ||
+        !((lon >= west - tolerance && lon <= east + tolerance) ||
+          (lon >= 180 - tolerance && west == -180)))
+        fail("a position outside its locator", out);
+}
+
+// ---- The run as a whole
+
+// What the command made of its command line, besides the words.
+struct Run {
+    zarv::Settings settings;
+    std::string format;  // table, json or csv
+    std::string unit;
+    const char *ownzarv;
+    Charset charset;
+};
+
+// The kind of answer `count` words ask for; false for none.
+bool kind_for(const Run &run, size_t count, Kind &kind)
+{
+    if (run.settings.locate) {
+        kind = Kind::position;
+        return count == 2;
+    }
+    if (run.settings.from != nullptr) {
+        kind = Kind::pair;
+        return count == 1 || count == 4;
+    }
+    kind = count == 1 || count == 4 ? Kind::coordinates : Kind::pair;
+    return count == 1 || count == 2 || count == 4 || count == 5;
+}
+
+// Station A of a pair from its word: "-" is OWNZARV, all of it in the data
+// formats and its first six characters in the table; `set` is false when
+// there is none.
+std::string station_a(const Run &run, std::string_view word, bool &set)
+{
+    set = true;
+    if (word != "-")
+        return std::string(word);
+    set = run.ownzarv != nullptr;
+    const std::string home = run.ownzarv != nullptr ? run.ownzarv : "";
+    return run.format == "table" ? home.substr(0, 6) : home;
+}
+
+// One answer of a data format to `words` as `kind`.
+void check_answer(const Run &run, const Answer &a, Kind kind, const std::string_view *words,
+                  const std::string &out)
+{
+    const bool edges = run.format == "json";
+    switch (kind) {
+    case Kind::coordinates:
+        return check_coordinates(a, words[0], out);
+    case Kind::pair: {
+        const bool from = run.settings.from != nullptr;
+        bool set;
+        const std::string a_text = station_a(run, from ? run.settings.from : words[0], set);
+        return check_pair(a, set, a_text, from ? words[0] : words[1], edges, run.unit, out);
+    }
+    case Kind::position:
+        return check_position(a, words[0], words[1], run.settings.precision, out);
+    }
+}
+
+// Whether the command must refuse its options once they are all read.
+bool refused(const Run &run)
+{
+    const zarv::Settings &s = run.settings;
+    if (s.batch && (run.format == "table" || !s.words.empty()))
+        return true;
+    if (s.locate && s.from != nullptr)
+        return true;
+    if (s.from == nullptr)
+        return false;
+    bool set;
+    const std::string a = upper(station_a(run, s.from, set));
+    return !set || (run.format == "table" ? !valid_six(a) : !valid_any(a));
+}
+
+// The table, under options that are not all the defaults.
+void check_table(const Run &run, const std::string &out, const std::string &err, int status)
+{
+    if (!err.empty())
+        fail("the table wrote to standard error", err);
+    const std::vector<const char *> &words = run.settings.words;
+    Kind kind;
+    if (!kind_for(run, words.size(), kind)) {
+        if (out != usage_text(run.ownzarv, run.charset) || status != zarv::exit_usage)
+            fail("expected the usage text", out);
+        return;
+    }
+    if (out.empty() || out[0] != '\n')
+        fail("a table without its blank line", out);
+    const std::string body = out.substr(1);
+    if (kind == Kind::coordinates) {
+        const std::string text = upper(words[0]);
+        if (!valid_six(text))
+            return check_refusal(body, status, text, out);
+        check_frame(body, 5, 31, {text}, run.charset, out);
+    } else if (kind == Kind::pair) {
+        const bool from = run.settings.from != nullptr;
+        bool set;
+        const std::string a = upper(station_a(run, from ? run.settings.from : words[0], set));
+        const std::string b = upper(words[from ? 0 : 1]);
+        if (!valid_six(a))
+            return check_refusal(body, status, a, out);
+        if (!valid_six(b))
+            return check_refusal(body, status, b, out);
+        if (a == b) {
+            if (body != "Locators are the same.\n" || status != zarv::exit_refused)
+                fail("expected the notice of equal locators", out);
+            return;
+        }
+        check_frame(body, run.settings.long_path ? 11 : 9, 46, {a, b}, run.charset, out);
+        if (body.find(" " + run.unit + " ") == std::string::npos)
+            fail("a table without its unit", out);
+    } else {
+        if (starts_with(body, "\a")) {
+            if (!(starts_with(body, "\aError in latitude >") ||
+                  starts_with(body, "\aError in longitude >")) ||
+                body.size() < 4 || body.compare(body.size() - 3, 3, "<.\n") != 0 ||
+                status != zarv::exit_refused)
+                fail("expected the position error", out);
+            double ignored;
+            if (plain_decimal(words[0], 89, ignored) && plain_decimal(words[1], 179, ignored))
+                fail("a plain position refused", out);
+            return;
+        }
+        const size_t at = body.find("Locator   :  ");
+        if (at == std::string::npos)
+            fail("a position's table without its locator", out);
+        const size_t begin = at + 13;
+        const std::string locator =
+            body.substr(begin, body.find(' ', begin) - begin);
+        if (static_cast<int>(locator.size()) != run.settings.precision || !valid_any(locator))
+            fail("a position's locator of the wrong precision, or invalid", out);
+        check_frame(body, 6, 31, {locator}, run.charset, out);
+    }
+    if (status != zarv::exit_report)
+        fail("wrong status after a table", out);
+}
+
+// JSON or CSV for the words of the command line.
+void check_data(const Run &run, const std::string &out, const std::string &err, int status)
+{
+    const std::vector<const char *> &words = run.settings.words;
+    Kind kind;
+    if (!kind_for(run, words.size(), kind)) {
+        std::string usage = usage_text(run.ownzarv, run.charset);
+        if (!out.empty() || err != usage.substr(1) || status != zarv::exit_usage)
+            fail("expected the usage text on standard error", out + err);
+        return;
+    }
+    if (!err.empty())
+        fail("an answer and standard error both", err);
+    Answer a;
+    if (run.format == "json") {
+        if (out.empty() || out.find('\n') != out.size() - 1)
+            fail("JSON not one line", out);
+        a = read_json(out.substr(0, out.size() - 1), kind, false, run.unit, out);
+    } else {
+        const std::vector<std::vector<std::string>> records = csv_records(out, out);
+        const std::string header = csv_header(kind, false, run.unit);
+        if (records.size() != 2 || out.compare(0, header.size() + 1, header + "\n") != 0)
+            fail("CSV not its header and one row", out);
+        a = read_csv(records[1], header, out);
+    }
+    const std::string_view first[2] = {words[0], words.size() > 1 ? words[1] : ""};
+    check_answer(run, a, kind, first, out);
+    if (status != (a.error ? zarv::exit_refused : zarv::exit_report))
+        fail("error answers and status disagree", out);
+}
+
+// The words of each line of a batch's input, numbered from 1, as the
+// command is to split them; lines without words are left out.
+struct Line {
+    long number;
+    std::vector<std::string_view> words;
+};
+
+std::vector<Line> batch_lines(std::string_view input)
+{
+    if (starts_with(input, "\xEF\xBB\xBF"))
+        input.remove_prefix(3);
+    std::vector<Line> lines;
+    long number = 0;
+    while (!input.empty()) {
+        const size_t lf = input.find('\n');
+        std::string_view text = input.substr(0, lf);
+        input.remove_prefix(lf == std::string_view::npos ? input.size() : lf + 1);
+        ++number;
+        if (!text.empty() && text.back() == '\r')
+            text.remove_suffix(1);
+        Line line{number, {}};
+        size_t i = 0;
+        while (true) {
+            i = text.find_first_not_of(" \t,", i);
+            if (i == std::string_view::npos || text[i] == '#')
+                break;
+            const size_t end = std::min(text.find_first_of(" \t,", i), text.size());
+            line.words.push_back(text.substr(i, end - i));
+            i = end;
+        }
+        if (!line.words.empty())
+            lines.push_back(line);
+    }
+    return lines;
+}
+
+// What a batch answer is to be: the answer to a line's words, or the error
+// of a line with the wrong count of them.
+struct Expected {
+    const Line *line;
+    bool miscount;
+};
+
+void check_batch(const Run &run, const std::string &input, const std::string &out,
+                 const std::string &err, int status)
+{
+    if (!err.empty() || (status != zarv::exit_report && status != zarv::exit_refused))
+        fail("undocumented batch status, or standard error", out + err);
+
+    // The kind is set by the first line with a good count of words (or at
+    // once with --locate or --from); lines before it wait, up to 4096.
+    const std::vector<Line> lines = batch_lines(input);
+    bool started = run.settings.locate || run.settings.from != nullptr;
+    Kind kind = run.settings.locate ? Kind::position
+                : started           ? Kind::pair
+                                    : Kind::coordinates;
+    std::vector<Expected> expected, waiting;
+    auto start = [&](Kind k) {
+        started = true;
+        kind = k;
+        for (const Expected &w : waiting)
+            expected.push_back(w);
+        waiting.clear();
+    };
+    for (const Line &line : lines) {
+        Kind k;
+        const bool counted = kind_for(run, line.words.size(), k);
+        if (!started) {
+            if (!counted) {
+                waiting.push_back({&line, true});
+                if (waiting.size() >= 4096)
+                    start(Kind::coordinates);
+                continue;
+            }
+            start(k);
+        }
+        expected.push_back({&line, !counted || k != kind});
+    }
+    if (!started && !waiting.empty())
+        start(Kind::coordinates);
+
+    std::vector<Answer> answers;
+    if (run.format == "json") {
+        size_t at = 0;
+        for (size_t end; (end = out.find('\n', at)) != std::string::npos; at = end + 1)
+            answers.push_back(read_json(out.substr(at, end - at), kind, true, run.unit, out));
+        if (at != out.size())
+            fail("JSON Lines without the last line end", out);
+    } else if (!started) {
+        if (!out.empty())
+            fail("CSV for a batch without answers", out);
+    } else {
+        const std::string header = csv_header(kind, true, run.unit);
+        if (out.compare(0, header.size() + 1, header + "\n") != 0)
+            fail("a batch CSV without its header", out);
+        const std::vector<std::vector<std::string>> records = csv_records(out, out);
+        for (size_t r = 1; r < records.size(); ++r)
+            answers.push_back(read_csv(records[r], header, out));
+    }
+
+    if (answers.size() != expected.size())
+        fail("not one answer for every line with words", out);
+    bool error = false;
+    for (size_t i = 0; i < answers.size(); ++i) {
+        const Answer &a = answers[i];
+        const Expected &e = expected[i];
+        if (a.line != e.line->number)
+            fail("a batch answer numbered otherwise than its line", out);
+        error = error || a.error;
+        if (e.miscount) {
+            if (!a.error)
+                fail("a line with the wrong count of words answered", out);
+            continue;
+        }
+        std::string_view words[2] = {e.line->words[0],
+                                     e.line->words.size() > 1 ? e.line->words[1] : ""};
+        check_answer(run, a, kind, words, out);
+    }
+    if (error != (status == zarv::exit_refused))
+        fail("error answers and status disagree", out);
+}
+
+// The classic command: the words alone.
+void check_classic(const Run &run, const std::string &out, const std::string &err, int status)
+{
+    if (!err.empty())
+        fail("the classic command wrote to standard error", err);
+    if (out.empty() || out[0] != '\n')
+        fail("output does not start with a blank line", out);
+    const std::vector<const char *> &words = run.settings.words;
+    const std::string body = out.substr(1);
+    const std::string home =
+        upper(run.ownzarv == nullptr ? "" : std::string(run.ownzarv).substr(0, 6));
+
+    if (words.size() == 1 || words.size() == 4) {
+        const std::string text = upper(words[0]);
+        if (!valid_six(text))
+            return check_refusal(body, status, text, out);
+        check_frame(body, 5, 31, {text}, run.charset, out);
+        if (status != zarv::exit_report)
+            fail("wrong status after a report", out);
+    } else if (words.size() == 2 || words.size() == 5) {
+        const std::string a = std::string(words[0]) == "-" ? home : upper(words[0]);
+        const std::string b = upper(words[1]);
+        if (!valid_six(a))
+            return check_refusal(body, status, a, out);
+        if (!valid_six(b))
+            return check_refusal(body, status, b, out);
+        if (a == b) {
+            if (body != "Locators are the same.\n" || status != zarv::exit_refused)
+                fail("expected the notice of equal locators", out);
+            return;
+        }
+        check_frame(body, 9, 46, {a, b}, run.charset, out);
+        if (status != zarv::exit_report)
+            fail("wrong status after a table", out);
+    } else {
+        if (out != usage_text(run.ownzarv, run.charset) || status != zarv::exit_usage)
+            fail("expected the usage text", out);
+    }
 }
 
 // Standard input from a text in memory.
@@ -167,88 +1049,14 @@ long read_input(void *context, char *buffer, unsigned long size)
     return static_cast<long>(n);
 }
 
-// What a batch run may give: one answer a line, numbered, in order.
-void check_batch(const std::string &out, const std::string &err, int status, bool json)
-{
-    if (status == zarv::exit_usage) {
-        if (!out.empty() || err.empty())
-            fail("a usage error with output", out);
-        return;
-    }
-    if (!err.empty() || (status != 0 && status != 1))
-        fail("undocumented batch status", err);
-    long previous = 0;
-    bool error = false;
-    if (json) {
-        size_t at = 0;
-        for (size_t end; (end = out.find('\n', at)) != std::string::npos; at = end + 1) {
-            const nlohmann::json j = nlohmann::json::parse(out.substr(at, end - at), nullptr, false);
-            if (j.is_discarded() || !j.is_object() || !j.contains("line") ||
-                !j["line"].is_number_integer() || j["line"].get<long>() <= previous)
-                fail("a JSON line without its number in order", out);
-            previous = j["line"].get<long>();
-            error = error || j.contains("error");
-        }
-        if (at != out.size())
-            fail("JSON Lines without the last line end", out);
-    } else if (!out.empty()) {
-        std::vector<std::string> firsts;
-        const std::vector<size_t> records = csv_records(out, out, &firsts);
-        if (firsts[0] != "line")
-            fail("a batch CSV header without its line column", out);
-        for (size_t r = 1; r < records.size(); ++r) {
-            const long line = std::atol(firsts[r].c_str());
-            if (records[r] != records[0] || line <= previous)
-                fail("CSV rows out of order or unlike the header", out);
-            previous = line;
-        }
-        error = out.find("invalid ") != std::string::npos ||
-                out.find("expected ") != std::string::npos;
-    }
-    if (error != (status == zarv::exit_refused))
-        fail("error answers and status disagree", out);
-}
+// Standard output handed on in blocks, gathered again.
+std::string handed_on;
 
-// What a command line with options may give.
-void check_with_options(const std::string &out, const std::string &err, int status)
+bool hand_on(void *, std::string &out)
 {
-    if (status < 0 || status > 2)
-        fail("undocumented status", out);
-    if (out.empty()) {
-        if (status != zarv::exit_usage || err.empty() || err.back() != '\n')
-            fail("no output without a usage error", err);
-        return;
-    }
-    if (!err.empty())
-        fail("output and an error both", err);
-    if (out[0] == '{') {
-        if (out.back() != '\n' || out.find('\n') != out.size() - 1)
-            fail("JSON not one line", out);
-        const nlohmann::json j = nlohmann::json::parse(out, nullptr, false);
-        if (j.is_discarded() || !j.is_object())
-            fail("not a JSON object", out);
-        if (j.contains("error") != (status == zarv::exit_refused))
-            fail("JSON error and status disagree", out);
-        return;
-    }
-    if (out.compare(0, 8, "locator,") == 0 || out.compare(0, 4, "a,b,") == 0) {
-        const std::vector<size_t> records = csv_records(out, out);
-        if (records.size() != 2 || records[0] != records[1])
-            fail("CSV rows do not match the header", out);
-        const bool error = out.compare(out.size() - 17, 17, ",invalid locator\n") == 0;
-        if (error != (status == zarv::exit_refused))
-            fail("CSV error and status disagree", out);
-        return;
-    }
-    if (out == "zarv 1.1.0\n" && status == 0)
-        return;
-    if (out[0] != '\n')
-        fail("a table without its blank line", out);
-    if (out.compare(0, 2, "\n\a") == 0)
-        return;  // an error line, which echoes the word as given
-    for (const char *bad : {"nan", "inf"})
-        if (out.find(bad) != std::string::npos)
-            fail("table holds an undefined value", out);
+    handed_on += out;
+    out.clear();
+    return true;
 }
 
 }  // namespace
@@ -260,6 +1068,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const int count = data[0] & 7;
     const Charset charset = (data[0] & 8) ? Charset::utf8 : Charset::cp437;
     const int home_mode = (data[0] >> 4) & 3;
+    const int mode = data[0] >> 6 | (data[1] & 7) << 2;
+    const bool blocks = (data[1] & 8) != 0;
     int64_t when;
     std::memcpy(&when, data + 1, sizeof when);
 
@@ -274,68 +1084,98 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const std::string home_value = home_mode >= 2 ? segments[static_cast<size_t>(count)] : "";
     const char *ownzarv = home_mode == 0 ? nullptr : home_value.c_str();
 
-    static const std::vector<const char *> prefixes[] = {
-        {}, {"--format=json"}, {"--format=csv"}, {"--long-path"}, {"--locate"},
-        {"--locate", "--format=json"}, {"--batch"}, {"--batch", "--format=json"}};
-    const int mode = data[0] >> 6 | (data[1] & 1) << 2;
+    // A bare --from takes the first word as its value.
+    static const std::vector<const char *> prefixes[32] = {
+        {},
+        {"--format=json"},
+        {"--format=csv"},
+        {"--long-path"},
+        {"--locate"},
+        {"--locate", "--format=json"},
+        {"--batch"},
+        {"--batch", "--format=json"},
+        {"--from=-"},
+        {"--from=IO91WM"},
+        {"--from=-", "--format=json"},
+        {"--from=IO91WM", "--format=csv"},
+        {"--from=io91", "--format=json"},
+        {"--from"},
+        {"--units=mi"},
+        {"--units=nmi"},
+        {"--units=mi", "--long-path"},
+        {"--units=nmi", "--format=json"},
+        {"--units=mi", "--format=csv"},
+        {"--precision=10", "--locate"},
+        {"--precision=10", "--locate", "--format=json"},
+        {"--precision=2", "--locate", "--format=csv"},
+        {"--precision=8", "--locate", "--units=nmi"},
+        {"--locate", "--format=csv"},
+        {"--batch", "--from=-"},
+        {"--batch", "--from=IO91WM", "--format=json"},
+        {"--batch", "--units=nmi"},
+        {"--batch", "--format=json", "--units=mi"},
+        {"--batch", "--locate", "--precision=10"},
+        {"--batch", "--locate", "--format=json", "--precision=4"},
+        {"--batch", "--from=-", "--format=json", "--units=mi"},
+        {"--batch", "--from"}};
     std::vector<const char *> argv{"zarv"};
     for (const char *option : prefixes[mode])
         argv.push_back(option);
-    bool options = mode != 0;
-    for (int i = 0; i < count; ++i) {
-        const std::string &word = segments[static_cast<size_t>(i)];
-        options = options || word.compare(0, 2, "--") == 0;
-        argv.push_back(word.c_str());
-    }
+    for (int i = 0; i < count; ++i)
+        argv.push_back(segments[static_cast<size_t>(i)].c_str());
     argv.push_back(nullptr);
+    const int argc = static_cast<int>(argv.size()) - 1;
 
     Input input{segments.back()};
     zarv::Streams streams;
     streams.read = read_input;
     streams.context = &input;
-    const int status = zarv::run_command(static_cast<int>(argv.size()) - 1, argv.data(),
-                                         ownzarv, charset, static_cast<std::time_t>(when),
-                                         streams);
-    const std::string &out = streams.out, &err = streams.err;
-    if (mode >= 6)
-        return check_batch(out, err, status, mode == 7), 0;
-    if (options)
-        return check_with_options(out, err, status), 0;
-    if (!err.empty())
-        fail("the classic command wrote to standard error", err);
+    handed_on.clear();
+    if (blocks)
+        streams.flush = hand_on;
+    const int status = zarv::run_command(argc, argv.data(), ownzarv, charset,
+                                         static_cast<std::time_t>(when), streams);
+    const std::string out = handed_on + streams.out, &err = streams.err;
 
-    if (out.empty() || out[0] != '\n')
-        fail("output does not start with a blank line", out);
-    const std::string body = out.substr(1);
-    const std::string home = upper(home_value.substr(0, 6));
-
-    if (count == 1 || count == 4) {
-        const std::string text = upper(segments[0]);
-        if (!valid_locator(text))
-            return check_refusal(body, status, text, out), 0;
-        check_frame(body, 5, 31, {text}, charset, out);
-        if (status != zarv::exit_report)
-            fail("wrong status after a report", out);
-    } else if (count == 2 || count == 5) {
-        const std::string a = segments[0] == "-" ? home : upper(segments[0]);
-        const std::string b = upper(segments[1]);
-        if (!valid_locator(a))
-            return check_refusal(body, status, a, out), 0;
-        if (!valid_locator(b))
-            return check_refusal(body, status, b, out), 0;
-        if (a == b) {
-            if (body != "Locators are the same.\n" || status != zarv::exit_refused)
-                fail("expected the notice of equal locators", out);
-            return 0;
-        }
-        check_frame(body, 9, 46, {a, b}, charset, out);
-        if (status != zarv::exit_report)
-            fail("wrong status after a table", out);
-    } else {
-        std::string usage = expected("usage-unset", charset);
-        usage.insert(usage.find("><") + 1, home);
-        if (out != usage || status != zarv::exit_usage)
-            fail("expected the usage text", out);
+    // The options as the command read them.
+    Run run{{}, "", "", ownzarv, charset};
+    std::string error;
+    if (!zarv::read_options(argc, argv.data(), run.settings, error)) {
+        if (!out.empty() || err != error || status != zarv::exit_usage)
+            fail("an option error otherwise than by its message and status 2", out + err);
+        return 0;
     }
+    const zarv::Settings &s = run.settings;
+    if (s.help) {
+        if (out != usage_text(ownzarv, charset) + "\n" + zarv::options_help || !err.empty() ||
+            status != zarv::exit_report)
+            fail("expected the help text", out);
+        return 0;
+    }
+    if (s.version) {
+        if (!starts_with(out, "zarv ") || out.find('\n') != out.size() - 1 || !err.empty() ||
+            status != zarv::exit_report)
+            fail("expected the version", out);
+        return 0;
+    }
+    run.format = s.format != nullptr ? s.format->name : s.batch ? "csv" : "table";
+    run.unit = s.unit->name;
+    if (unit_km.count(run.unit) == 0)
+        fail("an unknown unit read", out);
+    if (refused(run)) {
+        if (!out.empty() || !starts_with(err, "zarv: ") || err.back() != '\n' ||
+            status != zarv::exit_usage)
+            fail("expected an option error", out + err);
+        return 0;
+    }
+    if (s.batch)
+        check_batch(run, input.text, out, err, status);
+    else if (run.format != "table")
+        check_data(run, out, err, status);
+    else if (s.unit->km == 1.0 && !s.long_path && !s.locate && s.precision == 6 &&
+             s.from == nullptr)
+        check_classic(run, out, err, status);
+    else
+        check_table(run, out, err, status);
     return 0;
 }
