@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Builds zarv and runs every test: the normal build with warnings as errors
-# (with the Debian package checked by lintian and built twice to compare),
-# the same tests under AddressSanitizer and UndefinedBehaviorSanitizer, the
-# Windows zarv.exe and the test suites cross-built with mingw-w64 and run
-# under wine, a bounded libFuzzer run of the whole command
-# (ZARV_FUZZ_SECONDS, default 60) and a few runs of each mode under
-# valgrind's memcheck.
+# Builds zarv and runs every test, one preset of CMakePresets.json after
+# another: default (warnings as errors, with the Debian package checked by
+# lintian and built twice to compare), sanitize (the same tests under
+# AddressSanitizer and UndefinedBehaviorSanitizer), windows (zarv.exe and
+# the test suites cross-built with mingw-w64 and run under wine), fuzz (a
+# bounded libFuzzer run of the whole command, ZARV_FUZZ_SECONDS, default
+# 60) and memcheck (a few runs of each mode under valgrind's memcheck).
 # Checks for what it needs first; run as root it installs what is missing
 # from Debian's packages, otherwise it names the packages to install.
 set -euo pipefail
@@ -61,25 +61,25 @@ if [ ${#missing[@]} -gt 0 ]; then
   fi
 fi
 
-build_and_test() {
-  local dir=$1
-  shift
-  echo "== $dir"
-  cmake -S . -B "$dir" -DZARV_WERROR=ON -DBUILD_TESTING=ON "$@" >/dev/null
-  cmake --build "$dir" -j "$jobs" >/dev/null
-  ctest --test-dir "$dir" -j "$jobs" --output-on-failure --no-tests=error
+# A preset of CMakePresets.json: configured, built and, but for the
+# builds that only make a program for the checks below, tested.
+preset() {
+  echo "== $1"
+  cmake --preset "$1" >/dev/null
+  cmake --build --preset "$1" -j "$jobs" >/dev/null
+  if [ "${2:-}" != --no-tests ]; then
+    ctest --preset "$1" -j "$jobs"
+  fi
 }
 
-build_and_test build
-build_and_test build-sanitize -DZARV_SANITIZE=ON
+preset default
+preset sanitize
 # Wine keeps its own Windows installation under the build folder.
-build_and_test build-windows --toolchain cmake/mingw-w64.cmake
+preset windows
 
 fuzz_seconds=${ZARV_FUZZ_SECONDS:-60}
+preset fuzz --no-tests
 echo "== fuzzing for $fuzz_seconds s"
-cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DZARV_FUZZ=ON \
-  -DZARV_SANITIZE=ON -DZARV_WERROR=ON -DBUILD_TESTING=OFF >/dev/null
-cmake --build build-fuzz --target zarv_fuzz -j "$jobs" >/dev/null
 # libFuzzer writes the inputs it finds into the first folder it is given,
 # and a -merge=1 run its result, so it is given no folder of the source
 # tree: the seeds are read from a fresh copy of fuzz/corpus, and new inputs
@@ -112,10 +112,8 @@ if [ "$status" -ne 0 ]; then
   exit 1
 fi
 
-echo "== memcheck"
 # valgrind cannot follow the allocator of a fully static program.
-cmake -S . -B build-memcheck -DZARV_STATIC=OFF -DZARV_WERROR=ON -DBUILD_TESTING=OFF >/dev/null
-cmake --build build-memcheck --target zarv -j "$jobs" >/dev/null
+preset memcheck --no-tests
 memcheck() {
   local status=0
   OWNZARV=io91wm valgrind -q --error-exitcode=99 --leak-check=full \

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -183,21 +184,14 @@ TEST(Binary, TableIsDatedToday)
         }
 }
 
-// A German locale, whose decimal separator is a comma, built once for this
-// run and removed at its end; empty when localedef cannot build it here.
-const std::string &comma_locale()
+// A German locale, whose decimal separator is a comma, built once for the
+// whole run of the tests by the fixture locale.comma; empty where
+// localedef could not build it.
+std::string comma_locale()
 {
-    // A plain array outlives every static string, for the removal at exit.
-    static char dir[] = "/tmp/zarv-locale-XXXXXX";
-    static const std::string made = [] {
-        if (mkdtemp(dir) == nullptr)
-            return std::string();
-        std::atexit([] { std::system((std::string("rm -rf ") + dir).c_str()); });
-        const std::string make =
-            std::string("localedef -i de_DE -f UTF-8 ") + dir + "/de_DE.UTF-8 >/dev/null 2>&1";
-        return std::system(make.c_str()) == 0 ? std::string(dir) : std::string();
-    }();
-    return made;
+    struct stat st{};
+    const std::string dir = ZARV_LOCALE_DIR;
+    return stat((dir + "/de_DE.UTF-8").c_str(), &st) == 0 ? dir : std::string();
 }
 
 TEST(Binary, TableKeepsItsDecimalPointUnderACommaLocale)

@@ -1,0 +1,103 @@
+# Installing zarv, and packing it: the Debian package on Linux
+# (cpack -G DEB), the zip on Windows (cpack). Included by the top-level
+# CMakeLists.txt once the zarv target exists.
+include(GNUInstallDirs)
+set(CPACK_PACKAGE_NAME zarv)
+set(CPACK_STRIP_FILES ON)
+
+if(WIN32)
+  # cpack -G ZIP builds zarv-<version>-win64.zip: zarv.exe, the README and
+  # the licence, side by side.
+  install(TARGETS zarv RUNTIME DESTINATION .)
+  install(FILES README.md LICENSE DESTINATION .)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_SYSTEM_NAME win64)
+else()
+  # The maintainer named in the Debian package; a packager gives their own.
+  set(ZARV_MAINTAINER "zarv developers <zarv@localhost>" CACHE STRING
+      "Maintainer of the Debian package, as \"Name <address>\"")
+
+  # Compressed as Debian wants them, with no name or time inside, so that
+  # two builds give the same bytes.
+  set(doc_dir ${PROJECT_BINARY_DIR}/doc)
+  configure_file(packaging/debian/changelog.in ${doc_dir}/changelog @ONLY)
+  foreach(file man/zarv.1 ${doc_dir}/changelog)
+    get_filename_component(name ${file} NAME)
+    add_custom_command(OUTPUT ${doc_dir}/${name}.gz
+      COMMAND gzip -9n -c ${file} > ${doc_dir}/${name}.gz
+      DEPENDS ${file} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} VERBATIM)
+  endforeach()
+  add_custom_target(compressed_docs ALL DEPENDS ${doc_dir}/zarv.1.gz ${doc_dir}/changelog.gz)
+
+  install(TARGETS zarv RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${doc_dir}/zarv.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${doc_dir}/changelog.gz packaging/debian/copyright
+          DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  # lintian's overrides, each with its reason, for what is done on purpose.
+  set(ZARV_STATIC_OVERRIDES "")
+  if(ZARV_STATIC AND NOT ZARV_SANITIZE)
+    string(CONCAT ZARV_STATIC_OVERRIDES
+      "# zarv is linked fully static on purpose: for a command this small,\n"
+      "# start-up is nearly all of a run, and a static binary starts several\n"
+      "# times faster than one that loads the C++ runtime.\n"
+      "statically-linked-binary [usr/bin/zarv]\n")
+  endif()
+  # The default address is no mailbox: zarv has no address of its own,
+  # and no person is made up to own one. A packager's own address needs
+  # no override.
+  set(ZARV_ADDRESS_OVERRIDES "")
+  if(ZARV_MAINTAINER STREQUAL "zarv developers <zarv@localhost>")
+    string(CONCAT ZARV_ADDRESS_OVERRIDES
+      "# The default maintainer address names no mailbox; a packager sets\n"
+      "# ZARV_MAINTAINER to their own.\n"
+      "bogus-mail-host Maintainer zarv@localhost\n"
+      "bogus-mail-host-in-debian-changelog zarv@localhost *\n")
+  endif()
+  # The overrides belong to the Debian package alone: a plain cmake
+  # --install leaves their component out, and cpack adds it.
+  set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};${PROJECT_NAME};ALL;/")
+  if(NOT ZARV_STATIC_OVERRIDES STREQUAL "" OR NOT ZARV_ADDRESS_OVERRIDES STREQUAL "")
+    configure_file(packaging/debian/lintian-overrides.in ${doc_dir}/lintian-overrides @ONLY)
+    install(FILES ${doc_dir}/lintian-overrides DESTINATION share/lintian/overrides
+            RENAME zarv COMPONENT lintian EXCLUDE_FROM_ALL)
+    list(APPEND CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};${PROJECT_NAME};lintian;/")
+  else()
+    file(REMOVE ${doc_dir}/lintian-overrides)
+  endif()
+
+  # cpack -G DEB builds zarv_<version>_<arch>.deb.
+  set(CPACK_PACKAGE_CONTACT "${ZARV_MAINTAINER}")
+  set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+      "positions, distances and bearings of Maidenhead locators")
+  set(CPACK_PACKAGE_DESCRIPTION
+      "zarv is a small console command for radio amateurs. Given one
+Maidenhead grid locator such as IO91WM it prints the latitude and
+longitude of the centre of its area; given two it prints a dated table
+with both positions, the great-circle distance and the initial bearing
+from each station towards the other. It also gives the locator of a
+position, writes JSON and CSV for scripts, and answers whole files.")
+  set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  # A static zarv needs no library at run time; a dynamic one takes its
+  # dependencies from dpkg-shlibdeps.
+  if(NOT ZARV_STATIC OR ZARV_SANITIZE)
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  endif()
+endif()
+
+# Two builds of one commit give the same package, .deb or zip: its times
+# are the commit's, unless SOURCE_DATE_EPOCH says otherwise.
+set(ZARV_SOURCE_DATE_EPOCH "$ENV{SOURCE_DATE_EPOCH}")
+if(ZARV_SOURCE_DATE_EPOCH STREQUAL "")
+  execute_process(COMMAND git log -1 --format=%ct
+                  WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+                  OUTPUT_VARIABLE ZARV_SOURCE_DATE_EPOCH
+                  OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+endif()
+if(NOT ZARV_SOURCE_DATE_EPOCH STREQUAL "")
+  configure_file(packaging/cpack-options.cmake.in
+                 ${PROJECT_BINARY_DIR}/cpack-options.cmake @ONLY)
+  set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/cpack-options.cmake)
+endif()
+include(CPack)
