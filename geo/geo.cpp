@@ -246,6 +246,20 @@ char *decimal_angle_text(char *out, std::string_view text)
                      static_cast<int>(seconds % 60));
 }
 
+bool decimal_is_negative(std::string_view text)
+{
+    Decimal d;
+    if (!scan_decimal(text, d))
+        return false;
+    const char letter = d.rest != d.end ? *d.rest : '\0';
+    const bool negative = d.minus || letter == 'S' || letter == 's' || letter == 'W' ||
+                          letter == 'w';
+    for (const char *p = d.number; p < d.fraction_end; ++p)
+        if (*p >= '1' && *p <= '9')
+            return negative;
+    return false;
+}
+
 void great_circle(double longitude_a, double latitude_a, double longitude_b,
                   double latitude_b, double &distance_km, double &bearing_ab,
                   double &bearing_ba)

@@ -69,6 +69,12 @@ char *angle_text(char *out, double value);
 // whole degrees, gives a text of blanks and question marks.
 char *decimal_angle_text(char *out, std::string_view text);
 
+// Whether a decimal number of degrees, as encode_locator reads it, lies
+// south of the equator or west of the prime meridian: a minus sign or a
+// letter S or W (either case), and a value that is not exactly zero,
+// however small ("-0.000...1" is negative even where no double holds it).
+bool decimal_is_negative(std::string_view text);
+
 // Great-circle distance and initial courses between stations A and B on a
 // sphere of earth_circumference_km.
 //   longitude_a, latitude_a, longitude_b, latitude_b  positions (degrees)

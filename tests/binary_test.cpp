@@ -583,6 +583,12 @@ TEST(Locate, TablesOfEveryPrecisionAndTheirErrors)
         "\xBA  Locator   :  IO91XX        \xBA\n"
         "\xC8" + std::string(29, '\xCD') + "\xBC\n";
     EXPECT_EQ(run({"--locate", "51.999999995", "-0.000000001"}, {"LC_ALL=C"}).out, truncated);
+    // South and west of zero, however little, even where the doubles are -0.
+    const std::string tiny = "0." + std::string(330, '0') + "1";
+    const Result south = run({"--locate", "-" + tiny, tiny + "W"}, {"LC_ALL=C"});
+    EXPECT_NE(south.out.find("    \xF8  '  \" S"), std::string::npos) << south.out;
+    EXPECT_NE(south.out.find("    \xF8  '  \" W"), std::string::npos) << south.out;
+    EXPECT_NE(south.out.find("II99XX"), std::string::npos) << south.out;
     const Result corner = run({"--locate", "89.999999999", "179.999999999"}, {"LC_ALL=C"});
     EXPECT_NE(corner.out.find("  89\xF8" "59'59\" N"), std::string::npos) << corner.out;
     EXPECT_NE(corner.out.find(" 179\xF8" "59'59\" E"), std::string::npos) << corner.out;

@@ -498,6 +498,22 @@ TEST(AngleText, DecimalsAreTruncatedExactly)
         EXPECT_STREQ(geo::decimal_angle_text(out, bad), "   ?" DEG " ?' ?\"") << bad;
 }
 
+TEST(AngleText, HemispheresOfDecimalsAreExact)
+{
+    const std::string tiny = "0." + std::string(400, '0') + "1";  // no double holds it
+    struct Case {
+        std::string decimal;
+        bool negative;
+    };
+    const Case cases[] = {
+        {"-0.5", true},   {"0.5S", true},   {"0.5w", true},  {"0.5N", false}, {"0.5", false},
+        {"-0", false},    {"-0.000", false}, {"0S", false},  {"+1", false},   {"-" + tiny, true},
+        {tiny + "W", true}, {tiny, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(geo::decimal_is_negative(c.decimal), c.negative) << c.decimal.substr(0, 12);
+}
+
 // A course that is 0 must be +0: a data format writes -0 as it is.
 void expect_course(double course)
 {

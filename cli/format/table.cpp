@@ -132,17 +132,17 @@ void position_table(long, const Position &position, const Settings &settings, Si
 {
     std::string &out = sink.text;
     const Charset charset = settings.charset;
-    // The angles of a position typed are those of the decimals written,
-    // truncated, never those of the doubles they read as.
+    // The angles and hemispheres of a position typed are those of the
+    // decimals written, truncated, never those of the doubles they read as.
     char latitude[geo::angle_text_size], longitude[geo::angle_text_size];
     geo::decimal_angle_text(latitude, position.latitude_input);
     geo::decimal_angle_text(longitude, position.longitude_input);
     put_text(out, charset, position_top.c_str());
     put_text(out, charset, position_name.c_str());
     put_line(out, charset, position_latitude.c_str(), latitude,
-             hemisphere(position.latitude, 'N', 'S'));
+             geo::decimal_is_negative(position.latitude_input) ? 'S' : 'N');
     put_line(out, charset, position_longitude.c_str(), longitude,
-             hemisphere(position.longitude, 'E', 'W'));
+             geo::decimal_is_negative(position.longitude_input) ? 'W' : 'E');
     put_line(out, charset, position_locator.c_str(), position.locator);
     put_text(out, charset, position_bottom.c_str());
 }

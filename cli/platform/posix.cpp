@@ -41,18 +41,29 @@ bool input_waits(void *)
 
 bool write_output(void *context, std::string &out)
 {
-    errno = 0;
-    const bool written = std::fwrite(out.data(), 1, out.size(), stdout) == out.size() &&
-                         std::fflush(stdout) == 0;
+    // Straight to the descriptor, so that a block goes out in one write,
+    // not cut into stdio's pieces.
+    const char *p = out.data();
+    size_t rest = out.size();
+    while (rest > 0) {
+        const ssize_t n = write(STDOUT_FILENO, p, rest);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            *static_cast<Failure *>(context) = {"write", std::strerror(n < 0 ? errno : EIO)};
+            out.clear();
+            return false;
+        }
+        p += n;
+        rest -= static_cast<size_t>(n);
+    }
     out.clear();
-    if (!written)
-        *static_cast<Failure *>(context) = {"write", std::strerror(errno != 0 ? errno : EIO)};
-    return written;
+    return true;
 }
 
 bool close_output(Failure &failure)
 {
-    if (std::fclose(stdout) == 0)
+    if (close(STDOUT_FILENO) == 0)
         return true;
     failure = {"write", std::strerror(errno)};
     return false;
