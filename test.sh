@@ -85,19 +85,21 @@ echo "== fuzzing for $fuzz_seconds s"
 # tree: the seeds are read from a fresh copy of fuzz/corpus, and new inputs
 # (build-fuzz/corpus) and findings stay in build-fuzz.
 #
-# fuzz/corpus is kept small and minimised, not refilled with what runs
-# found. To refresh it by hand (say, after a change to the target's input
-# encoding), merge the seeds and the inputs worth adding into a fresh
-# folder, counting edges only (with hit counts a merge keeps over a
-# thousand inputs; -max_len cuts longer ones), and put it in its place:
-#   rm -rf build-fuzz/fresh && mkdir build-fuzz/fresh
+# fuzz/corpus is kept small and minimised, and gains only inputs that
+# cover something it does not. To add what runs found (build-fuzz/corpus)
+# by hand, counting edges only (with hit counts a merge keeps over a
+# thousand inputs; -max_len cuts longer ones):
+#   rm -rf build-fuzz/grow build-fuzz/fresh && mkdir build-fuzz/fresh
+#   cp -R fuzz/corpus build-fuzz/grow
 #   ./build-fuzz/zarv_fuzz -merge=1 -use_counters=0 -max_len=8192 \
-#     build-fuzz/fresh fuzz/corpus NEW_INPUTS...
-#   git rm -rq fuzz/corpus && cp -R build-fuzz/fresh fuzz/corpus && git add fuzz/corpus
-# A merge takes the smallest inputs first, so one over all of
-# build-fuzz/corpus keeps a few hundred; -set_cover_merge=1 in place of
-# -merge=1 keeps about half as many for the same edges. Keep it well under
-# a hundred files.
+#     build-fuzz/grow build-fuzz/corpus
+#   ./build-fuzz/zarv_fuzz -merge=1 -use_counters=0 -max_len=8192 \
+#     build-fuzz/fresh build-fuzz/grow
+# The first merge adds only the inputs with new coverage; the second drops
+# those the others now cover. Then add to fuzz/corpus the inputs of
+# build-fuzz/fresh it lacks and remove those fresh no longer holds (a merge
+# names a file by the SHA-1 of its bytes; a seed that stays keeps its own
+# name).
 rm -rf build-fuzz/seeds
 cp -R fuzz/corpus build-fuzz/seeds
 mkdir -p build-fuzz/corpus
