@@ -166,6 +166,27 @@ void check_refusal(const std::string &body, int status, const std::string &text,
         fail("wrong status after the locator error", out);
 }
 
+// The table's refusals of a pair: the locator error for the first bad
+// station, A before B, or the notice that both are the same. Gives true
+// when the pair is refused and `body` was checked as such.
+bool check_pair_refusal(const std::string &body, int status, const std::string &a,
+                        const std::string &b, const std::string &out)
+{
+    if (!valid_six(a)) {
+        check_refusal(body, status, a, out);
+        return true;
+    }
+    if (!valid_six(b)) {
+        check_refusal(body, status, b, out);
+        return true;
+    }
+    if (a != b)
+        return false;
+    if (body != "Locators are the same.\n" || status != zarv::exit_refused)
+        fail("expected the notice of equal locators", out);
+    return true;
+}
+
 // The usage text as the table writes it, naming the first six characters
 // of OWNZARV.
 std::string usage_text(const char *ownzarv, Charset charset)
@@ -803,15 +824,8 @@ void check_table(const Run &run, const std::string &out, const std::string &err,
         bool set;
         const std::string a = upper(station_a(run, from ? run.settings.from : words[0], set));
         const std::string b = upper(words[from ? 0 : 1]);
-        if (!valid_six(a))
-            return check_refusal(body, status, a, out);
-        if (!valid_six(b))
-            return check_refusal(body, status, b, out);
-        if (a == b) {
-            if (body != "Locators are the same.\n" || status != zarv::exit_refused)
-                fail("expected the notice of equal locators", out);
+        if (check_pair_refusal(body, status, a, b, out))
             return;
-        }
         check_frame(body, run.settings.long_path ? 11 : 9, 46, {a, b}, run.charset, out);
         if (body.find(" " + run.unit + " ") == std::string::npos)
             fail("a table without its unit", out);
@@ -1016,15 +1030,8 @@ void check_classic(const Run &run, const std::string &out, const std::string &er
     } else if (words.size() == 2 || words.size() == 5) {
         const std::string a = std::string(words[0]) == "-" ? home : upper(words[0]);
         const std::string b = upper(words[1]);
-        if (!valid_six(a))
-            return check_refusal(body, status, a, out);
-        if (!valid_six(b))
-            return check_refusal(body, status, b, out);
-        if (a == b) {
-            if (body != "Locators are the same.\n" || status != zarv::exit_refused)
-                fail("expected the notice of equal locators", out);
+        if (check_pair_refusal(body, status, a, b, out))
             return;
-        }
         check_frame(body, 9, 46, {a, b}, run.charset, out);
         if (status != zarv::exit_report)
             fail("wrong status after a table", out);
