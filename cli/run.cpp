@@ -19,14 +19,13 @@ constexpr const char *attribution = "zarv - Maidenhead locator calculator";
 // Appends the usage text naming the home locator; gives exit_usage.
 int show_usage(const char *ownzarv, Charset charset, std::string &out)
 {
-    char home[7];
-    usage_home_locator(ownzarv, home);
+    const std::string home = upper_case(home_locator(ownzarv, true));
 
     put_line(out, charset, "Syntax   :   ZARV Locator\n");
     put_line(out, charset, "             calculates place off locator.\n\n");
     put_line(out, charset, "             ZARV - Locator\n");
     put_line(out, charset, "             calculates distance and bearing from\n");
-    put_echo(out, charset, "             >%s< to Locator.\n\n", home);
+    put_echo(out, charset, "             >%s< to Locator.\n\n", home.c_str());
     put_line(out, charset, "             ZARV Locator1 Locator2\n");
     put_line(out, charset, "             calculates distance and bearing from\n");
     put_line(out, charset, "             Locator1 to Locator2.\n\n");
@@ -72,13 +71,6 @@ std::string from_fault(const Fault &fault)
 }
 
 }  // namespace
-
-void usage_home_locator(const char *ownzarv, char (&text)[7])
-{
-    const std::string home = upper_case(home_locator(ownzarv, true));
-    home.copy(text, home.size());
-    text[home.size()] = '\0';
-}
 
 int run_command(int argc, const char *const argv[], const char *ownzarv,
                 Charset charset, std::time_t now, Streams &streams)

@@ -27,10 +27,6 @@ int run_command(int argc, const char *const argv[], const char *ownzarv,
                 Charset charset, std::time_t now, std::string &out,
                 std::string &err);
 
-// Fills `text` with the home locator of the usage text: the first six
-// bytes of `ownzarv` (null: none), upper-cased.
-void usage_home_locator(const char *ownzarv, char (&text)[7]);
-
 }  // namespace zarv
 
 #endif

@@ -77,29 +77,6 @@ TEST(Output, WordsHeldAsUtf8BecomeCodePage437Characters)
     }
 }
 
-TEST(HomeLocator, FirstSixBytesUpperCased)
-{
-    struct Case {
-        const char *ownzarv;
-        const char *home;
-    };
-    const Case cases[] = {
-        {nullptr, ""},
-        {"", ""},
-        {"jo40hc", "JO40HC"},
-        {"io91", "IO91"},
-        {"jo40hcxyz", "JO40HC"},
-        {"\xE9o40h\xC3\xA9", "\xE9O40H\xC3"},  // only a..z change; cut by bytes
-        {"a-b_c{", "A-B_C{"},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.ownzarv ? c.ownzarv : "(unset)");
-        char home[7] = "XXXXXX";
-        zarv::usage_home_locator(c.ownzarv, home);
-        EXPECT_STREQ(home, c.home);
-    }
-}
-
 // Runs the command in-process, as main does, at `now`.
 struct Outcome {
     std::string out, err;
@@ -121,6 +98,31 @@ Outcome run(const std::vector<std::string> &words, const char *ownzarv, Charset 
 
 // 2026-09-06 12:00 UTC, a Sunday.
 constexpr std::time_t sunday = 1788696000;
+
+TEST(HomeLocator, TheUsageTextShowsItsFirstSixBytesUpperCased)
+{
+    struct Case {
+        const char *ownzarv;
+        const char *home;
+    };
+    const Case cases[] = {
+        {nullptr, ""},
+        {"", ""},
+        {"jo40hc", "JO40HC"},
+        {"io91", "IO91"},
+        {"jo40hcxyz", "JO40HC"},
+        {"\xE9o40h\xC3\xA9", "\xE9O40H\xC3"},  // only a..z change; cut by bytes
+        {"a-b_c{", "A-B_C{"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.ownzarv ? c.ownzarv : "(unset)");
+        const Outcome r = run({}, c.ownzarv, Charset::cp437, sunday);
+        EXPECT_EQ(r.status, zarv::exit_usage);
+        EXPECT_NE(r.out.find(std::string("             >") + c.home + "< to Locator.\n"),
+                  std::string::npos)
+            << r.out;
+    }
+}
 
 TEST(RunCommand, CommandLineRows)
 {
