@@ -179,6 +179,13 @@ bool read_degrees(std::string_view text, char positive, char negative, long limi
     return true;
 }
 
+// The eleven characters of an angle that is not known.
+char *put_unknown_angle(char *out)
+{
+    std::snprintf(out, angle_text_size, "   ?\xF8 ?' ?\"");
+    return out;
+}
+
 // Writes whole degrees, minutes and seconds as angle_text does.
 char *put_angle(char *out, int degrees, int minutes, int seconds)
 {
@@ -217,10 +224,8 @@ int decode_locator(const char *text, double &longitude, double &latitude)
 
 char *angle_text(char *out, double value)
 {
-    if (!std::isfinite(value)) {
-        std::snprintf(out, angle_text_size, "   ?\xF8 ?' ?\"");
-        return out;
-    }
+    if (!std::isfinite(value))
+        return put_unknown_angle(out);
 
     // The small addend lets a value that binary fractions hold just below
     // a whole second (most subsquare centres) print as that second.
@@ -236,10 +241,8 @@ char *decimal_angle_text(char *out, std::string_view text)
     Decimal d;
     // More than three whole digits is no angle of a position.
     const long degrees = scan_decimal(text, d) ? whole_degrees(d, 999) : -1;
-    if (degrees < 0) {
-        std::snprintf(out, angle_text_size, "   ?\xF8 ?' ?\"");
-        return out;
-    }
+    if (degrees < 0)
+        return put_unknown_angle(out);
     bool inside = false;
     const long seconds = floor_of_fraction(d.fraction, d.fraction_end, 3600, inside);
     return put_angle(out, static_cast<int>(degrees), static_cast<int>(seconds / 60),
