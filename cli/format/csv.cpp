@@ -20,9 +20,7 @@ void put_field(Sink &sink, std::string_view text)
 {
     std::string &out = sink.text;
     const size_t piece = Sink::block_size / 4;
-    bool quoted = false;
-    for (size_t at = 0; at < text.size() && !quoted; at += piece)
-        quoted = text.substr(at, piece).find_first_of(",\"\r\n") != std::string_view::npos;
+    const bool quoted = text.find_first_of(",\"\r\n") != std::string_view::npos;
     if (quoted)
         out += '"';
     for (size_t at = 0; at < text.size(); at += piece) {
