@@ -18,6 +18,7 @@ requirements=(
   "cmake:command -v cmake"
   "g++:command -v g++"
   "make:command -v make"
+  "libdragonbox-dev:ls /usr/include/dragonbox-*/dragonbox/dragonbox.h"
   "libgtest-dev:test -f /usr/include/gtest/gtest.h"
   "libgeographiclib-dev:test -f /usr/include/GeographicLib/Geodesic.hpp"
   "nlohmann-json3-dev:test -f /usr/include/nlohmann/json.hpp"

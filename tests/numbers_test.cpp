@@ -69,3 +69,45 @@ TEST(PutNumber, RandomValuesOfEveryMagnitude)
 }
 
 }  // namespace
+
+namespace {
+
+// Distances and courses are written straight into a row: the same text,
+// within the room promised, and no text at all for a value outside the
+// range (its caller writes it the general way).
+TEST(PutShortNumber, SameTextWithinItsRoomOrNone)
+{
+    std::mt19937_64 rng(2718);
+    std::uniform_int_distribution<uint64_t> bits;
+    const double smallest = 1.0 / 1024, largest = 9007199254740992.0;
+    for (int i = 0; i < 300000; ++i) {
+        const uint64_t b = bits(rng);
+        double v;
+        std::memcpy(&v, &b, sizeof v);
+        // Most bit patterns lie far outside; these are spread over the range.
+        const double inside = std::ldexp(1.0 + static_cast<double>(b >> 12) * 0x1p-52,
+                                         static_cast<int>(b % 63) - 10) *
+                              (b & 1 ? -1 : 1);
+        for (double w : {v, inside, std::nextafter(smallest, 0.0), smallest, largest,
+                         std::nextafter(largest, 0.0), -0.0}) {
+            char room[zarv::short_number_room + 8];
+            std::memset(room, '#', sizeof room);
+            const char *end = zarv::put_short_number(room, w);
+            const double magnitude = std::fabs(w);
+            const bool in_range = w == 0 || (magnitude >= smallest && magnitude < largest);
+            ASSERT_EQ(end != nullptr, in_range) << std::hexfloat << w;
+            for (size_t g = zarv::short_number_room; g < sizeof room; ++g)
+                ASSERT_EQ(room[g], '#') << std::hexfloat << w;
+            if (end != nullptr) {
+                ASSERT_EQ(std::string(room, static_cast<size_t>(end - room)), ours(w))
+                    << std::hexfloat << w;
+            }
+        }
+    }
+    for (double w : {double(INFINITY), -double(INFINITY), double(NAN), 5e-324}) {
+        char room[zarv::short_number_room];
+        EXPECT_EQ(zarv::put_short_number(room, w), nullptr) << w;
+    }
+}
+
+}  // namespace

@@ -1,31 +1,14 @@
 #include "text/numbers.hpp"
 
-#include <array>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
 
+#include <dragonbox/dragonbox.h>
+
 namespace zarv {
 
 namespace {
-
-// 128 bits hold every product below exactly; GCC and Clang have them on
-// every 64-bit target.
-__extension__ typedef unsigned __int128 u128;
-
-constexpr int max_fraction_digits = 21;
-
-constexpr std::array<u128, max_fraction_digits + 1> make_powers()
-{
-    std::array<u128, max_fraction_digits + 1> p{};
-    p[0] = 1;
-    for (size_t i = 1; i < p.size(); ++i)
-        p[i] = p[i - 1] * 10;
-    return p;
-}
-
-// Powers of ten, 10^0 to 10^21.
-constexpr std::array<u128, max_fraction_digits + 1> powers = make_powers();
 
 // Two digits at a time, "00" to "99".
 constexpr struct DigitPairs {
@@ -51,121 +34,94 @@ void put8(char *w, uint32_t n)
     put4(w + 4, n % 10000);
 }
 
-// Writes n with f fraction digits, as to_chars' fixed notation does: at
-// least one digit before the point, no point when f is 0.
-char *put_fixed(char *w, uint64_t n, int f)
+// 10^0 to 10^19.
+constexpr struct Decades {
+    uint64_t at[20];
+    constexpr Decades() : at()
+    {
+        uint64_t p = 1;
+        for (uint64_t &a : at) {
+            a = p;
+            p *= 10;
+        }
+    }
+} decades;
+
+// The number of decimal digits of n, which is not 0.
+int digit_count(uint64_t n)
 {
+    // 1233 / 4096 is just above log10(2).
+    const int guess = (64 - __builtin_clzll(n)) * 1233 >> 12;
+    return guess + (n >= decades.at[guess] ? 1 : 0);
+}
+
+// From 2^-10 the fixed text has at most three zeros after the point
+// before its first digit; below 2^53 every integer is a double, and the
+// shortest digits with zeros after them are the fixed text. From 2^53 on,
+// fixed notation writes digits the shortest form leaves out.
+constexpr double smallest_short = 1.0 / 1024, exact_integers = 9007199254740992.0;
+
+}  // namespace
+
+char *put_short_number(char *out, double value)
+{
+    value += 0.0;  // -0 is written as 0
+    const double magnitude = value < 0 ? -value : value;
+    if (magnitude == 0) {
+        *out = '0';
+        return out + 1;
+    }
+    if (!(magnitude >= smallest_short && magnitude < exact_integers))
+        return nullptr;
+    // Dragonbox finds the shortest digits that read back as the value,
+    // the nearest of them to it where several are as short; they are set
+    // out here with the point, by copies of a fixed size that may write
+    // past the text's end into the room the caller gives.
+    const auto decimal = jkj::dragonbox::to_decimal(
+        value, jkj::dragonbox::policy::sign::ignore,
+        jkj::dragonbox::policy::trailing_zero::remove);
+    uint64_t significand = decimal.significand;
+    int fraction = -decimal.exponent;
+    if (fraction < 0) {
+        significand *= decades.at[-fraction];  // an integer below 2^53
+        fraction = 0;
+    }
     // All twenty digits with leading zeros, in blocks that do not wait on
-    // each other, then the zeros dropped.
-    char digits[20];
-    put4(digits, static_cast<uint32_t>(n / 10000000000000000));
-    put8(digits + 4, static_cast<uint32_t>(n / 100000000 % 100000000));
-    put8(digits + 12, static_cast<uint32_t>(n % 100000000));
-    int count = 20;
-    const char *d = digits;
-    while (count > f + 1 && *d == '0') {
-        ++d;
-        --count;
+    // each other, and room after them for the copies below.
+    char digits[40] = {};
+    put4(digits, static_cast<uint32_t>(significand / 10000000000000000));
+    put8(digits + 4, static_cast<uint32_t>(significand / 100000000 % 100000000));
+    put8(digits + 12, static_cast<uint32_t>(significand % 100000000));
+    const int count = digit_count(significand);
+
+    char *w = out;
+    *w = '-';
+    w += value < 0 ? 1 : 0;
+    if (fraction == 0) {
+        std::memcpy(w, digits + 20 - count, 20);
+        return w + count;
     }
-    const int whole = count - f;
-    std::memcpy(w, d, static_cast<size_t>(whole));
-    w += whole;
-    if (f != 0) {
-        *w++ = '.';
-        std::memcpy(w, d + whole, static_cast<size_t>(f));
-        w += f;
+    if (count > fraction) {
+        const int whole = count - fraction;
+        std::memcpy(w, digits + 20 - count, 20);
+        w[whole] = '.';
+        std::memcpy(w + whole + 1, digits + 20 - fraction, 20);
+        return w + count + 1;
     }
-    return w;
+    std::memcpy(w, "0.000", 5);
+    std::memcpy(w + 2 + fraction - count, digits + 20 - count, 20);
+    return w + 2 + fraction;
 }
 
-// Powers of ten as doubles, exact up to 1e22.
-constexpr double decades[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                              1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                              1e16, 1e17};
-
-// The shortest fixed text of a value between 2^-10 and 2^53, found
-// exactly; false for any other value, which to_chars handles.
-//
-// The value is 4M / 2^shift, and the decimals that read back as it lie
-// from (4M - below) / 2^shift to (4M + 2) / 2^shift, both ends taken in
-// when M is even (a tie reads as the even neighbour). At 17 significant
-// digits some integer always lies between them; the shortest text drops
-// digits while a multiple of ten still does, then takes the integer
-// nearest to the value.
-bool put_shortest(char *&w, double value)
-{
-    uint64_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    const bool negative = (bits >> 63) != 0;
-    const int biased = static_cast<int>(bits >> 52 & 0x7FF);
-    const uint64_t fraction = bits & ((uint64_t{1} << 52) - 1);
-    const int exponent = biased - 1075;  // value = M * 2^exponent
-    if (biased == 0 || exponent < -62 || exponent > 0)
-        return false;
-    const uint64_t m4 = 4 * (fraction | uint64_t{1} << 52);
-    // The gap below a power of two is half the gap above it.
-    const uint64_t below = fraction == 0 && biased > 1 ? 1 : 2;
-    const bool closed = (m4 & 4) == 0;
-    const int shift = 2 - exponent;
-    const u128 mask = (static_cast<u128>(1) << shift) - 1;
-
-    // Digits before the point: 1 for values under 10, down to -2 for
-    // values from 2^-10; an estimate one off only costs a retry.
-    const double magnitude = negative ? -value : value;
-    int whole = 1;
-    if (magnitude >= 1) {
-        while (whole < 17 && magnitude >= decades[whole])
-            ++whole;
-    } else {
-        while (whole > -2 && magnitude * decades[1 - whole] < 1)
-            --whole;
-    }
-
-    int f = 17 - whole;
-    uint64_t lo, hi;
-    while (true) {
-        const u128 low = (m4 - below) * powers[f], high = (m4 + 2) * powers[f];
-        lo = static_cast<uint64_t>(low >> shift);
-        hi = static_cast<uint64_t>(high >> shift);
-        if ((low & mask) != 0 || !closed)
-            ++lo;  // the first integer above the bound, or past an open one
-        if ((high & mask) == 0 && !closed)
-            --hi;
-        if (lo <= hi)
-            break;
-        if (++f > max_fraction_digits)
-            return false;
-    }
-    while (f > 0) {
-        const uint64_t l = (lo + 9) / 10, h = hi / 10;
-        if (l > h)
-            break;
-        lo = l;
-        hi = h;
-        --f;
-    }
-    // The nearest integer to the value itself, ties to even, kept inside.
-    const u128 exact = m4 * powers[f];
-    uint64_t n = static_cast<uint64_t>(exact >> shift);
-    const u128 rest = exact & mask, half = (mask >> 1) + 1;
-    if (rest > half || (rest == half && (n & 1) != 0))
-        ++n;
-    n = n < lo ? lo : n > hi ? hi : n;
-
-    if (negative)
-        *w++ = '-';
-    w = put_fixed(w, n, f);
-    return true;
-}
+namespace {
 
 // Writes the shortest fixed text of `value` to `text`, which has room for
 // the longest of any double (a denormal's); gives its end.
 char *shortest(char (&text)[400], double value)
 {
-    char *w = text;
-    if (!put_shortest(w, value))
-        w = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed).ptr;
-    return w;
+    if (char *end = put_short_number(text, value))
+        return end;
+    return std::to_chars(text, text + sizeof text, value, std::chars_format::fixed).ptr;
 }
 
 // A text kept for a recurring value; its length 0 when empty.
