@@ -263,16 +263,18 @@ bool decimal_is_negative(std::string_view text)
     return false;
 }
 
-void great_circle(double longitude_a, double latitude_a, double longitude_b,
-                  double latitude_b, double &distance_km, double &bearing_ab,
+Site site(double longitude, double latitude)
+{
+    const double phi = latitude * degree;
+    return {longitude, latitude, std::sin(phi), std::cos(phi)};
+}
+
+void great_circle(const Site &a, const Site &b, double &distance_km, double &bearing_ab,
                   double &bearing_ba)
 {
-    const double phi_a = latitude_a * degree;
-    const double phi_b = latitude_b * degree;
-    const double dlambda = (longitude_b - longitude_a) * degree;
-
-    const double sin_a = std::sin(phi_a), cos_a = std::cos(phi_a);
-    const double sin_b = std::sin(phi_b), cos_b = std::cos(phi_b);
+    const double dlambda = (b.longitude - a.longitude) * degree;
+    const double sin_a = a.sin_latitude, cos_a = a.cos_latitude;
+    const double sin_b = b.sin_latitude, cos_b = b.cos_latitude;
     const double sin_dl = std::sin(dlambda), cos_dl = std::cos(dlambda);
 
     // The direction of the other station in the local east and north of
@@ -298,6 +300,39 @@ void great_circle(double longitude_a, double latitude_a, double longitude_b,
     };
     bearing_ab = course(east_at_a, north_at_a);
     bearing_ba = course(east_at_b, north_at_b);
+}
+
+void great_circle(double longitude_a, double latitude_a, double longitude_b,
+                  double latitude_b, double &distance_km, double &bearing_ab,
+                  double &bearing_ba)
+{
+    great_circle(site(longitude_a, latitude_a), site(longitude_b, latitude_b), distance_km,
+                 bearing_ab, bearing_ba);
+}
+
+bool read_subsquare(const char *text, Subsquare &subsquare)
+{
+    char six[7];
+    std::memcpy(six, text, 6);
+    six[6] = '\0';
+    Cell cell;
+    if (!read_cell(six, cell) || cell.length != 6)
+        return false;
+    subsquare = {static_cast<int>(cell.index[0]), static_cast<int>(cell.index[1])};
+    return true;
+}
+
+Area subsquare_area(Subsquare subsquare)
+{
+    const long column = subsquare.column, row = subsquare.row, n = subsquares_per_axis;
+    Area area;
+    area.longitude = axis_at(2 * column + 1, n, 360);
+    area.west = axis_at(2 * column, n, 360);
+    area.east = axis_at(2 * column + 2, n, 360);
+    area.latitude = axis_at(2 * row + 1, n, 180);
+    area.south = axis_at(2 * row, n, 180);
+    area.north = axis_at(2 * row + 2, n, 180);
+    return area;
 }
 
 int encode_locator(std::string_view latitude, std::string_view longitude, int precision,

@@ -89,6 +89,39 @@ void great_circle(double longitude_a, double latitude_a, double longitude_b,
                   double latitude_b, double &distance_km, double &bearing_ab,
                   double &bearing_ba);
 
+// A station made ready for great circles: its position, and the sine and
+// cosine of its latitude, which every great circle from it takes.
+struct Site {
+    double longitude, latitude;
+    double sin_latitude, cos_latitude;
+};
+
+Site site(double longitude, double latitude);
+
+// great_circle between two sites: the same doubles, for sites made of the
+// same positions.
+void great_circle(const Site &a, const Site &b, double &distance_km, double &bearing_ab,
+                  double &bearing_ba);
+
+// Subsquares, the areas of six-character locators, along each axis.
+constexpr int subsquares_per_axis = 18 * 10 * 24;
+
+// The place of a six-character locator in the grid of subsquares: the
+// index of its column from the west (180 degrees W) and of its row from
+// the south, 0 to subsquares_per_axis - 1.
+struct Subsquare {
+    int column, row;
+};
+
+// Reads the six characters at `text` (no terminator is looked for) as
+// decode_area does; gives false when they are no locator.
+bool read_subsquare(const char *text, Subsquare &subsquare);
+
+// The area of a subsquare, the same doubles as decode_area gives for its
+// locator. Only the longitudes depend on the column, the latitudes on the
+// row.
+Area subsquare_area(Subsquare subsquare);
+
 // Encodes a position written in decimal degrees into the locator of the
 // area that holds it. Each text is a decimal number with an optional sign,
 // or with a hemisphere letter after it instead of the sign (N or S for the

@@ -269,6 +269,52 @@ std::string random_locator(std::mt19937 &rng, int length)
     return text;
 }
 
+// The grid of subsquares by index: every column and every row gives the
+// area decode_area gives for its locator, and the index reads back.
+TEST(Subsquare, EveryColumnAndRowIsTheAreaOfItsLocator)
+{
+    const auto locator = [](int column, int row) {
+        const char text[] = {static_cast<char>('A' + column / 240),
+                             static_cast<char>('A' + row / 240),
+                             static_cast<char>('0' + column / 24 % 10),
+                             static_cast<char>('0' + row / 24 % 10),
+                             static_cast<char>('A' + column % 24),
+                             static_cast<char>('A' + row % 24), '\0'};
+        return std::string(text);
+    };
+    for (int i = 0; i < geo::subsquares_per_axis; ++i) {
+        // Along a diagonal and along both edges of the grid.
+        for (const geo::Subsquare s : {geo::Subsquare{i, i}, geo::Subsquare{i, 0},
+                                       geo::Subsquare{0, i},
+                                       geo::Subsquare{geo::subsquares_per_axis - 1 - i, i}}) {
+            const std::string text = locator(s.column, s.row);
+            geo::Area want{}, got = geo::subsquare_area(s);
+            ASSERT_EQ(geo::decode_area(text.c_str(), want), 0) << text;
+            ASSERT_EQ(std::memcmp(&want, &got, sizeof want), 0) << text;
+            geo::Subsquare back{-1, -1};
+            ASSERT_TRUE(geo::read_subsquare(text.c_str(), back)) << text;
+            ASSERT_EQ(back.column, s.column);
+            ASSERT_EQ(back.row, s.row);
+        }
+    }
+}
+
+TEST(Subsquare, ReadsSixCharactersAndNoMore)
+{
+    geo::Subsquare s{-1, -1};
+    // What follows the sixth character is not looked at.
+    ASSERT_TRUE(geo::read_subsquare("IO91WMxyz", s));
+    EXPECT_EQ(s.column, ('I' - 'A') * 240 + 9 * 24 + ('W' - 'A'));
+    EXPECT_EQ(s.row, ('O' - 'A') * 240 + 1 * 24 + ('M' - 'A'));
+    for (const char *text : {"io91wm", "SA00AA", "AS00AA", "JJ0AAA", "JJ00YA", "JJ00AY",
+                             "JJ00A\0", "JJ\0\0AA"}) {
+        geo::Subsquare untouched{7, 8};
+        EXPECT_FALSE(geo::read_subsquare(text, untouched)) << text;
+        EXPECT_EQ(untouched.column, 7);
+        EXPECT_EQ(untouched.row, 8);
+    }
+}
+
 TEST(EncodeLocator, KnownPositions)
 {
     struct Case {
