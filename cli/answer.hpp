@@ -7,6 +7,7 @@
 
 #include "cli/settings.hpp"
 #include "geo/geo.hpp"
+#include "text/numbers.hpp"
 
 namespace zarv {
 
@@ -37,9 +38,8 @@ struct Station {
     geo::Area area{};
 };
 
-// Two locators, A and B. When A is not valid B is not looked at.
-struct Pair {
-    Station a, b;
+// What a pair's answer computes of its two stations.
+struct Path {
     bool same = false;       // both valid and the same locator
     bool antipodal = false;  // both valid and their centres exactly opposite
     // In the unit of the settings. The courses are undefined when `same`;
@@ -49,10 +49,16 @@ struct Pair {
     double long_distance = 0, long_bearing_ab = 0, long_bearing_ba = 0;
 };
 
+// Two locators, A and B. When A is not valid B is not looked at, and the
+// path is computed only when both are.
+struct Pair : Path {
+    Station a, b;
+};
+
 // Whether a pair's courses name the one direction of its path.
-constexpr bool courses_defined(const Pair &pair)
+constexpr bool courses_defined(const Path &path)
 {
-    return !pair.same && !pair.antipodal;
+    return !path.same && !path.antipodal;
 }
 
 // The first error of a pair, A before B, and its station; null when none.
@@ -62,6 +68,33 @@ inline const Station *first_fault(const Pair &pair)
         return &pair.a;
     return pair.b.error != Error::none ? &pair.b : nullptr;
 }
+
+// One column of the grid of subsquares (six-character locators): the
+// longitudes of its centre and edges, with their texts.
+struct GridColumn {
+    double longitude;
+    KeptNumber centre, west, east;
+};
+
+// One row: the latitudes of its centre and edges, with their texts, and
+// the sine and cosine of its centre's.
+struct GridRow {
+    double latitude, sin_latitude, cos_latitude;
+    KeptNumber centre, south, north;
+};
+
+// A station of six characters, by its column and row in the grid.
+struct GridStation {
+    char locator[7];  // upper-cased
+    const GridColumn *column;
+    const GridRow *row;
+};
+
+// A pair of six-character locators answered from the grid: the same
+// answer as a Pair of them, without the words as typed.
+struct GridPair : Path {
+    GridStation a, b;
+};
 
 // A position, written as two decimal texts, and the locator that holds it.
 struct Position {
@@ -103,6 +136,10 @@ void answer_first(std::string_view word, bool six_only, const Settings &settings
 // Answers two words, station A by answer_first.
 void answer_pair(std::string_view word_a, std::string_view word_b, bool six_only,
                  const Settings &settings, Pair &pair);
+
+// The path between the centres of two sites, in `unit`; `same` when they
+// are one locator.
+void measure(const geo::Site &a, const geo::Site &b, bool same, const Unit &unit, Path &path);
 
 // Answers a latitude and a longitude with the locator of settings.precision.
 void answer_position(std::string_view latitude, std::string_view longitude,

@@ -1,5 +1,6 @@
 #include "cli/request.hpp"
 
+#include "cli/grid.hpp"
 #include "cli/status.hpp"
 
 namespace zarv {
@@ -68,11 +69,18 @@ int respond(Kind kind, long line, const std::string_view *words, const Settings 
         return write(kind, line, station, fault_of(station), settings, format.coordinates, out);
     }
     case Kind::pair: {
+        const std::string_view word_a = settings.from != nullptr ? settings.from : words[0];
+        const std::string_view word_b = settings.from != nullptr ? words[0] : words[1];
+        // Two six-character locators, the usual pair, are answered from
+        // the grid's tables where the format can write them so; the same
+        // bytes as below.
+        GridPair grid;
+        if (format.grid_pair != nullptr && !rules.six_only && !rules.refuse_same &&
+            answer_grid_pair(word_a, word_b, settings, grid) &&
+            format.grid_pair(line, grid, settings, out))
+            return exit_report;
         Pair pair;
-        if (settings.from != nullptr)
-            answer_pair(settings.from, words[0], rules.six_only, settings, pair);
-        else
-            answer_pair(words[0], words[1], rules.six_only, settings, pair);
+        answer_pair(word_a, word_b, rules.six_only, settings, pair);
         Fault fault = fault_of(pair);
         if (fault.error == Error::none && pair.same && rules.refuse_same)
             fault.error = Error::same_locators;

@@ -1,12 +1,14 @@
 // CSV (RFC 4180): a header line, then one row per answer. Each kind's row
 // begins with the columns of its words, so that a bad word is echoed in
 // its own column.
+#include <cstring>
 #include <iterator>
 #include <string>
 #include <type_traits>
 
 #include "cli/format/fields.hpp"
 #include "cli/format/format.hpp"
+#include "cli/format/row.hpp"
 #include "text/numbers.hpp"
 
 namespace zarv {
@@ -52,6 +54,9 @@ inline __attribute__((always_inline)) void put_value(std::string &out, const Val
         return;
     case Value::Type::text:
         out += value.text;  // letters and digits only: never quoted
+        return;
+    case Value::Type::kept:
+        out.append(value.kept->text, value.kept->length);
         return;
     }
 }
@@ -185,6 +190,65 @@ void position_csv(long line, const Position &position, const Settings &, Sink &s
     out += ",\n";
 }
 
+// A value of a grid pair's row, written the quick way; null for a number
+// the quick way does not write.
+inline __attribute__((always_inline)) char *put_quick(char *w, const Value &value)
+{
+    switch (value.type) {
+    case Value::Type::number:
+        return put_short_number(w, value.number);
+    case Value::Type::kept:
+        return put_kept(w, *value.kept);
+    case Value::Type::none:
+        return w;
+    case Value::Type::text:
+    case Value::Type::recurring:
+        break;
+    }
+    return nullptr;
+}
+
+// The most a grid pair's row takes, with the overrun of its last copy:
+// the line number, both locators, both stations' positions and the path.
+constexpr int grid_row_room = line_number_room + 2 * 7 +
+                              2 * pair_row_fields() * (1 + kept_room) +
+                              static_cast<int>(std::size(pair_fields)) * (1 + short_number_room) +
+                              2;
+
+bool grid_pair_csv(long line, const GridPair &pair, const Settings &, Sink &sink)
+{
+    char row[grid_row_room];
+    char *w = row;
+    bool quick = true;
+    const auto put = [&](const Value &value) {
+        *w++ = ',';
+        char *end = put_quick(w, value);
+        quick = quick && end != nullptr;
+        w = end != nullptr ? end : w;
+    };
+    if (line > 0) {
+        w = put_digits(w, line);
+        *w++ = ',';
+    }
+    std::memcpy(w, pair.a.locator, 6);
+    w[6] = ',';
+    std::memcpy(w + 7, pair.b.locator, 6);
+    w += 13;
+    for (const GridStation *station : {&pair.a, &pair.b}) {
+        each_field<station_fields>([&](const auto &field, size_t) {
+            if (field.in_pair_row)
+                put(field.grid(*station));
+        });
+    }
+    each_field<pair_fields>([&](const auto &field, size_t) { put(field.value(pair)); });
+    if (!quick)
+        return false;
+    *w++ = ',';
+    *w++ = '\n';
+    sink.text.append(row, static_cast<size_t>(w - row));
+    return true;
+}
+
 // The word at fault in its own column, the error in the last, every
 // other field empty.
 void fault_csv(long line, Kind kind, const Fault &fault, const Settings &, Sink &sink)
@@ -202,7 +266,7 @@ void fault_csv(long line, Kind kind, const Fault &fault, const Settings &, Sink 
 
 }  // namespace
 
-const Format csv_format = {"csv", begin_csv, coordinates_csv, pair_csv, position_csv,
-                           fault_csv};
+const Format csv_format = {"csv",        begin_csv, coordinates_csv, pair_csv,
+                           position_csv, fault_csv, grid_pair_csv};
 
 }  // namespace zarv

@@ -19,20 +19,23 @@ struct Value {
         recurring,  // a centre or an edge, which recur from answer to answer
         none,       // a course where there is none: null, or an empty field
         text,       // plain letters and digits, as a locator is
+        kept,       // a number's text, made before
     };
     Type type;
     double number;
     const char *text;
+    const KeptNumber *kept;
 };
 
-constexpr Value number(double v) { return {Value::Type::number, v, nullptr}; }
-constexpr Value recurring(double v) { return {Value::Type::recurring, v, nullptr}; }
-constexpr Value text(const char *t) { return {Value::Type::text, 0, t}; }
+constexpr Value number(double v) { return {Value::Type::number, v, nullptr, nullptr}; }
+constexpr Value recurring(double v) { return {Value::Type::recurring, v, nullptr, nullptr}; }
+constexpr Value text(const char *t) { return {Value::Type::text, 0, t, nullptr}; }
+constexpr Value kept(const KeptNumber &k) { return {Value::Type::kept, 0, nullptr, &k}; }
 
 // A pair's course, or none where its courses name no one direction.
-constexpr Value course(const Pair &p, double v)
+constexpr Value course(const Path &p, double v)
 {
-    return courses_defined(p) ? number(v) : Value{Value::Type::none, 0, nullptr};
+    return courses_defined(p) ? number(v) : Value{Value::Type::none, 0, nullptr, nullptr};
 }
 
 template <class Answer>
@@ -42,30 +45,39 @@ struct Field {
     Value (*value)(const Answer &answer);
 };
 
-// One locator's area. Of a pair's stations, CSV's row carries the
+// One locator's area, and the same of a six-character locator from the
+// grid's tables (`grid`). Of a pair's stations, CSV's row carries the
 // locator and the fields marked `in_pair_row`.
 struct StationField : Field<Station> {
     bool in_pair_row;
+    Value (*grid)(const GridStation &station);
 };
 
 inline constexpr StationField station_fields[] = {
-    {{"locator", false, [](const Station &s) { return text(s.locator); }}, false},
-    {{"latitude", false, [](const Station &s) { return recurring(s.area.latitude); }}, true},
-    {{"longitude", false, [](const Station &s) { return recurring(s.area.longitude); }}, true},
-    {{"south", false, [](const Station &s) { return recurring(s.area.south); }}, false},
-    {{"north", false, [](const Station &s) { return recurring(s.area.north); }}, false},
-    {{"west", false, [](const Station &s) { return recurring(s.area.west); }}, false},
-    {{"east", false, [](const Station &s) { return recurring(s.area.east); }}, false},
+    {{"locator", false, [](const Station &s) { return text(s.locator); }}, false,
+     [](const GridStation &s) { return text(s.locator); }},
+    {{"latitude", false, [](const Station &s) { return recurring(s.area.latitude); }}, true,
+     [](const GridStation &s) { return kept(s.row->centre); }},
+    {{"longitude", false, [](const Station &s) { return recurring(s.area.longitude); }}, true,
+     [](const GridStation &s) { return kept(s.column->centre); }},
+    {{"south", false, [](const Station &s) { return recurring(s.area.south); }}, false,
+     [](const GridStation &s) { return kept(s.row->south); }},
+    {{"north", false, [](const Station &s) { return recurring(s.area.north); }}, false,
+     [](const GridStation &s) { return kept(s.row->north); }},
+    {{"west", false, [](const Station &s) { return recurring(s.area.west); }}, false,
+     [](const GridStation &s) { return kept(s.column->west); }},
+    {{"east", false, [](const Station &s) { return recurring(s.area.east); }}, false,
+     [](const GridStation &s) { return kept(s.column->east); }},
 };
 
 // A pair's own fields, after its two stations.
-inline constexpr Field<Pair> pair_fields[] = {
-    {"distance", true, [](const Pair &p) { return number(p.distance); }},
-    {"bearing_ab", false, [](const Pair &p) { return course(p, p.bearing_ab); }},
-    {"bearing_ba", false, [](const Pair &p) { return course(p, p.bearing_ba); }},
-    {"long_path_distance", true, [](const Pair &p) { return number(p.long_distance); }},
-    {"long_path_bearing_ab", false, [](const Pair &p) { return course(p, p.long_bearing_ab); }},
-    {"long_path_bearing_ba", false, [](const Pair &p) { return course(p, p.long_bearing_ba); }},
+inline constexpr Field<Path> pair_fields[] = {
+    {"distance", true, [](const Path &p) { return number(p.distance); }},
+    {"bearing_ab", false, [](const Path &p) { return course(p, p.bearing_ab); }},
+    {"bearing_ba", false, [](const Path &p) { return course(p, p.bearing_ba); }},
+    {"long_path_distance", true, [](const Path &p) { return number(p.long_distance); }},
+    {"long_path_bearing_ab", false, [](const Path &p) { return course(p, p.long_bearing_ab); }},
+    {"long_path_bearing_ba", false, [](const Path &p) { return course(p, p.long_bearing_ba); }},
 };
 
 inline constexpr Field<Position> position_fields[] = {

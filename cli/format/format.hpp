@@ -29,6 +29,11 @@ struct Format {
     // An answer of `kind` that is an error.
     void (*fault)(long line, Kind kind, const Fault &fault, const Settings &settings,
                   Sink &out);
+    // The same bytes as `pair` for a pair from the grid's tables, written
+    // the quick way; false, and nothing written, when a number is one the
+    // quick way does not write. Null: the format writes every pair by
+    // `pair`.
+    bool (*grid_pair)(long line, const GridPair &pair, const Settings &settings, Sink &out);
 };
 
 extern const Format table_format;

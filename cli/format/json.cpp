@@ -1,8 +1,12 @@
 // JSON (RFC 8259): one object per answer, on one line.
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "cli/format/fields.hpp"
 #include "cli/format/format.hpp"
+#include "cli/format/row.hpp"
 #include "text/numbers.hpp"
 #include "text/utf8.hpp"
 
@@ -63,23 +67,47 @@ inline __attribute__((always_inline)) void put_value(std::string &out, const Val
         out += value.text;
         out += '"';
         return;
+    case Value::Type::kept:
+        out.append(value.kept->text, value.kept->length);
+        return;
     }
 }
 
+// A member's name as written before its value: `,"name":`, kept with
+// room for the quick way's copies.
+struct MemberName {
+    unsigned char length;
+    char text[31];
+};
+
+// The most of a name the quick way copies: all but its comma.
+constexpr int name_room = sizeof(MemberName::text) - 1;
+
 // The names of the members of `Fields`, each as `,"name":` with the unit
 // of the run where it is a distance ("distance_km"), made once a run.
+// Every name and unit is short; one that is not is cut, and `fits` is
+// false (the quick way is then not taken).
 template <const auto &Fields>
-const std::string *member_names(const Settings &settings)
+const MemberName *member_names(const Settings &settings, bool *fits = nullptr)
 {
-    static std::string names[std::size(Fields)];
+    static MemberName names[std::size(Fields)];
     static const Unit *made_for = nullptr;
+    static bool all_fit = true;
     if (made_for != settings.unit) {
         made_for = settings.unit;
+        all_fit = true;
         each_field<Fields>([&](const auto &field, size_t i) {
-            names[i] = ",\"" + std::string(field.name) +
-                       (field.unit ? std::string("_") + settings.unit->name : "") + "\":";
+            const std::string name = ",\"" + std::string(field.name) +
+                                     (field.unit ? std::string("_") + settings.unit->name : "") +
+                                     "\":";
+            MemberName &m = names[i];
+            all_fit = all_fit && name.size() <= sizeof m.text;
+            m.length = static_cast<unsigned char>(std::min(name.size(), sizeof m.text));
+            std::memcpy(m.text, name.data(), m.length);
         });
     }
+    if (fits != nullptr)
+        *fits = all_fit;
     return names;
 }
 
@@ -88,11 +116,11 @@ const std::string *member_names(const Settings &settings)
 template <const auto &Fields, class Answer>
 void put_members(std::string &out, const Answer &answer, const Settings &settings, bool first)
 {
-    const std::string *names = member_names<Fields>(settings);
+    const MemberName *names = member_names<Fields>(settings);
     each_field<Fields>([&](const auto &field, size_t i) {
         const size_t skip = first ? 1 : 0;
         first = false;
-        out.append(names[i], skip, std::string::npos);
+        out.append(names[i].text + skip, names[i].length - skip);
         put_value(out, field.value(answer));
     });
 }
@@ -139,6 +167,88 @@ void position_json(long line, const Position &position, const Settings &settings
     out += "}\n";
 }
 
+// A value of a grid pair's answer, written the quick way; null for a
+// number the quick way does not write.
+inline __attribute__((always_inline)) char *put_quick(char *w, const Value &value)
+{
+    switch (value.type) {
+    case Value::Type::number:
+        return put_short_number(w, value.number);
+    case Value::Type::kept:
+        return put_kept(w, *value.kept);
+    case Value::Type::none:
+        return put_literal(w, "null");
+    case Value::Type::text:
+        // A locator of six letters and digits: nothing to escape.
+        *w = '"';
+        std::memcpy(w + 1, value.text, 6);
+        w[7] = '"';
+        return w + 8;
+    case Value::Type::recurring:
+        break;
+    }
+    return nullptr;
+}
+
+// Writes the members of `Fields` the quick way, each as `value(field)`
+// gives it; false when a value is not written so.
+template <const auto &Fields, class Get>
+bool put_quick_members(char *&w, const MemberName *names, bool first, Get value)
+{
+    bool quick = true;
+    each_field<Fields>([&](const auto &field, size_t i) {
+        const int skip = first ? 1 : 0;
+        first = false;
+        std::memcpy(w, names[i].text + skip, name_room);
+        w += names[i].length - skip;
+        char *end = put_quick(w, value(field));
+        quick = quick && end != nullptr;
+        w = end != nullptr ? end : w;
+    });
+    return quick;
+}
+
+// The most a grid pair's answer takes, with the overrun of its last copy.
+constexpr int station_room = static_cast<int>(std::size(station_fields)) * (name_room + kept_room);
+constexpr int grid_answer_room = 16 + line_number_room + 16 + 2 * station_room +
+                                 static_cast<int>(std::size(pair_fields)) *
+                                     (name_room + short_number_room) +
+                                 8;
+
+bool grid_pair_json(long line, const GridPair &pair, const Settings &settings, Sink &sink)
+{
+    bool fits_station, fits_pair;
+    const MemberName *station_names = member_names<station_fields>(settings, &fits_station);
+    const MemberName *pair_names = member_names<pair_fields>(settings, &fits_pair);
+    if (!fits_station || !fits_pair)
+        return false;
+    char answer[grid_answer_room];
+    char *w = answer;
+    *w++ = '{';
+    if (line > 0) {
+        w = put_literal(w, "\"line\":");
+        w = put_digits(w, line);
+        *w++ = ',';
+    }
+    const auto grid = [](const GridStation &station) {
+        return [&station](const auto &field) { return field.grid(station); };
+    };
+    w = put_literal(w, "\"a\":{");
+    bool quick = put_quick_members<station_fields>(w, station_names, true, grid(pair.a));
+    w = put_literal(w, "},\"b\":{");
+    quick = put_quick_members<station_fields>(w, station_names, true, grid(pair.b)) && quick;
+    *w++ = '}';
+    quick = put_quick_members<pair_fields>(
+                w, pair_names, false, [&pair](const auto &field) { return field.value(pair); }) &&
+            quick;
+    if (!quick)
+        return false;
+    *w++ = '}';
+    *w++ = '\n';
+    sink.text.append(answer, static_cast<size_t>(w - answer));
+    return true;
+}
+
 // {"error":"...","input":"..."}, the input where a word is at fault.
 void fault_json(long line, Kind, const Fault &fault, const Settings &, Sink &sink)
 {
@@ -157,7 +267,7 @@ void fault_json(long line, Kind, const Fault &fault, const Settings &, Sink &sin
 
 }  // namespace
 
-const Format json_format = {"json", begin_json, coordinates_json, pair_json, position_json,
-                            fault_json};
+const Format json_format = {"json",        begin_json, coordinates_json, pair_json,
+                            position_json, fault_json, grid_pair_json};
 
 }  // namespace zarv

@@ -176,6 +176,6 @@ void fault_table(long, Kind, const Fault &fault, const Settings &settings, Sink 
 }  // namespace
 
 const Format table_format = {"table", begin_table, coordinates_table, pair_table,
-                             position_table, fault_table};
+                             position_table, fault_table, nullptr};
 
 }  // namespace zarv

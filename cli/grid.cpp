@@ -1,0 +1,78 @@
+#include "cli/grid.hpp"
+
+#include "text/upper.hpp"
+
+namespace zarv {
+
+namespace {
+
+GridColumn columns[geo::subsquares_per_axis];
+GridRow rows[geo::subsquares_per_axis];
+
+// Every centre and edge of a subsquare is a multiple of 1/48 degree of at
+// most 180, whose text is short: keep_number always keeps it.
+const GridColumn &column_at(int index)
+{
+    GridColumn &c = columns[index];
+    if (c.centre.length == 0) {
+        const geo::Area area = geo::subsquare_area({index, 0});
+        c.longitude = area.longitude;
+        keep_number(area.west, c.west);
+        keep_number(area.east, c.east);
+        keep_number(area.longitude, c.centre);  // last: it marks the column made
+    }
+    return c;
+}
+
+const GridRow &row_at(int index)
+{
+    GridRow &r = rows[index];
+    if (r.centre.length == 0) {
+        const geo::Area area = geo::subsquare_area({0, index});
+        const geo::Site site = geo::site(0, area.latitude);
+        r.latitude = area.latitude;
+        r.sin_latitude = site.sin_latitude;
+        r.cos_latitude = site.cos_latitude;
+        keep_number(area.south, r.south);
+        keep_number(area.north, r.north);
+        keep_number(area.latitude, r.centre);
+    }
+    return r;
+}
+
+// Reads `word` as a six-character locator of either case.
+bool read_station(std::string_view word, GridStation &station, geo::Subsquare &place)
+{
+    if (word.size() != 6)
+        return false;
+    for (int i = 0; i < 6; ++i)
+        station.locator[i] = upper_letter(word[static_cast<size_t>(i)]);
+    station.locator[6] = '\0';
+    if (!geo::read_subsquare(station.locator, place))
+        return false;
+    station.column = &column_at(place.column);
+    station.row = &row_at(place.row);
+    return true;
+}
+
+geo::Site site_of(const GridStation &s)
+{
+    return {s.column->longitude, s.row->latitude, s.row->sin_latitude, s.row->cos_latitude};
+}
+
+}  // namespace
+
+bool answer_grid_pair(std::string_view word_a, std::string_view word_b,
+                      const Settings &settings, GridPair &pair)
+{
+    if (word_a == "-")
+        word_a = home_locator(settings.ownzarv, false);
+    geo::Subsquare a, b;
+    if (!read_station(word_a, pair.a, a) || !read_station(word_b, pair.b, b))
+        return false;
+    measure(site_of(pair.a), site_of(pair.b), a.column == b.column && a.row == b.row,
+            *settings.unit, pair);
+    return true;
+}
+
+}  // namespace zarv
