@@ -124,15 +124,12 @@ char *shortest(char (&text)[400], double value)
     return std::to_chars(text, text + sizeof text, value, std::chars_format::fixed).ptr;
 }
 
-// A text kept for a recurring value; its length 0 when empty.
-struct Kept {
-    uint64_t bits;
-    unsigned char length;
-    char text[23];
-};
-
 // Direct-mapped by the value's bits: room for every centre and edge of
 // the six-character grid along both axes.
+struct Kept {
+    uint64_t bits;
+    KeptNumber number;
+};
 constexpr int kept_bits = 14;
 Kept kept[1 << kept_bits];
 
@@ -154,24 +151,32 @@ void put_line_digits(std::string &out, long value)
     out.append(text, static_cast<size_t>(end - text));
 }
 
+bool keep_number(double value, KeptNumber &kept)
+{
+    value += 0.0;  // -0 is written as 0
+    char text[400];
+    const size_t length = static_cast<size_t>(shortest(text, value) - text);
+    if (length > sizeof kept.text)
+        return false;
+    kept.length = static_cast<unsigned char>(length);
+    std::memcpy(kept.text, text, length);
+    return true;
+}
+
 void put_recurring_number(std::string &out, double value)
 {
     value += 0.0;  // -0 is written as 0
     uint64_t bits;
     std::memcpy(&bits, &value, sizeof bits);
     Kept &k = kept[(bits * 0x9E3779B97F4A7C15) >> (64 - kept_bits)];
-    if (k.length == 0 || k.bits != bits) {
-        char text[400];
-        const size_t length = static_cast<size_t>(shortest(text, value) - text);
-        if (length > sizeof k.text) {
-            out.append(text, length);
-            return;
+    if (k.number.length == 0 || k.bits != bits) {
+        if (!keep_number(value, k.number)) {
+            k.number.length = 0;
+            return put_number(out, value);
         }
         k.bits = bits;
-        k.length = static_cast<unsigned char>(length);
-        std::memcpy(k.text, text, length);
     }
-    out.append(k.text, k.length);
+    out.append(k.number.text, k.number.length);
 }
 
 }  // namespace zarv

@@ -20,6 +20,17 @@ constexpr int short_number_room = 48;
 // leaves nothing of use at `out`.
 char *put_short_number(char *out, double value);
 
+// The text of a number kept, to be copied again and again: a text of at
+// most 23 bytes, which every centre and edge of a locator's area has.
+struct KeptNumber {
+    unsigned char length;
+    char text[23];
+};
+
+// Keeps put_number's text of `value`; false, and nothing kept, when it is
+// longer than a kept text holds.
+bool keep_number(double value, KeptNumber &kept);
+
 // The same for values that recur, such as the centres and edges of
 // locators: their texts are kept, a few thousand of them, and copied.
 void put_recurring_number(std::string &out, double value);
