@@ -312,13 +312,20 @@ void great_circle(double longitude_a, double latitude_a, double longitude_b,
 
 bool read_subsquare(const char *text, Subsquare &subsquare)
 {
-    char six[7];
-    std::memcpy(six, text, 6);
-    six[6] = '\0';
-    Cell cell;
-    if (!read_cell(six, cell) || cell.length != 6)
+    // Each character's offset from the start of its range; one below the
+    // range wraps round to a large number.
+    const auto at = [text](int i, char first) {
+        return static_cast<unsigned>(static_cast<unsigned char>(text[i]) -
+                                     static_cast<unsigned char>(first));
+    };
+    const unsigned field_lon = at(0, 'A'), field_lat = at(1, 'A');
+    const unsigned square_lon = at(2, '0'), square_lat = at(3, '0');
+    const unsigned sub_lon = at(4, 'A'), sub_lat = at(5, 'A');
+    if ((field_lon >= 18) | (field_lat >= 18) | (square_lon >= 10) | (square_lat >= 10) |
+        (sub_lon >= 24) | (sub_lat >= 24))
         return false;
-    subsquare = {static_cast<int>(cell.index[0]), static_cast<int>(cell.index[1])};
+    subsquare = {static_cast<int>((field_lon * 10 + square_lon) * 24 + sub_lon),
+                 static_cast<int>((field_lat * 10 + square_lat) * 24 + sub_lat)};
     return true;
 }
 
