@@ -234,13 +234,18 @@ bool grid_pair_csv(long line, const GridPair &pair, const Settings &, Sink &sink
     w[6] = ',';
     std::memcpy(w + 7, pair.b.locator, 6);
     w += 13;
+    // Each field's value by a constant pointer, so that it is inlined.
     for (const GridStation *station : {&pair.a, &pair.b}) {
-        each_field<station_fields>([&](const auto &field, size_t) {
-            if (field.in_pair_row)
-                put(field.grid(*station));
+        each_field<station_fields>([&](const auto &, auto i) {
+            constexpr auto get = station_fields[i].grid;
+            if constexpr (station_fields[i].in_pair_row)
+                put(get(*station));
         });
     }
-    each_field<pair_fields>([&](const auto &field, size_t) { put(field.value(pair)); });
+    each_field<pair_fields>([&](const auto &, auto i) {
+        constexpr auto get = pair_fields[i].value;
+        put(get(pair));
+    });
     if (!quick)
         return false;
     *w++ = ',';

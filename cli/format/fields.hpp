@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string_view>
 #include <iterator>
+#include <type_traits>
 #include <utility>
 
 #include "cli/answer.hpp"
@@ -89,11 +90,13 @@ inline constexpr Field<Position> position_fields[] = {
 // Calls `f` with each field of the list `Fields` in turn, and its index.
 // The calls are unrolled over a list known at compile time, so that each
 // field's value is a direct call, inlined, as if the writer had been
-// written out by hand.
+// written out by hand. The index is a constant of its own type, from
+// which a writer may take the field as a constant (Fields[i]) where the
+// compiler would not see through the reference.
 template <const auto &Fields, class F, std::size_t... I>
 inline void each_field(F &&f, std::index_sequence<I...>)
 {
-    (f(Fields[I], I), ...);
+    (f(Fields[I], std::integral_constant<std::size_t, I>{}), ...);
 }
 
 template <const auto &Fields, class F>

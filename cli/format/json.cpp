@@ -190,18 +190,18 @@ inline __attribute__((always_inline)) char *put_quick(char *w, const Value &valu
     return nullptr;
 }
 
-// Writes the members of `Fields` the quick way, each as `value(field)`
-// gives it; false when a value is not written so.
+// Writes the members of `Fields` the quick way, each as `value(i)` gives
+// that of field i; false when a value is not written so.
 template <const auto &Fields, class Get>
-bool put_quick_members(char *&w, const MemberName *names, bool first, Get value)
+inline __attribute__((always_inline)) bool put_quick_members(char *&w, const MemberName *names,
+                                                             bool first, Get value)
 {
     bool quick = true;
-    each_field<Fields>([&](const auto &field, size_t i) {
-        const int skip = first ? 1 : 0;
-        first = false;
+    each_field<Fields>([&](const auto &, auto i) {
+        const int skip = first && i == 0 ? 1 : 0;
         std::memcpy(w, names[i].text + skip, name_room);
         w += names[i].length - skip;
-        char *end = put_quick(w, value(field));
+        char *end = put_quick(w, value(i));
         quick = quick && end != nullptr;
         w = end != nullptr ? end : w;
     });
@@ -230,8 +230,12 @@ bool grid_pair_json(long line, const GridPair &pair, const Settings &settings, S
         w = put_digits(w, line);
         *w++ = ',';
     }
+    // Each field's value by a constant pointer, so that it is inlined.
     const auto grid = [](const GridStation &station) {
-        return [&station](const auto &field) { return field.grid(station); };
+        return [&station](auto i) {
+            constexpr auto get = station_fields[i].grid;
+            return get(station);
+        };
     };
     w = put_literal(w, "\"a\":{");
     bool quick = put_quick_members<station_fields>(w, station_names, true, grid(pair.a));
@@ -239,7 +243,11 @@ bool grid_pair_json(long line, const GridPair &pair, const Settings &settings, S
     quick = put_quick_members<station_fields>(w, station_names, true, grid(pair.b)) && quick;
     *w++ = '}';
     quick = put_quick_members<pair_fields>(
-                w, pair_names, false, [&pair](const auto &field) { return field.value(pair); }) &&
+                w, pair_names, false,
+                [&pair](auto i) {
+                    constexpr auto get = pair_fields[i].value;
+                    return get(pair);
+                }) &&
             quick;
     if (!quick)
         return false;
