@@ -10,28 +10,26 @@ namespace zarv {
 
 namespace {
 
-// Two digits at a time, "00" to "99".
-constexpr struct DigitPairs {
-    char text[200];
-    constexpr DigitPairs() : text()
-    {
-        for (int i = 0; i < 100; ++i) {
-            text[2 * i] = static_cast<char>('0' + i / 10);
-            text[2 * i + 1] = static_cast<char>('0' + i % 10);
-        }
-    }
-} digit_pairs;
-
-void put4(char *w, uint32_t n)
+// Eight decimal digits of n, below 10^8, as text in a word, the first
+// digit in its lowest byte: split into halves, quarters and digits by
+// multiplications, each part in a lane of its own.
+inline __attribute__((always_inline)) uint64_t eight_digits(uint32_t n)
 {
-    std::memcpy(w, digit_pairs.text + 2 * (n / 100), 2);
-    std::memcpy(w + 2, digit_pairs.text + 2 * (n % 100), 2);
+    const uint64_t halves = uint64_t{n % 10000} << 32 | n / 10000;
+    // x * 10486 >> 20 is x / 100 for x below 10^4, in each 32-bit lane.
+    const uint64_t high = (halves * 10486 >> 20) & 0x0000007F0000007F;
+    const uint64_t quarters = (halves - 100 * high) << 16 | high;
+    // x * 103 >> 10 is x / 10 for x below 100, in each 16-bit lane.
+    const uint64_t tens = (quarters * 103 >> 10) & 0x000F000F000F000F;
+    return (tens | (quarters - 10 * tens) << 8) + 0x3030303030303030;
 }
 
-void put8(char *w, uint32_t n)
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
+              "a word's lowest byte is stored first");
+
+void store(char *w, uint64_t word)
 {
-    put4(w, n / 10000);
-    put4(w + 4, n % 10000);
+    std::memcpy(w, &word, sizeof word);
 }
 
 // 10^0 to 10^19.
@@ -86,30 +84,37 @@ char *put_short_number(char *out, double value)
         significand *= decades.at[-fraction];  // an integer below 2^53
         fraction = 0;
     }
-    // All twenty digits with leading zeros, in blocks that do not wait on
-    // each other, and room after them for the copies below.
-    char digits[40] = {};
-    put4(digits, static_cast<uint32_t>(significand / 10000000000000000));
-    put8(digits + 4, static_cast<uint32_t>(significand / 100000000 % 100000000));
-    put8(digits + 12, static_cast<uint32_t>(significand % 100000000));
+    // The last seventeen of twenty-four digits (Dragonbox gives at most
+    // seventeen; the copies below take none before them), and room after
+    // them for the copies.
+    char digits[48];
+    store(digits, 0x3030303030303030);  // zeros, for a fraction's leading ones
+    digits[7] = static_cast<char>('0' + significand / 10000000000000000);
+    store(digits + 8, eight_digits(static_cast<uint32_t>(significand / 100000000 % 100000000)));
+    store(digits + 16, eight_digits(static_cast<uint32_t>(significand % 100000000)));
+    std::memset(digits + 24, 0, 24);
     const int count = digit_count(significand);
+    const char *first = digits + 24 - count;
 
     char *w = out;
     *w = '-';
     w += value < 0 ? 1 : 0;
     if (fraction == 0) {
-        std::memcpy(w, digits + 20 - count, 20);
+        std::memcpy(w, first, 24);
         return w + count;
     }
     if (count > fraction) {
         const int whole = count - fraction;
-        std::memcpy(w, digits + 20 - count, 20);
+        std::memcpy(w, first, 24);
         w[whole] = '.';
-        std::memcpy(w + whole + 1, digits + 20 - fraction, 20);
+        std::memcpy(w + whole + 1, digits + 24 - fraction, 24);
         return w + count + 1;
     }
-    std::memcpy(w, "0.000", 5);
-    std::memcpy(w + 2 + fraction - count, digits + 20 - count, 20);
+    // Below 1: the zeros after the point are those of the significand
+    // written with as many digits as the fraction has.
+    w[0] = '0';
+    w[1] = '.';
+    std::memcpy(w + 2, digits + 24 - fraction, 24);
     return w + 2 + fraction;
 }
 
