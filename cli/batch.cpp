@@ -23,9 +23,20 @@ constexpr size_t read_size = 1 << 16;
 // kind is that of one locator.
 constexpr size_t most_waiting = 4096;
 
+// The bytes that part words: space, tab and comma.
+constexpr struct Separators {
+    bool is[256];
+    constexpr Separators() : is()
+    {
+        is[static_cast<unsigned char>(' ')] = true;
+        is[static_cast<unsigned char>('\t')] = true;
+        is[static_cast<unsigned char>(',')] = true;
+    }
+} separators;
+
 bool separator(char c)
 {
-    return c == ' ' || c == '\t' || c == ',';
+    return separators.is[static_cast<unsigned char>(c)];
 }
 
 // The state of a run between its lines.

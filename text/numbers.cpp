@@ -149,6 +149,18 @@ void put_number(std::string &out, double value)
     out.append(text, static_cast<size_t>(shortest(text, value) - text));
 }
 
+char *put_line_digits(char *out, long value)
+{
+    // Fewer than nine digits, as a batch's line numbers are, in one word.
+    if (value > 0 && value < 100000000) {
+        const auto n = static_cast<uint32_t>(value);
+        const int count = digit_count(n);
+        store(out, eight_digits(n) >> (8 * (8 - count)));
+        return out + count;
+    }
+    return std::to_chars(out, out + line_digits_room, value).ptr;
+}
+
 void put_line_digits(std::string &out, long value)
 {
     char text[24];

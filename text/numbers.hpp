@@ -38,6 +38,12 @@ void put_recurring_number(std::string &out, double value);
 // A line number, or any count: its decimal digits.
 void put_line_digits(std::string &out, long value);
 
+// Room put_line_digits needs at its `out`, as put_short_number's.
+constexpr int line_digits_room = 24;
+
+// The same at `out`; gives the end.
+char *put_line_digits(char *out, long value);
+
 }  // namespace zarv
 
 #endif

@@ -4,7 +4,6 @@
 #ifndef ZARV_CLI_FORMAT_ROW_HPP
 #define ZARV_CLI_FORMAT_ROW_HPP
 
-#include <charconv>
 #include <cstring>
 
 #include "text/numbers.hpp"
@@ -14,8 +13,8 @@ namespace zarv {
 // The most a kept number's copy touches.
 constexpr int kept_room = sizeof(KeptNumber::text);
 
-// Room for a line number: any long, and a copy's overrun.
-constexpr int line_number_room = 24;
+// Room for a line number: any long, and a store's overrun.
+constexpr int line_number_room = line_digits_room;
 
 inline char *put_kept(char *w, const KeptNumber &number)
 {
@@ -33,7 +32,7 @@ inline char *put_literal(char *w, const char (&text)[N])
 
 inline char *put_digits(char *w, long line)
 {
-    return std::to_chars(w, w + line_number_room, line).ptr;
+    return put_line_digits(w, line);
 }
 
 }  // namespace zarv
