@@ -290,13 +290,16 @@ void great_circle(const Site &a, const Site &b, double &distance_km, double &bea
     const double central = std::atan2(std::hypot(east_at_a, north_at_a), along);
     distance_km = central * earth_circumference_km / 2.0 / pi;
 
+    // Selections made by multiplying with a condition's 0 or 1, which
+    // compiles without a branch: random courses would mispredict one in
+    // every other pair. Each product is exact.
     const auto course = [](double y, double x) {
-        double c = std::atan2(y, x) / degree;
-        if (c < 0.0)
-            c += 360.0;
+        const double c = std::atan2(y, x) / degree;
+        const double turned = c + 360.0 * static_cast<double>(c < 0.0);
         // A tiny negative angle rounds up to 360 itself, and due north
         // can come as atan2's -0: both are 0.
-        return c >= 360.0 || c == 0.0 ? 0.0 : c;
+        const bool zero = (turned >= 360.0) | (turned == 0.0);
+        return turned * (1.0 - static_cast<double>(zero));
     };
     bearing_ab = course(east_at_a, north_at_a);
     bearing_ba = course(east_at_b, north_at_b);
@@ -377,8 +380,8 @@ void long_path(double distance_km, double bearing_ab, double bearing_ba,
     // Subtracting 180 from a course of 180 or more is exact; adding 180 to
     // one just short of 180 can round up to 360 itself, which is 0.
     const auto about = [](double c) {
-        const double turned = c < 180.0 ? c + 180.0 : c - 180.0;
-        return turned >= 360.0 ? turned - 360.0 : turned;
+        const double turned = c + (180.0 - 360.0 * static_cast<double>(c >= 180.0));
+        return turned - 360.0 * static_cast<double>(turned >= 360.0);
     };
     long_km = earth_circumference_km - distance_km;
     long_ab = about(bearing_ab);
