@@ -70,17 +70,24 @@ inline const Station *first_fault(const Pair &pair)
 }
 
 // One column of the grid of subsquares (six-character locators): the
-// longitudes of its centre and edges, with their texts.
+// longitude of its centre, with its text.
 struct GridColumn {
     double longitude;
-    KeptNumber centre, west, east;
+    KeptNumber centre;
 };
 
-// One row: the latitudes of its centre and edges, with their texts, and
-// the sine and cosine of its centre's.
+// One row: the latitude of its centre, with its text, and its sine and
+// cosine.
 struct GridRow {
     double latitude, sin_latitude, cos_latitude;
-    KeptNumber centre, south, north;
+    KeptNumber centre;
+};
+
+// The texts of the edges of a column (west, east) or a row (south,
+// north), kept apart from the centres: the tables a pair's path needs
+// then fit a core's own cache.
+struct GridEdges {
+    KeptNumber low, high;
 };
 
 // A station of six characters, by its column and row in the grid.
@@ -88,6 +95,7 @@ struct GridStation {
     char locator[7];  // upper-cased
     const GridColumn *column;
     const GridRow *row;
+    const GridEdges *west_east, *south_north;
 };
 
 // A pair of six-character locators answered from the grid: the same

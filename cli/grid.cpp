@@ -9,17 +9,19 @@ namespace {
 
 GridColumn columns[geo::subsquares_per_axis];
 GridRow rows[geo::subsquares_per_axis];
+GridEdges column_edges[geo::subsquares_per_axis], row_edges[geo::subsquares_per_axis];
 
 // Every centre and edge of a subsquare is a multiple of 1/48 degree of at
-// most 180, whose text is short: keep_number always keeps it.
+// most 180, whose text is short: keep_number always keeps it. A column's
+// or row's edges are made with it.
 const GridColumn &column_at(int index)
 {
     GridColumn &c = columns[index];
     if (c.centre.length == 0) {
         const geo::Area area = geo::subsquare_area({index, 0});
         c.longitude = area.longitude;
-        keep_number(area.west, c.west);
-        keep_number(area.east, c.east);
+        keep_number(area.west, column_edges[index].low);
+        keep_number(area.east, column_edges[index].high);
         keep_number(area.longitude, c.centre);  // last: it marks the column made
     }
     return c;
@@ -34,8 +36,8 @@ const GridRow &row_at(int index)
         r.latitude = area.latitude;
         r.sin_latitude = site.sin_latitude;
         r.cos_latitude = site.cos_latitude;
-        keep_number(area.south, r.south);
-        keep_number(area.north, r.north);
+        keep_number(area.south, row_edges[index].low);
+        keep_number(area.north, row_edges[index].high);
         keep_number(area.latitude, r.centre);
     }
     return r;
@@ -62,6 +64,8 @@ bool read_station(std::string_view word, GridStation &station, geo::Subsquare &p
         return false;
     station.column = &column_at(place.column);
     station.row = &row_at(place.row);
+    station.west_east = &column_edges[place.column];
+    station.south_north = &row_edges[place.row];
     return true;
 }
 

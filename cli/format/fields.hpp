@@ -62,13 +62,13 @@ inline constexpr StationField station_fields[] = {
     {{"longitude", false, [](const Station &s) { return recurring(s.area.longitude); }}, true,
      [](const GridStation &s) { return kept(s.column->centre); }},
     {{"south", false, [](const Station &s) { return recurring(s.area.south); }}, false,
-     [](const GridStation &s) { return kept(s.row->south); }},
+     [](const GridStation &s) { return kept(s.south_north->low); }},
     {{"north", false, [](const Station &s) { return recurring(s.area.north); }}, false,
-     [](const GridStation &s) { return kept(s.row->north); }},
+     [](const GridStation &s) { return kept(s.south_north->high); }},
     {{"west", false, [](const Station &s) { return recurring(s.area.west); }}, false,
-     [](const GridStation &s) { return kept(s.column->west); }},
+     [](const GridStation &s) { return kept(s.west_east->low); }},
     {{"east", false, [](const Station &s) { return recurring(s.area.east); }}, false,
-     [](const GridStation &s) { return kept(s.column->east); }},
+     [](const GridStation &s) { return kept(s.west_east->high); }},
 };
 
 // A pair's own fields, after its two stations.
