@@ -83,19 +83,16 @@ struct GridRow {
     KeptNumber centre;
 };
 
-// The texts of the edges of a column (west, east) or a row (south,
-// north), kept apart from the centres: the tables a pair's path needs
-// then fit a core's own cache.
-struct GridEdges {
-    KeptNumber low, high;
-};
-
-// A station of six characters, by its column and row in the grid.
+// A station of six characters, by its column and row in the grid, and
+// the texts of their edges: the west and east of its column, the south and
+// north of its row. They are kept apart from the centres, and an edge
+// once for both areas that share it: the tables a pair's path needs then
+// fit a core's own cache.
 struct GridStation {
     char locator[7];  // upper-cased
     const GridColumn *column;
     const GridRow *row;
-    const GridEdges *west_east, *south_north;
+    const KeptNumber *west_east, *south_north;  // two each
 };
 
 // A pair of six-character locators answered from the grid: the same

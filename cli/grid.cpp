@@ -9,19 +9,28 @@ namespace {
 
 GridColumn columns[geo::subsquares_per_axis];
 GridRow rows[geo::subsquares_per_axis];
-GridEdges column_edges[geo::subsquares_per_axis], row_edges[geo::subsquares_per_axis];
+// The edges between columns and between rows, from the west and from
+// the south: the east of one area is the west of the next, the same
+// double.
+KeptNumber column_edges[geo::subsquares_per_axis + 1], row_edges[geo::subsquares_per_axis + 1];
 
 // Every centre and edge of a subsquare is a multiple of 1/48 degree of at
 // most 180, whose text is short: keep_number always keeps it. A column's
-// or row's edges are made with it.
+// or row's edges are made with it, where its neighbour has not made them.
+void keep_edge(double value, KeptNumber &edge)
+{
+    if (edge.length == 0)
+        keep_number(value, edge);
+}
+
 const GridColumn &column_at(int index)
 {
     GridColumn &c = columns[index];
     if (c.centre.length == 0) {
         const geo::Area area = geo::subsquare_area({index, 0});
         c.longitude = area.longitude;
-        keep_number(area.west, column_edges[index].low);
-        keep_number(area.east, column_edges[index].high);
+        keep_edge(area.west, column_edges[index]);
+        keep_edge(area.east, column_edges[index + 1]);
         keep_number(area.longitude, c.centre);  // last: it marks the column made
     }
     return c;
@@ -36,8 +45,8 @@ const GridRow &row_at(int index)
         r.latitude = area.latitude;
         r.sin_latitude = site.sin_latitude;
         r.cos_latitude = site.cos_latitude;
-        keep_number(area.south, row_edges[index].low);
-        keep_number(area.north, row_edges[index].high);
+        keep_edge(area.south, row_edges[index]);
+        keep_edge(area.north, row_edges[index + 1]);
         keep_number(area.latitude, r.centre);
     }
     return r;

@@ -62,13 +62,13 @@ inline constexpr StationField station_fields[] = {
     {{"longitude", false, [](const Station &s) { return recurring(s.area.longitude); }}, true,
      [](const GridStation &s) { return kept(s.column->centre); }},
     {{"south", false, [](const Station &s) { return recurring(s.area.south); }}, false,
-     [](const GridStation &s) { return kept(s.south_north->low); }},
+     [](const GridStation &s) { return kept(s.south_north[0]); }},
     {{"north", false, [](const Station &s) { return recurring(s.area.north); }}, false,
-     [](const GridStation &s) { return kept(s.south_north->high); }},
+     [](const GridStation &s) { return kept(s.south_north[1]); }},
     {{"west", false, [](const Station &s) { return recurring(s.area.west); }}, false,
-     [](const GridStation &s) { return kept(s.west_east->low); }},
+     [](const GridStation &s) { return kept(s.west_east[0]); }},
     {{"east", false, [](const Station &s) { return recurring(s.area.east); }}, false,
-     [](const GridStation &s) { return kept(s.west_east->high); }},
+     [](const GridStation &s) { return kept(s.west_east[1]); }},
 };
 
 // A pair's own fields, after its two stations.
