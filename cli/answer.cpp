@@ -99,25 +99,31 @@ void answer_pair(std::string_view word_a, std::string_view word_b, bool six_only
 
     const geo::Area &a = pair.a.area, &b = pair.b.area;
     measure(geo::site(a.longitude, a.latitude), geo::site(b.longitude, b.latitude),
-            std::strcmp(pair.a.locator, pair.b.locator) == 0, *settings.unit, pair);
+            std::strcmp(pair.a.locator, pair.b.locator) == 0, settings, pair);
 }
 
-void measure(const geo::Site &a, const geo::Site &b, bool same, const Unit &unit, Path &path)
+void measure(const geo::Site &a, const geo::Site &b, bool same, const Settings &settings,
+             Path &path)
 {
     path.same = same;
     // Centres are the doubles nearest to exact fractions of a degree, and
     // two that are not opposite differ by far more than a rounding: the
     // test on the doubles is exact.
     path.antipodal = a.latitude == -b.latitude && std::fabs(a.longitude - b.longitude) == 180.0;
-    double km = 0, long_km = geo::earth_circumference_km;
+    const double radius = settings.earth_radius_km;
+    const double round = radius > 0 ? geo::circumference(radius) : geo::earth_circumference_km;
+    double km = 0, long_km = round;
     path.bearing_ab = path.bearing_ba = path.long_bearing_ab = path.long_bearing_ba = 0;
     if (!same) {
-        geo::great_circle(a, b, km, path.bearing_ab, path.bearing_ba);
-        geo::long_path(km, path.bearing_ab, path.bearing_ba, long_km, path.long_bearing_ab,
-                       path.long_bearing_ba);
+        if (radius > 0)
+            geo::great_circle(a, b, radius, km, path.bearing_ab, path.bearing_ba);
+        else
+            geo::great_circle(a, b, km, path.bearing_ab, path.bearing_ba);
+        geo::long_path(km, round, path.bearing_ab, path.bearing_ba, long_km,
+                       path.long_bearing_ab, path.long_bearing_ba);
     }
-    path.distance = km / unit.km;
-    path.long_distance = long_km / unit.km;
+    path.distance = km / settings.unit->km;
+    path.long_distance = long_km / settings.unit->km;
 }
 
 void answer_position(std::string_view latitude, std::string_view longitude,

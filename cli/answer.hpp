@@ -142,9 +142,10 @@ void answer_first(std::string_view word, bool six_only, const Settings &settings
 void answer_pair(std::string_view word_a, std::string_view word_b, bool six_only,
                  const Settings &settings, Pair &pair);
 
-// The path between the centres of two sites, in `unit`; `same` when they
-// are one locator.
-void measure(const geo::Site &a, const geo::Site &b, bool same, const Unit &unit, Path &path);
+// The path between the centres of two sites, on the earth and in the unit
+// of the settings; `same` when they are one locator.
+void measure(const geo::Site &a, const geo::Site &b, bool same, const Settings &settings,
+             Path &path);
 
 // Answers a latitude and a longitude with the locator of settings.precision.
 void answer_position(std::string_view latitude, std::string_view longitude,

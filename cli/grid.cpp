@@ -93,8 +93,8 @@ bool answer_grid_pair(std::string_view word_a, std::string_view word_b,
     geo::Subsquare a, b;
     if (!read_station(word_a, pair.a, a) || !read_station(word_b, pair.b, b))
         return false;
-    measure(site_of(pair.a), site_of(pair.b), a.column == b.column && a.row == b.row,
-            *settings.unit, pair);
+    measure(site_of(pair.a), site_of(pair.b), a.column == b.column && a.row == b.row, settings,
+            pair);
     return true;
 }
 

@@ -25,6 +25,9 @@ inline constexpr Unit kilometres = {"km", 1.0};
 struct Settings {
     const Format *format = nullptr;  // --format; null: the run's default
     const Unit *unit = &kilometres;  // --units
+    // --earth=RADIUS: distances on a sphere of this radius (km); 0 for
+    // --earth=sphere, zarv's own sphere of 40009 km round.
+    double earth_radius_km = 0;
     bool long_path = false;  // --long-path: the table shows it too
     bool locate = false;     // --locate: the words are a position
     int precision = 6;       // --precision: of the locator --locate gives

@@ -269,8 +269,11 @@ Site site(double longitude, double latitude)
     return {longitude, latitude, std::sin(phi), std::cos(phi)};
 }
 
-void great_circle(const Site &a, const Site &b, double &distance_km, double &bearing_ab,
-                  double &bearing_ba)
+namespace {
+
+// great_circle's central angle (radians) and courses.
+void central_angle(const Site &a, const Site &b, double &central, double &bearing_ab,
+                   double &bearing_ba)
 {
     const double dlambda = (b.longitude - a.longitude) * degree;
     const double sin_a = a.sin_latitude, cos_a = a.cos_latitude;
@@ -287,8 +290,7 @@ void great_circle(const Site &a, const Site &b, double &distance_km, double &bea
     const double north_at_b = cos_b * sin_a - sin_b * cos_a * cos_dl;
     const double along = sin_a * sin_b + cos_a * cos_b * cos_dl;
 
-    const double central = std::atan2(std::hypot(east_at_a, north_at_a), along);
-    distance_km = central * earth_circumference_km / 2.0 / pi;
+    central = std::atan2(std::hypot(east_at_a, north_at_a), along);
 
     // Selections made by multiplying with a condition's 0 or 1, which
     // compiles without a branch: random courses would mispredict one in
@@ -303,6 +305,29 @@ void great_circle(const Site &a, const Site &b, double &distance_km, double &bea
     };
     bearing_ab = course(east_at_a, north_at_a);
     bearing_ba = course(east_at_b, north_at_b);
+}
+
+}  // namespace
+
+void great_circle(const Site &a, const Site &b, double &distance_km, double &bearing_ab,
+                  double &bearing_ba)
+{
+    double central;
+    central_angle(a, b, central, bearing_ab, bearing_ba);
+    distance_km = central * earth_circumference_km / 2.0 / pi;
+}
+
+void great_circle(const Site &a, const Site &b, double radius_km, double &distance_km,
+                  double &bearing_ab, double &bearing_ba)
+{
+    double central;
+    central_angle(a, b, central, bearing_ab, bearing_ba);
+    distance_km = central * radius_km;
+}
+
+double circumference(double radius_km)
+{
+    return 2 * pi * radius_km;
 }
 
 void great_circle(double longitude_a, double latitude_a, double longitude_b,
@@ -377,13 +402,20 @@ int encode_locator(std::string_view latitude, std::string_view longitude, int pr
 void long_path(double distance_km, double bearing_ab, double bearing_ba,
                double &long_km, double &long_ab, double &long_ba)
 {
+    long_path(distance_km, earth_circumference_km, bearing_ab, bearing_ba, long_km, long_ab,
+              long_ba);
+}
+
+void long_path(double distance_km, double circumference_km, double bearing_ab,
+               double bearing_ba, double &long_km, double &long_ab, double &long_ba)
+{
     // Subtracting 180 from a course of 180 or more is exact; adding 180 to
     // one just short of 180 can round up to 360 itself, which is 0.
     const auto about = [](double c) {
         const double turned = c + (180.0 - 360.0 * static_cast<double>(c >= 180.0));
         return turned - 360.0 * static_cast<double>(turned >= 360.0);
     };
-    long_km = earth_circumference_km - distance_km;
+    long_km = circumference_km - distance_km;
     long_ab = about(bearing_ab);
     long_ba = about(bearing_ba);
 }

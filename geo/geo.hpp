@@ -103,6 +103,14 @@ Site site(double longitude, double latitude);
 void great_circle(const Site &a, const Site &b, double &distance_km, double &bearing_ab,
                   double &bearing_ba);
 
+// The same on a sphere of any radius (km, more than 0): the distance is
+// the radius times the central angle, the courses are great_circle's.
+void great_circle(const Site &a, const Site &b, double radius_km, double &distance_km,
+                  double &bearing_ab, double &bearing_ba);
+
+// The circumference of a sphere of `radius_km`.
+double circumference(double radius_km);
+
 // Subsquares, the areas of six-character locators, along each axis.
 constexpr int subsquares_per_axis = 18 * 10 * 24;
 
@@ -147,6 +155,10 @@ int encode_locator(std::string_view latitude, std::string_view longitude, int pr
 //   long_ab, long_ba  the courses turned about, reduced to [0, 360)
 void long_path(double distance_km, double bearing_ab, double bearing_ba,
                double &long_km, double &long_ab, double &long_ba);
+
+// The same on a sphere of `circumference_km`.
+void long_path(double distance_km, double circumference_km, double bearing_ab,
+               double bearing_ba, double &long_km, double &long_ab, double &long_ba);
 
 }  // namespace geo
 

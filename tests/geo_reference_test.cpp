@@ -170,6 +170,40 @@ TEST(GreatCircle, RandomPairsAgreeWithReference)
     }
 }
 
+// On a sphere of another radius, against GeographicLib's geodesic on that
+// sphere: the distance, and a long path that walks round to B.
+TEST(GreatCircle, SpheresOfAnyRadiusAgreeWithReference)
+{
+    std::mt19937_64 rng(6371);
+    std::uniform_real_distribution<double> lon(-180.0, 180.0), sin_lat(-1.0, 1.0);
+    for (double radius : {6371.0, 6371.291, 6365.0, 0.5, 100000.0}) {
+        const GeographicLib::Geodesic reference(radius, 0.0);
+        for (int i = 0; i < 500; ++i) {
+            const double lon_a = lon(rng), lat_a = std::asin(sin_lat(rng)) * 180 / M_PI;
+            const double lon_b = lon(rng), lat_b = std::asin(sin_lat(rng)) * 180 / M_PI;
+            SCOPED_TRACE(testing::Message() << radius << ": " << lon_a << " " << lat_a
+                                            << " -> " << lon_b << " " << lat_b);
+            double km, ab, ba, long_km, long_ab, long_ba;
+            geo::great_circle(geo::site(lon_a, lat_a), geo::site(lon_b, lat_b), radius, km, ab,
+                              ba);
+            geo::long_path(km, geo::circumference(radius), ab, ba, long_km, long_ab, long_ba);
+            double s12, azi1, azi2;
+            reference.Inverse(lat_a, lon_a, lat_b, lon_b, s12, azi1, azi2);
+            EXPECT_NEAR(km, s12, 1e-12 * radius);
+            // Any course is true at the antipode, and ill-conditioned near it.
+            if (s12 < M_PI * radius * (1 - 1e-6)) {
+                EXPECT_LT(direction_error(ab, wrap360(azi1)), 1e-8);
+            }
+            double lat, lon_end;
+            reference.Direct(lat_a, lon_a, long_ab, long_km, lat, lon_end);
+            EXPECT_NEAR(lat, lat_b, 1e-9);
+            EXPECT_LT(direction_error(lon_end, lon_b), 1e-9);
+            if (HasFailure())
+                return;
+        }
+    }
+}
+
 TEST(LongPath, GoesTheOtherWayRoundToTheSameStation)
 {
     // Walking the long-path course for the long-path distance from each

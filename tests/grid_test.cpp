@@ -163,6 +163,10 @@ TEST(QuickWay, SameBytesAsTheGeneralWayForEveryKindOfLine)
         {"--format=json", "--from=-"},
         {"--format=csv", "--from=-", "--units=nmi"},
         {"--format=json", "--from=JJ00"},
+        {"--format=csv", "--earth=6371"},
+        // Distances too small for the quick way's numbers: the general way
+        // writes those.
+        {"--format=json", "--earth=0.0001", "--units=mi"},
     };
     for (const char *ownzarv : {"jo40hc", "JO40", static_cast<const char *>(nullptr)}) {
         for (const std::vector<const char *> &options : option_sets) {
@@ -192,11 +196,12 @@ TEST(QuickWay, SameBytesAsTheGeneralWayForEveryKindOfLine)
             ASSERT_EQ(got.out.size(), want.out.size());
             ASSERT_TRUE(got.out == want.out);
             // Most lines took the quick way, but for a station A of
-            // another length, which none did.
+            // another length, or distances all below what it writes,
+            // which none did.
             const std::string a = quick.from == nullptr ? "IO91WM"
                                   : std::string(quick.from) == "-" ? (ownzarv ? ownzarv : "")
                                                                    : quick.from;
-            if (a.size() == 6)
+            if (a.size() == 6 && quick.earth_radius_km != 0.0001)
                 EXPECT_GT(quick_answers, 10000);
             else
                 EXPECT_EQ(quick_answers, 0);

@@ -71,6 +71,13 @@ TEST(Options, LeaveTheClassicOutputAloneWhereTheyDoNotApply)
         {{"--units=nmi"}, {}},
         {{"--long-path", "a", "b", "c"}, {"a", "b", "c"}},
         {{"-0.125"}, {"-0.125"}},
+        // The earth shapes distances only: not the default's, not the
+        // centres, not a position's locator, not an error.
+        {{"--earth=sphere", "IO91WM", "JO40HC"}, {"IO91WM", "JO40HC"}},
+        {{"--earth", "6371", "jj00aa"}, {"jj00aa"}},
+        {{"--earth=6371.291", "SA00AA", "JO40HC"}, {"SA00AA", "JO40HC"}},
+        {{"--earth=6365", "--locate", "51.52", "-0.125"}, {"--locate", "51.52", "-0.125"}},
+        {{"--earth=6371", "--format=json", "jj00aa"}, {"--format=json", "jj00aa"}},
     };
     for (Charset charset : both)
         for (const Case &c : cases) {
@@ -109,6 +116,17 @@ TEST(Options, LongPathAndUnitsInTheTable)
          "║ Distance    :     342.3 nmi                ║\n",
          "║ LP bearing  :  280°57' 3\"     107°44'19\"   ║\n"
          "║ LP distance :   21260.9 nmi                ║\n"},
+        // 633.866 km on a sphere of 6367.606 km, 634.204 on one of 6371,
+        // whose long path is 2 pi 6371 less that: 39395.97 km.
+        {{"--earth=6371", "--long-path", "IO91WM", "JO40HC"},
+         "║ Distance    :     634.2 km                 ║\n",
+         "║ LP bearing  :  280°57' 3\"     107°44'19\"   ║\n"
+         "║ LP distance :   39396.0 km                 ║\n"},
+        // The widest numbers the table gets: 100000 km, in km.
+        {{"--earth=100000", "--long-path", "IO91WM", "JO40HC"},
+         "║ Distance    :    9954.5 km                 ║\n",
+         "║ LP bearing  :  280°57' 3\"     107°44'19\"   ║\n"
+         "║ LP distance :  618364.0 km                 ║\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.words));
@@ -130,6 +148,62 @@ TEST(Options, LongPathAndUnitsInTheTable)
     EXPECT_EQ(lines, 11u);
     EXPECT_NE(cp.out.find("\xBA LP distance :   21260.9 nmi                \xBA\n"),
               std::string::npos);
+}
+
+// A sphere of another radius: every distance scales with it, the long
+// path is the rest of its circumference, and no course changes.
+TEST(Options, EarthOfAnyRadiusScalesDistancesOnly)
+{
+    const double pi = 3.141592653589793, default_radius = 40009 / (2 * pi);
+    const std::vector<std::pair<std::string, std::string>> pairs = {
+        {"IO91WM", "JO40HC"}, {"JJ00AA", "JJ00AB"}, {"AA00AA", "RR99XX"},
+        {"JP00AA", "NO59AX"}, {"FN31pr", "QF22le"}, {"JO40", "JO40HC12AB"},
+    };
+    for (const char *radius : {"6371", "6371.291", "6365", "0.5", "100000", "1."}) {
+        for (const auto &p : pairs) {
+            for (const char *unit : {"km", "mi"}) {
+                SCOPED_TRACE(std::string(radius) + " " + p.first + " " + p.second + " " + unit);
+                const json base = parse(run({"--format=json", std::string("--units=") + unit,
+                                             p.first, p.second}));
+                const json other = parse(run({"--format=json", std::string("--earth=") + radius,
+                                              std::string("--units=") + unit, p.first,
+                                              p.second}));
+                const double r = std::stod(radius);
+                const std::string d = std::string("distance_") + unit;
+                const std::string lp = std::string("long_path_distance_") + unit;
+                const double scaled = base[d].get<double>() * r / default_radius;
+                EXPECT_NEAR(other[d].get<double>(), scaled, scaled * 1e-13);
+                const double round = 2 * pi * r / (std::string(unit) == "mi" ? 1.609344 : 1);
+                EXPECT_NEAR(other[lp].get<double>(), round - other[d].get<double>(),
+                            round * 1e-13);
+                for (const char *k : {"bearing_ab", "bearing_ba", "long_path_bearing_ab",
+                                      "long_path_bearing_ba", "a", "b"})
+                    EXPECT_EQ(other[k], base[k]) << k;
+            }
+        }
+    }
+}
+
+TEST(Options, EarthTakesSphereOrAPlainRadius)
+{
+    for (const char *good : {"sphere", "6371", "6371.291", "6371.", ".5", "100000", "0.001",
+                             "0100000"}) {
+        const Outcome r = run({std::string("--earth=") + good, "IO91WM", "JO40HC"});
+        EXPECT_EQ(r.status, 0) << good;
+        EXPECT_EQ(r.err, "") << good;
+    }
+    for (const char *bad : {"", "0", "0.0", "-6371", "+6371", "1e3", "6371km", " 6371",
+                            "6371 ", "inf", "nan", ".", "100000.0001", "Sphere", "SPHERE",
+                            "0x10", "6,371", "1..2", "99999999999999999999999"}) {
+        const Outcome r = run({std::string("--earth=") + bad, "IO91WM", "JO40HC"});
+        EXPECT_EQ(r.status, 2) << bad;
+        EXPECT_EQ(r.out, "") << bad;
+        EXPECT_EQ(r.err, std::string("zarv: invalid value '") + bad +
+                             "' for option '--earth'; valid values are sphere, or a radius in "
+                             "km above 0 and at most 100000\nTry 'zarv --help' for more "
+                             "information.\n")
+            << bad;
+    }
 }
 
 TEST(Options, HelpIsTheUsageTextAndTheOptions)
