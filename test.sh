@@ -3,7 +3,8 @@
 # another: default (warnings as errors, with the Debian package checked by
 # lintian and built twice to compare), sanitize (the same tests under
 # AddressSanitizer and UndefinedBehaviorSanitizer), windows (zarv.exe and
-# the test suites cross-built with mingw-w64 and run under wine), fuzz (a
+# the test suites cross-built with mingw-w64 and run under wine, with
+# GeographicLib built for it from Debian's source package), fuzz (a
 # bounded libFuzzer run of the whole command, ZARV_FUZZ_SECONDS, default
 # 60) and memcheck (a few runs of each mode under valgrind's memcheck).
 # Checks for what it needs first; run as root it installs what is missing
@@ -31,6 +32,7 @@ requirements=(
   "mandoc:command -v mandoc"
   "lintian:command -v lintian"
   "git:command -v git"
+  "dpkg-dev:command -v dpkg-source"
   "mingw-w64:command -v x86_64-w64-mingw32-g++-posix"
   "googletest:test -f /usr/src/googletest/CMakeLists.txt"
   "wine:command -v wine"
@@ -75,6 +77,9 @@ preset() {
 
 preset default
 preset sanitize
+# Debian has no GeographicLib for Windows: it is built from Debian's
+# source package into build-windows/geographiclib, once.
+cmake/geographiclib-mingw.sh
 # Wine keeps its own Windows installation under the build folder.
 preset windows
 

@@ -13,6 +13,9 @@
 
 namespace {
 
+// Not every C library defines M_PI in standard C++.
+constexpr double pi = 3.141592653589793;
+
 // The code page 437 degree sign inside angle texts.
 #define DEG "\xF8"
 
@@ -26,7 +29,7 @@ std::string angle(double value)
 const GeographicLib::Geodesic &sphere()
 {
     static const GeographicLib::Geodesic g(
-        geo::earth_circumference_km / (2 * M_PI), 0.0);
+        geo::earth_circumference_km / (2 * pi), 0.0);
     return g;
 }
 
@@ -160,8 +163,8 @@ TEST(GreatCircle, RandomPairsAgreeWithReference)
     std::uniform_real_distribution<double> sin_lat(-1.0, 1.0);
     for (int i = 0; i < 5000; ++i) {
         // Uniform over the sphere's surface.
-        const double lon_a = lon(rng), lat_a = std::asin(sin_lat(rng)) * 180 / M_PI;
-        const double lon_b = lon(rng), lat_b = std::asin(sin_lat(rng)) * 180 / M_PI;
+        const double lon_a = lon(rng), lat_a = std::asin(sin_lat(rng)) * 180 / pi;
+        const double lon_b = lon(rng), lat_b = std::asin(sin_lat(rng)) * 180 / pi;
         SCOPED_TRACE(testing::Message() << lon_a << " " << lat_a << " -> "
                                         << lon_b << " " << lat_b);
         expect_matches_reference(lon_a, lat_a, lon_b, lat_b);
@@ -179,8 +182,8 @@ TEST(GreatCircle, SpheresOfAnyRadiusAgreeWithReference)
     for (double radius : {6371.0, 6371.291, 6365.0, 0.5, 100000.0}) {
         const GeographicLib::Geodesic reference(radius, 0.0);
         for (int i = 0; i < 500; ++i) {
-            const double lon_a = lon(rng), lat_a = std::asin(sin_lat(rng)) * 180 / M_PI;
-            const double lon_b = lon(rng), lat_b = std::asin(sin_lat(rng)) * 180 / M_PI;
+            const double lon_a = lon(rng), lat_a = std::asin(sin_lat(rng)) * 180 / pi;
+            const double lon_b = lon(rng), lat_b = std::asin(sin_lat(rng)) * 180 / pi;
             SCOPED_TRACE(testing::Message() << radius << ": " << lon_a << " " << lat_a
                                             << " -> " << lon_b << " " << lat_b);
             double km, ab, ba, long_km, long_ab, long_ba;
@@ -191,7 +194,7 @@ TEST(GreatCircle, SpheresOfAnyRadiusAgreeWithReference)
             reference.Inverse(lat_a, lon_a, lat_b, lon_b, s12, azi1, azi2);
             EXPECT_NEAR(km, s12, 1e-12 * radius);
             // Any course is true at the antipode, and ill-conditioned near it.
-            if (s12 < M_PI * radius * (1 - 1e-6)) {
+            if (s12 < pi * radius * (1 - 1e-6)) {
                 EXPECT_LT(direction_error(ab, wrap360(azi1)), 1e-8);
             }
             double lat, lon_end;
