@@ -110,13 +110,32 @@ void measure(const geo::Site &a, const geo::Site &b, bool same, const Settings &
     // two that are not opposite differ by far more than a rounding: the
     // test on the doubles is exact.
     path.antipodal = a.latitude == -b.latitude && std::fabs(a.longitude - b.longitude) == 180.0;
-    const double radius = settings.earth_radius_km;
-    const double round = radius > 0 ? geo::circumference(radius) : geo::earth_circumference_km;
+    const Earth &earth = settings.earth;
+    const double round = earth.kind == Earth::sphere ? geo::circumference(earth.radius_km)
+                                                     : geo::earth_circumference_km;
     double km = 0, long_km = round;
     path.bearing_ab = path.bearing_ba = path.long_bearing_ab = path.long_bearing_ba = 0;
-    if (!same) {
-        if (radius > 0)
-            geo::great_circle(a, b, radius, km, path.bearing_ab, path.bearing_ba);
+    path.long_defined = true;
+    if (earth.kind == Earth::wgs84) {
+        path.long_defined = false;
+        long_km = 0;
+        if (!same) {
+            geo::wgs84_geodesic(a.longitude, a.latitude, b.longitude, b.latitude, km,
+                                path.bearing_ab, path.bearing_ba);
+            if (path.antipodal) {
+                path.long_defined = true;  // as long as the short path
+                long_km = km;
+            } else {
+                path.long_defined =
+                    geo::wgs84_long_path(a.longitude, a.latitude, b.longitude, b.latitude,
+                                         long_km, path.long_bearing_ab, path.long_bearing_ba);
+                if (!path.long_defined)
+                    long_km = 0;
+            }
+        }
+    } else if (!same) {
+        if (earth.kind == Earth::sphere)
+            geo::great_circle(a, b, earth.radius_km, km, path.bearing_ab, path.bearing_ba);
         else
             geo::great_circle(a, b, km, path.bearing_ab, path.bearing_ba);
         geo::long_path(km, round, path.bearing_ab, path.bearing_ba, long_km,

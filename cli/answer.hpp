@@ -47,6 +47,12 @@ struct Path {
     // the arithmetic gives.
     double distance = 0, bearing_ab = 0, bearing_ba = 0;
     double long_distance = 0, long_bearing_ab = 0, long_bearing_ba = 0;
+    // Whether the long path is one path, whose length and courses are
+    // those above: always on a sphere; on the ellipsoid not where many
+    // geodesics tie (one locator twice, or B at or near A's antipode). At
+    // exact antipodes its length is the short path's, and it has no
+    // courses.
+    bool long_defined = true;
 };
 
 // Two locators, A and B. When A is not valid B is not looked at, and the
@@ -59,6 +65,12 @@ struct Pair : Path {
 constexpr bool courses_defined(const Path &path)
 {
     return !path.same && !path.antipodal;
+}
+
+// Whether the long path's courses name the one direction of its path.
+constexpr bool long_courses_defined(const Path &path)
+{
+    return courses_defined(path) && path.long_defined;
 }
 
 // The first error of a pair, A before B, and its station; null when none.

@@ -42,13 +42,13 @@ bool set_precision(Settings &settings, const char *value)
 // amateur is on, and small enough that every distance is written short.
 constexpr double largest_radius_km = 100000;
 
-// "sphere", or a sphere's radius in km as a plain decimal: digits, with
+// "sphere", "wgs84", or a sphere's radius in km as a plain decimal: digits, with
 // a point and more digits after them or not, more than 0 and at most
 // largest_radius_km.
 bool set_earth(Settings &settings, const char *value)
 {
-    if (std::strcmp(value, "sphere") == 0) {
-        settings.earth_radius_km = 0;
+    if (std::strcmp(value, "sphere") == 0 || std::strcmp(value, "wgs84") == 0) {
+        settings.earth = {value[0] == 's' ? Earth::zarv_sphere : Earth::wgs84, 0};
         return true;
     }
     const char *p = value;
@@ -64,7 +64,7 @@ bool set_earth(Settings &settings, const char *value)
     const std::from_chars_result read = std::from_chars(value, p, radius);
     if (read.ptr != p || !(radius > 0 && radius <= largest_radius_km))
         return false;
-    settings.earth_radius_km = radius;
+    settings.earth = {Earth::sphere, radius};
     return true;
 }
 
@@ -100,7 +100,7 @@ const Option options[] = {
     {"long-path", &Settings::long_path, nullptr, nullptr},
     {"units", nullptr, set_units, unit_names},
     {"earth", nullptr, set_earth,
-     [] { return std::string("sphere, or a radius in km above 0 and at most 100000"); }},
+     [] { return std::string("sphere, wgs84, or a radius in km above 0 and at most 100000"); }},
     {"locate", &Settings::locate, nullptr, nullptr},
     {"precision", nullptr, set_precision, [] { return std::string("2, 4, 6, 8, 10"); }},
     {"batch", &Settings::batch, nullptr, nullptr},
@@ -133,11 +133,13 @@ const char *const options_help =
     "  --units=UNIT     distances in km (the default), mi or nmi, e.g.\n"
     "                   zarv --units=mi IO91WM JO40HC\n"
     "  --earth=EARTH    the earth distances are measured on: sphere (the\n"
-    "                   default, 40009 km round), or a sphere of the radius\n"
-    "                   given in km, as other tools take: 6371 (many loggers\n"
-    "                   and libraries), 6371.291 (111.2 km a degree: the IARU\n"
-    "                   Region 1 VHF contest rule, hamlib) or 6365, e.g.\n"
-    "                   zarv --earth=6371 IO91WM JO40HC\n"
+    "                   default, 40009 km round), wgs84 (the ellipsoid of GPS\n"
+    "                   and GIS tools; the long path is its own geodesic), or\n"
+    "                   a sphere of the radius given in km, as other tools\n"
+    "                   take: 6371 (many loggers and libraries), 6371.291\n"
+    "                   (111.2 km a degree: the IARU Region 1 VHF contest\n"
+    "                   rule, hamlib) or 6365, e.g.\n"
+    "                   zarv --earth=wgs84 IO91WM JO40HC\n"
     "  --locate         the two words are a latitude and a longitude in\n"
     "                   decimal degrees (51.52 or 51.52N, -0.125 or 0.125W);\n"
     "                   gives the locator of the area that holds them, e.g.\n"

@@ -22,12 +22,20 @@ struct Unit {
 // Kilometres, the unit of the classic table.
 inline constexpr Unit kilometres = {"km", 1.0};
 
+// The earth distances are measured on (--earth).
+struct Earth {
+    enum Kind {
+        zarv_sphere,  // sphere: zarv's own, 40009 km round
+        sphere,       // RADIUS: a sphere of radius_km
+        wgs84,        // wgs84: the WGS84 ellipsoid
+    } kind = zarv_sphere;
+    double radius_km = 0;
+};
+
 struct Settings {
     const Format *format = nullptr;  // --format; null: the run's default
     const Unit *unit = &kilometres;  // --units
-    // --earth=RADIUS: distances on a sphere of this radius (km); 0 for
-    // --earth=sphere, zarv's own sphere of 40009 km round.
-    double earth_radius_km = 0;
+    Earth earth;             // --earth
     bool long_path = false;  // --long-path: the table shows it too
     bool locate = false;     // --locate: the words are a position
     int precision = 6;       // --precision: of the locator --locate gives

@@ -386,9 +386,13 @@ Answer read_json(const std::string &line, Kind kind, bool lines, const std::stri
         a.texts["b"] = a.texts["locator_b"];
         for (const char *d : {"distance", "long_path_distance"}) {
             const nlohmann::json &v = j[std::string(d) + "_" + unit];
-            if (!v.is_number())
+            // The long path on the ellipsoid may have no length.
+            if (v.is_null() && std::string(d) == "long_path_distance")
+                a.nulls.insert(d);
+            else if (!v.is_number())
                 fail("a JSON distance that is no number", out);
-            a.numbers[d] = v.get<double>();
+            else
+                a.numbers[d] = v.get<double>();
         }
         for (const std::string &c : courses) {
             if (j[c].is_null())
@@ -525,6 +529,8 @@ Answer read_csv(const std::vector<std::string> &row, const std::string &header,
             a.texts[n] = f;
         } else if (f.empty() && n.find("bearing") != std::string::npos) {
             a.nulls.insert(n);
+        } else if (f.empty() && starts_with(n, "long_path_distance_")) {
+            a.nulls.insert("long_path_distance");
         } else if (f.empty()) {
             fail("an empty CSV number", out);
         } else {
@@ -611,7 +617,7 @@ void reference_path(double lat_a, double lon_a, double lat_b, double lon_b, doub
 // without OWNZARV).
 void check_pair(const Answer &ans, bool a_set, const std::string &a_text,
                 std::string_view b_word, bool edges, const std::string &unit,
-                const std::string &out)
+                const zarv::Earth &earth, const std::string &out)
 {
     const std::string a = upper(a_text), b = upper(b_word);
     Grid ga, gb;
@@ -628,19 +634,39 @@ void check_pair(const Answer &ans, bool a_set, const std::string &a_text,
     check_area(ans, gb, "_b", edges, out);
 
     const double per_km = 1 / unit_km.at(unit);
-    const double circumference = circumference_km * per_km;
-    const double distance = number(ans, "distance", out),
-                 long_distance = number(ans, "long_path_distance", out);
-    if (!near(distance + long_distance, circumference, 1e-9 * circumference))
-        fail("short and long path do not make the circumference", out);
+    const bool wgs84 = earth.kind == zarv::Earth::wgs84;
+    // The sphere's circumference; on the ellipsoid, that of zarv's sphere,
+    // which its distances lie near.
+    const double round_km = earth.kind == zarv::Earth::sphere ? 2 * pi * earth.radius_km
+                                                              : circumference_km;
+    const double circumference = round_km * per_km;
+    const double distance = number(ans, "distance", out);
     const char *courses[] = {"bearing_ab", "bearing_ba", "long_path_bearing_ab",
                              "long_path_bearing_ba"};
     const bool undefined = a == b || antipodal(ga, gb);
-    for (const char *c : courses)
-        if (undefined != (ans.nulls.count(c) == 1))
-            fail(undefined ? "a course where every one is as good"
-                           : "no course where there is one",
+    // On the ellipsoid the long path is no one geodesic for one locator
+    // twice, nor where the search finds none near the antipode: then its
+    // courses are null, and its length too but at exact antipodes.
+    const bool long_null = wgs84 && ans.nulls.count("long_path_distance") == 1;
+    if (long_null && !undefined && ans.nulls.count("long_path_bearing_ab") == 0)
+        fail("courses of a long path that has no length", out);
+    for (const char *c : courses) {
+        const bool long_course = std::string(c).rfind("long", 0) == 0;
+        const bool none = undefined || (long_course && long_null);
+        if (none != (ans.nulls.count(c) == 1))
+            fail(none ? "a course where every one is as good" : "no course where there is one",
                  out);
+    }
+    if (!wgs84) {
+        const double long_distance = number(ans, "long_path_distance", out);
+        if (!near(distance + long_distance, circumference, 1e-9 * circumference))
+            fail("short and long path do not make the circumference", out);
+    } else if (!long_null) {
+        const double long_distance = number(ans, "long_path_distance", out);
+        if (!(long_distance >= distance && long_distance < 40076 * per_km))
+            fail("a long path on the ellipsoid shorter than the short one, or more than once round",
+                 out);
+    }
     if (a == b) {
         if (distance != 0)
             fail("a distance between a locator and itself", out);
@@ -650,15 +676,23 @@ void check_pair(const Answer &ans, bool a_set, const std::string &a_text,
     reference_path(number(ans, "latitude_a", out), number(ans, "longitude_a", out),
                    number(ans, "latitude_b", out), number(ans, "longitude_b", out), angle,
                    course_ab, course_ba);
-    if (!near(distance, angle * circumference_km / (2 * pi) * per_km, 1e-3 * per_km))
+    const double sphere_distance = angle * round_km / (2 * pi) * per_km;
+    // The ellipsoid's distances differ from the sphere's by less than 1%.
+    if (!near(distance, sphere_distance,
+              wgs84 ? 0.01 * sphere_distance + 1e-3 * per_km : 1e-3 * per_km * round_km /
+                                                                  circumference_km))
         fail("a distance unlike the great circle's", out);
     if (undefined)
         return;
     for (const char *c : courses) {
+        if (ans.nulls.count(c) == 1)
+            continue;
         const double v = number(ans, c, out);
         if (!(v >= 0 && v < 360))
             fail("a course outside [0, 360)", out);
     }
+    if (wgs84)
+        return;
     const double ab = number(ans, "bearing_ab", out), ba = number(ans, "bearing_ba", out);
     if (course_difference(number(ans, "long_path_bearing_ab", out), ab + 180) > 1e-9 ||
         course_difference(number(ans, "long_path_bearing_ba", out), ba + 180) > 1e-9)
@@ -777,7 +811,8 @@ void check_answer(const Run &run, const Answer &a, Kind kind, const std::string_
         const bool from = run.settings.from != nullptr;
         bool set;
         const std::string a_text = station_a(run, from ? run.settings.from : words[0], set);
-        return check_pair(a, set, a_text, from ? words[0] : words[1], edges, run.unit, out);
+        return check_pair(a, set, a_text, from ? words[0] : words[1], edges, run.unit,
+                          run.settings.earth, out);
     }
     case Kind::position:
         return check_position(a, words[0], words[1], run.settings.precision, out);
@@ -1120,7 +1155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         {"--batch", "--from=-"},
         {"--batch", "--from=IO91WM", "--format=json"},
         {"--batch", "--units=nmi", "--earth=0.5"},
-        {"--batch", "--format=json", "--units=mi"},
+        {"--batch", "--format=json", "--units=mi", "--earth=wgs84"},
         {"--batch", "--locate", "--precision=10"},
         {"--batch", "--locate", "--format=json", "--precision=4"},
         {"--batch", "--from=-", "--format=json", "--units=mi"},

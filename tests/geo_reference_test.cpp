@@ -207,6 +207,118 @@ TEST(GreatCircle, SpheresOfAnyRadiusAgreeWithReference)
     }
 }
 
+// WGS84: the short path is GeographicLib's inverse; the long path, walked
+// from A along its course for its length by GeographicLib's Direct, lands
+// on B within a millimetre, goes once round the other way and arrives on
+// the course it gives at B.
+void expect_wgs84_paths(double lon_a, double lat_a, double lon_b, double lat_b)
+{
+    const GeographicLib::Geodesic &wgs84 = GeographicLib::Geodesic::WGS84();
+    double km, ab, ba;
+    geo::wgs84_geodesic(lon_a, lat_a, lon_b, lat_b, km, ab, ba);
+    double s12, azi1, azi2;
+    wgs84.Inverse(lat_a, lon_a, lat_b, lon_b, s12, azi1, azi2);
+    EXPECT_NEAR(km * 1000, s12, 1e-9 * s12 + 1e-9);
+    EXPECT_LT(direction_error(ab, wrap360(azi1)), 1e-9);
+    EXPECT_LT(direction_error(ba, wrap360(azi2 + 180)), 1e-9);
+    for (double c : {ab, ba}) {
+        EXPECT_GE(c, 0.0);
+        EXPECT_LT(c, 360.0);
+    }
+
+    double long_km = -1, long_ab = -1, long_ba = -1;
+    if (!geo::wgs84_long_path(lon_a, lat_a, lon_b, lat_b, long_km, long_ab, long_ba)) {
+        // No answer only near the antipode, where many geodesics tie, and
+        // nothing set.
+        EXPECT_GT(km, 19000.0);
+        EXPECT_EQ(long_km, -1);
+        return;
+    }
+    double lat, lon, azi;
+    wgs84.Direct(lat_a, lon_a, long_ab, long_km * 1000, lat, lon, azi);
+    double miss;
+    wgs84.Inverse(lat, lon, lat_b, lon_b, miss);
+    EXPECT_LT(miss, 1e-3);
+    EXPECT_LT(direction_error(long_ba, wrap360(azi + 180)), 1e-9);
+    // Once round the other way: longer than the short path, shorter than
+    // the equator.
+    EXPECT_GT(long_km, km);
+    EXPECT_LT(long_km, 40075.017);
+    for (double c : {long_ab, long_ba}) {
+        EXPECT_GE(c, 0.0);
+        EXPECT_LT(c, 360.0);
+    }
+}
+
+TEST(Wgs84, ShortAndLongPathsOfKnownPairs)
+{
+    struct Case {
+        double lon_a, lat_a, lon_b, lat_b;
+    };
+    const Case cases[] = {
+        {-0.125, 51.520833333333336, 8.625, 50.104166666666664},   // IO91WM JO40HC
+        {0.0416, 0.0208, 0.125, 0.0208},                           // neighbours on the equator
+        {10, 0, 100, 0},                                            // along the equator
+        {10, 0, 170, 0},                                            // far along the equator
+        {0, 89.9, 180, 89.9},                                       // over the pole
+        {0, -89.979, 90, -89.979},                                  // round the south pole
+        {179.9, 10, -179.9, -10},                                   // across the antimeridian
+        {5, 20, 5, 60},                                             // on one meridian
+        {5, 20, 5, -70},
+        {0, 0, 0, 90},                                              // to the pole
+        {-0.125, 51.52, 179.0, -50.0},                              // far, not antipodal
+        {-70, -30, 100, 25},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.lon_a << " " << c.lat_a << " -> " << c.lon_b << " "
+                                        << c.lat_b);
+        expect_wgs84_paths(c.lon_a, c.lat_a, c.lon_b, c.lat_b);
+    }
+}
+
+TEST(Wgs84, RandomPairsWalkTheLongPathToB)
+{
+    std::mt19937_64 rng(84);
+    std::uniform_real_distribution<double> lon(-180.0, 180.0), sin_lat(-1.0, 1.0);
+    int answered = 0;
+    for (int i = 0; i < 3000; ++i) {
+        const double lon_a = lon(rng), lat_a = std::asin(sin_lat(rng)) * 180 / pi;
+        const double lon_b = lon(rng), lat_b = std::asin(sin_lat(rng)) * 180 / pi;
+        SCOPED_TRACE(testing::Message() << lon_a << " " << lat_a << " -> " << lon_b << " "
+                                        << lat_b);
+        expect_wgs84_paths(lon_a, lat_a, lon_b, lat_b);
+        double k, x, y;
+        answered += geo::wgs84_long_path(lon_a, lat_a, lon_b, lat_b, k, x, y) ? 1 : 0;
+        if (HasFailure())
+            return;
+    }
+    // Only pairs near the antipode go unanswered.
+    EXPECT_GT(answered, 2950);
+}
+
+TEST(Wgs84, NoLongPathWhereGeodesicsTie)
+{
+    struct Case {
+        double lon_a, lat_a, lon_b, lat_b;
+    };
+    // The same point, and exact antipodes: on the equator, at the poles
+    // and between; and a point a metre from an antipode.
+    const Case cases[] = {
+        {10, 20, 10, 20},   {10, 0, -170, 0}, {0, 90, 0, -90}, {-0.125, 51.52, 179.875, -51.52},
+        {45, 45, -135, -45}, {10, 0, -170.00001, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.lon_a << " " << c.lat_a << " -> " << c.lon_b << " "
+                                        << c.lat_b);
+        double k = -1, ab = -1, ba = -1;
+        EXPECT_FALSE(geo::wgs84_long_path(c.lon_a, c.lat_a, c.lon_b, c.lat_b, k, ab, ba));
+        EXPECT_EQ(k, -1);
+        double km, x, y;
+        geo::wgs84_geodesic(c.lon_a, c.lat_a, c.lon_b, c.lat_b, km, x, y);
+        EXPECT_TRUE(std::isfinite(km) && std::isfinite(x) && std::isfinite(y));
+    }
+}
+
 TEST(LongPath, GoesTheOtherWayRoundToTheSameStation)
 {
     // Walking the long-path course for the long-path distance from each

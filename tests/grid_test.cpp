@@ -167,6 +167,8 @@ TEST(QuickWay, SameBytesAsTheGeneralWayForEveryKindOfLine)
         // Distances too small for the quick way's numbers: the general way
         // writes those.
         {"--format=json", "--earth=0.0001", "--units=mi"},
+        {"--format=csv", "--earth=wgs84"},
+        {"--format=json", "--earth=wgs84", "--from=-"},
     };
     for (const char *ownzarv : {"jo40hc", "JO40", static_cast<const char *>(nullptr)}) {
         for (const std::vector<const char *> &options : option_sets) {
@@ -201,7 +203,7 @@ TEST(QuickWay, SameBytesAsTheGeneralWayForEveryKindOfLine)
             const std::string a = quick.from == nullptr ? "IO91WM"
                                   : std::string(quick.from) == "-" ? (ownzarv ? ownzarv : "")
                                                                    : quick.from;
-            if (a.size() == 6 && quick.earth_radius_km != 0.0001)
+            if (a.size() == 6 && quick.earth.radius_km != 0.0001)
                 EXPECT_GT(quick_answers, 10000);
             else
                 EXPECT_EQ(quick_answers, 0);

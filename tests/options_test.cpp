@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <GeographicLib/Geodesic.hpp>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -184,23 +185,77 @@ TEST(Options, EarthOfAnyRadiusScalesDistancesOnly)
     }
 }
 
+// The ellipsoid: GeographicLib's geodesic for the short path (GeodSolve -i
+// gives 636087.0828041043 m, 100.914026186232604 and, reversed at B,
+// 287.701793017389662 degrees for these centres), and a long path that
+// walks round to B.
+TEST(Options, Wgs84GivesTheGeodesicsBothWays)
+{
+    const json j = parse(run({"--format=json", "--earth=wgs84", "IO91WM", "JO40HC"}));
+    EXPECT_NEAR(j["distance_km"].get<double>(), 636.0870828041043, 1e-9);
+    EXPECT_NEAR(j["bearing_ab"].get<double>(), 100.914026186232604, 1e-9);
+    EXPECT_NEAR(j["bearing_ba"].get<double>(), 287.701793017389662, 1e-9);
+    double lat, lon, azi;
+    GeographicLib::Geodesic::WGS84().Direct(
+        j["a"]["latitude"].get<double>(), j["a"]["longitude"].get<double>(),
+        j["long_path_bearing_ab"].get<double>(), j["long_path_distance_km"].get<double>() * 1000,
+        lat, lon, azi);
+    double miss;
+    GeographicLib::Geodesic::WGS84().Inverse(lat, lon, j["b"]["latitude"].get<double>(),
+                                             j["b"]["longitude"].get<double>(), miss);
+    EXPECT_LT(miss, 1e-3);
+    EXPECT_NEAR(std::fmod(azi + 180, 360), j["long_path_bearing_ba"].get<double>(), 1e-9);
+    // Positions do not change; miles are the same path.
+    const json sphere = parse(run({"--format=json", "IO91WM", "JO40HC"}));
+    EXPECT_EQ(j["a"], sphere["a"]);
+    EXPECT_EQ(j["b"], sphere["b"]);
+    const json mi = parse(run({"--format=json", "--earth=wgs84", "--units=mi", "IO91WM", "JO40HC"}));
+    EXPECT_DOUBLE_EQ(mi["long_path_distance_mi"].get<double>() * 1.609344,
+                     j["long_path_distance_km"].get<double>());
+
+    // One locator twice: no course, and no long path at all.
+    const json same = parse(run({"--format=json", "--earth=wgs84", "JO40HC", "jo40hc"}));
+    EXPECT_EQ(same["distance_km"], 0.0);
+    for (const char *k : {"bearing_ab", "bearing_ba", "long_path_distance_km",
+                          "long_path_bearing_ab", "long_path_bearing_ba"})
+        EXPECT_TRUE(same[k].is_null()) << k;
+    const Outcome csv = run({"--format=csv", "--earth=wgs84", "JO40HC", "JO40HC"});
+    EXPECT_NE(csv.out.find(",0,,,,,,\n"), std::string::npos) << csv.out;
+    // Exact antipodes: the long path is as long as the short one, and has
+    // no one course.
+    const json opposite = parse(run({"--format=json", "--earth=wgs84", "JJ00AA", "AI09AX"}));
+    EXPECT_EQ(opposite["long_path_distance_km"], opposite["distance_km"]);
+    for (const char *k : {"bearing_ab", "bearing_ba", "long_path_bearing_ab",
+                          "long_path_bearing_ba"})
+        EXPECT_TRUE(opposite[k].is_null()) << k;
+    const Outcome table = run({"--earth=wgs84", "--long-path", "JJ00AA", "AI09AX"});
+    EXPECT_NE(table.out.find("║ LP bearing  :    ?° ?' ?\"       ?° ?' ?\"   ║\n"
+                             "║ LP distance :   20003.9 km                 ║\n"),
+              std::string::npos)
+        << table.out;
+    const Outcome near = run({"--earth=wgs84", "--long-path", "IO91WM", "JO40HC"});
+    EXPECT_NE(near.out.find("║ Distance    :     636.1 km                 ║\n"),
+              std::string::npos)
+        << near.out;
+}
+
 TEST(Options, EarthTakesSphereOrAPlainRadius)
 {
-    for (const char *good : {"sphere", "6371", "6371.291", "6371.", ".5", "100000", "0.001",
-                             "0100000"}) {
+    for (const char *good : {"sphere", "wgs84", "6371", "6371.291", "6371.", ".5", "100000",
+                             "0.001", "0100000"}) {
         const Outcome r = run({std::string("--earth=") + good, "IO91WM", "JO40HC"});
         EXPECT_EQ(r.status, 0) << good;
         EXPECT_EQ(r.err, "") << good;
     }
     for (const char *bad : {"", "0", "0.0", "-6371", "+6371", "1e3", "6371km", " 6371",
-                            "6371 ", "inf", "nan", ".", "100000.0001", "Sphere", "SPHERE",
+                            "6371 ", "inf", "nan", ".", "100000.0001", "Sphere", "SPHERE", "WGS84",
                             "0x10", "6,371", "1..2", "99999999999999999999999"}) {
         const Outcome r = run({std::string("--earth=") + bad, "IO91WM", "JO40HC"});
         EXPECT_EQ(r.status, 2) << bad;
         EXPECT_EQ(r.out, "") << bad;
         EXPECT_EQ(r.err, std::string("zarv: invalid value '") + bad +
-                             "' for option '--earth'; valid values are sphere, or a radius in "
-                             "km above 0 and at most 100000\nTry 'zarv --help' for more "
+                             "' for option '--earth'; valid values are sphere, wgs84, or a "
+                             "radius in km above 0 and at most 100000\nTry 'zarv --help' for more "
                              "information.\n")
             << bad;
     }

@@ -9,7 +9,8 @@
 #   release_test.sh reproducible SOURCE_DIR          two builds, one package
 #   release_test.sh maintainer SOURCE_DIR            a packager's own address
 #   release_test.sh zip BUILD_DIR EXPECTED_DIR WINE  the Windows zip, run
-#   release_test.sh zip-reproducible SOURCE_DIR      two Windows builds, one zip,
+#   release_test.sh zip-reproducible SOURCE_DIR GEOGRAPHICLIB
+#                                                    two Windows builds, one zip,
 #                                                    with the commit's times
 # Exit status 77 means the check could not run here (a tool is missing).
 set -euo pipefail
@@ -129,7 +130,8 @@ zip-reproducible)
   # Packed in two time zones 26 hours apart: the zip shows neither.
   for build in one:ABC+12 two:XYZ-14; do
     dir=$scratch/${build%%:*}
-    cmake -S "$2" -B "$dir" --toolchain "$2/cmake/mingw-w64.cmake" -DBUILD_TESTING=OFF >/dev/null
+    cmake -S "$2" -B "$dir" --toolchain "$2/cmake/mingw-w64.cmake" -DBUILD_TESTING=OFF \
+      "-DZARV_GEOGRAPHICLIB_WINDOWS=$3" >/dev/null
     cmake --build "$dir" -j 2 >/dev/null
     (cd "$dir" && TZ=${build#*:} cpack -G ZIP >/dev/null)
   done

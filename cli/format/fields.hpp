@@ -35,10 +35,18 @@ constexpr Value recurring(double v) { return {Value::Type::recurring, v, nullptr
 constexpr Value text(const char *t) { return {Value::Type::text, 0, t, nullptr, 0}; }
 constexpr Value kept(const KeptNumber &k) { return {Value::Type::kept, 0, nullptr, &k, 0}; }
 
+constexpr Value none() { return {Value::Type::none, 0, nullptr, nullptr, 0}; }
+
 // A pair's course, or none where its courses name no one direction.
 constexpr Value course(const Path &p, double v)
 {
-    return courses_defined(p) ? number(v) : Value{Value::Type::none, 0, nullptr, nullptr, 0};
+    return courses_defined(p) ? number(v) : none();
+}
+
+// The same of the long path.
+constexpr Value long_course(const Path &p, double v)
+{
+    return long_courses_defined(p) ? number(v) : none();
 }
 
 template <class Answer>
@@ -78,9 +86,10 @@ inline constexpr Field<Path> pair_fields[] = {
     {"distance", true, [](const Path &p) { return number(p.distance); }},
     {"bearing_ab", false, [](const Path &p) { return course(p, p.bearing_ab); }},
     {"bearing_ba", false, [](const Path &p) { return course(p, p.bearing_ba); }},
-    {"long_path_distance", true, [](const Path &p) { return number(p.long_distance); }},
-    {"long_path_bearing_ab", false, [](const Path &p) { return course(p, p.long_bearing_ab); }},
-    {"long_path_bearing_ba", false, [](const Path &p) { return course(p, p.long_bearing_ba); }},
+    {"long_path_distance", true,
+     [](const Path &p) { return p.long_defined ? number(p.long_distance) : none(); }},
+    {"long_path_bearing_ab", false, [](const Path &p) { return long_course(p, p.long_bearing_ab); }},
+    {"long_path_bearing_ba", false, [](const Path &p) { return long_course(p, p.long_bearing_ba); }},
 };
 
 inline constexpr Field<Position> position_fields[] = {

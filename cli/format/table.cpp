@@ -68,6 +68,7 @@ constexpr auto table_bearing = cp437("║ Bearing     : %s    %s   ║\n");
 constexpr auto table_distance = cp437("║ Distance    : %9.1lf %-19s║\n");
 constexpr auto table_long_bearing = cp437("║ LP bearing  : %s    %s   ║\n");
 constexpr auto table_long_distance = cp437("║ LP distance : %9.1lf %-19s║\n");
+constexpr auto table_long_unknown = cp437("║ LP distance :         ? %-19s║\n");
 constexpr auto table_bottom = cp437("╚════════════════════════════════════════════╝\n");
 
 constexpr auto position_top = coordinates_top;
@@ -120,10 +121,17 @@ void pair_table(long, const Pair &pair, const Settings &settings, Sink &sink)
     put_line(out, charset, table_bearing.c_str(), ab, ba);
     put_line(out, charset, table_distance.c_str(), pair.distance, unit);
     if (settings.long_path) {
-        geo::angle_text(ab, pair.long_bearing_ab);
-        geo::angle_text(ba, pair.long_bearing_ba);
+        // On the ellipsoid where many geodesics tie, the long path has no
+        // one course, and the same locator twice no length either: its
+        // angles are shown as not known, as is its length.
+        const bool courses = settings.earth.kind != Earth::wgs84 || long_courses_defined(pair);
+        geo::angle_text(ab, courses ? pair.long_bearing_ab : NAN);
+        geo::angle_text(ba, courses ? pair.long_bearing_ba : NAN);
         put_line(out, charset, table_long_bearing.c_str(), ab, ba);
-        put_line(out, charset, table_long_distance.c_str(), pair.long_distance, unit);
+        if (pair.long_defined)
+            put_line(out, charset, table_long_distance.c_str(), pair.long_distance, unit);
+        else
+            put_line(out, charset, table_long_unknown.c_str(), unit);
     }
     put_text(out, charset, table_bottom.c_str());
 }
