@@ -120,17 +120,19 @@ void measure(const geo::Site &a, const geo::Site &b, bool same, const Settings &
         path.long_defined = false;
         long_km = 0;
         if (!same) {
-            geo::wgs84_geodesic(a.longitude, a.latitude, b.longitude, b.latitude, km,
-                                path.bearing_ab, path.bearing_ba);
+            double long_ab, long_ba;
+            const bool found = geo::wgs84_paths(a.longitude, a.latitude, b.longitude,
+                                                b.latitude, km, path.bearing_ab,
+                                                path.bearing_ba, long_km, long_ab, long_ba);
             if (path.antipodal) {
                 path.long_defined = true;  // as long as the short path
                 long_km = km;
+            } else if (found) {
+                path.long_defined = true;
+                path.long_bearing_ab = long_ab;
+                path.long_bearing_ba = long_ba;
             } else {
-                path.long_defined =
-                    geo::wgs84_long_path(a.longitude, a.latitude, b.longitude, b.latitude,
-                                         long_km, path.long_bearing_ab, path.long_bearing_ba);
-                if (!path.long_defined)
-                    long_km = 0;
+                long_km = 0;
             }
         }
     } else if (!same) {

@@ -143,11 +143,18 @@ void wgs84_geodesic(double longitude_a, double latitude_a, double longitude_b,
 // course to the short path's and reaches B the long way round, found by
 // Newton's method to a tenth of a millimetre: its length, its course at A
 // and its course at B towards A. Gives false, and sets nothing, where it
-// is no one geodesic (B at A, or at or near A's antipode, where many
-// geodesics tie) or the search does not come to B within a bounded number
-// of steps.
+// is no one geodesic (B at A, or within about 75 km of A's antipode, where
+// the ellipsoid's geodesics cross and several tie) or the search does not
+// come to B within a bounded number of steps.
 bool wgs84_long_path(double longitude_a, double latitude_a, double longitude_b,
                      double latitude_b, double &long_km, double &long_ab, double &long_ba);
+
+// Both at once, as they share their first steps: the short path always
+// (as wgs84_geodesic gives it), the long path where wgs84_long_path gives
+// one, and the same result.
+bool wgs84_paths(double longitude_a, double latitude_a, double longitude_b, double latitude_b,
+                 double &distance_km, double &bearing_ab, double &bearing_ba, double &long_km,
+                 double &long_ab, double &long_ba);
 
 // Encodes a position written in decimal degrees into the locator of the
 // area that holds it. Each text is a decimal number with an optional sign,

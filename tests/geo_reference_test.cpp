@@ -268,6 +268,7 @@ TEST(Wgs84, ShortAndLongPathsOfKnownPairs)
         {0, 0, 0, 90},                                              // to the pole
         {-0.125, 51.52, 179.0, -50.0},                              // far, not antipodal
         {-70, -30, 100, 25},
+        {10, 0, -168, 1},                                           // 250 km from the antipode
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.lon_a << " " << c.lat_a << " -> " << c.lon_b << " "
@@ -302,10 +303,11 @@ TEST(Wgs84, NoLongPathWhereGeodesicsTie)
         double lon_a, lat_a, lon_b, lat_b;
     };
     // The same point, and exact antipodes: on the equator, at the poles
-    // and between; and a point a metre from an antipode.
+    // and between; and points a metre and 50 km from an antipode.
     const Case cases[] = {
-        {10, 20, 10, 20},   {10, 0, -170, 0}, {0, 90, 0, -90}, {-0.125, 51.52, 179.875, -51.52},
-        {45, 45, -135, -45}, {10, 0, -170.00001, 0},
+        {10, 20, 10, 20},    {10, 0, -170, 0},       {0, 90, 0, -90},
+        {-0.125, 51.52, 179.875, -51.52},            {45, 45, -135, -45},
+        {10, 0, -170.00001, 0}, {10, 0, -169.55, 0}, {10, 30, -170, -29.6},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.lon_a << " " << c.lat_a << " -> " << c.lon_b << " "
