@@ -58,9 +58,6 @@ inline __attribute__((always_inline)) void put_value(std::string &out, const Val
     case Value::Type::kept:
         out.append(value.kept->text, value.kept->length);
         return;
-    case Value::Type::made:
-        out.append(value.text, static_cast<size_t>(value.length));
-        return;
     }
 }
 
@@ -202,8 +199,6 @@ inline __attribute__((always_inline)) char *put_quick(char *w, const Value &valu
         return put_short_number(w, value.number);
     case Value::Type::kept:
         return put_kept(w, *value.kept);
-    case Value::Type::made:
-        return put_made(w, value);
     case Value::Type::none:
         return w;
     case Value::Type::text:
@@ -222,9 +217,6 @@ constexpr int grid_row_room = line_number_room + 2 * 7 +
 
 bool grid_pair_csv(long line, const GridPair &pair, const Settings &, Sink &sink)
 {
-    PathValues path;
-    if (!make_path_values(pair, path))
-        return false;
     char row[grid_row_room];
     char *w = row;
     bool quick = true;
@@ -250,8 +242,10 @@ bool grid_pair_csv(long line, const GridPair &pair, const Settings &, Sink &sink
                 put(get(*station));
         });
     }
-    for (const Value &value : path.value)
-        put(value);
+    each_field<pair_fields>([&](const auto &, auto i) {
+        constexpr auto get = pair_fields[i].value;
+        put(get(pair));
+    });
     if (!quick)
         return false;
     *w++ = ',';

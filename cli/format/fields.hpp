@@ -20,22 +20,20 @@ struct Value {
         recurring,  // a centre or an edge, which recur from answer to answer
         none,       // a course where there is none: null, or an empty field
         text,       // plain letters and digits, as a locator is
-        kept,       // a number's text, kept from answer to answer
-        made,       // a number's text made for this answer: `text`, `length`
+        kept,       // a number's text, made before
     };
     Type type;
     double number;
     const char *text;
     const KeptNumber *kept;
-    int length;
 };
 
-constexpr Value number(double v) { return {Value::Type::number, v, nullptr, nullptr, 0}; }
-constexpr Value recurring(double v) { return {Value::Type::recurring, v, nullptr, nullptr, 0}; }
-constexpr Value text(const char *t) { return {Value::Type::text, 0, t, nullptr, 0}; }
-constexpr Value kept(const KeptNumber &k) { return {Value::Type::kept, 0, nullptr, &k, 0}; }
+constexpr Value number(double v) { return {Value::Type::number, v, nullptr, nullptr}; }
+constexpr Value recurring(double v) { return {Value::Type::recurring, v, nullptr, nullptr}; }
+constexpr Value text(const char *t) { return {Value::Type::text, 0, t, nullptr}; }
+constexpr Value kept(const KeptNumber &k) { return {Value::Type::kept, 0, nullptr, &k}; }
 
-constexpr Value none() { return {Value::Type::none, 0, nullptr, nullptr, 0}; }
+constexpr Value none() { return {Value::Type::none, 0, nullptr, nullptr}; }
 
 // A pair's course, or none where its courses name no one direction.
 constexpr Value course(const Path &p, double v)

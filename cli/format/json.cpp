@@ -70,9 +70,6 @@ inline __attribute__((always_inline)) void put_value(std::string &out, const Val
     case Value::Type::kept:
         out.append(value.kept->text, value.kept->length);
         return;
-    case Value::Type::made:
-        out.append(value.text, static_cast<size_t>(value.length));
-        return;
     }
 }
 
@@ -179,8 +176,6 @@ inline __attribute__((always_inline)) char *put_quick(char *w, const Value &valu
         return put_short_number(w, value.number);
     case Value::Type::kept:
         return put_kept(w, *value.kept);
-    case Value::Type::made:
-        return put_made(w, value);
     case Value::Type::none:
         return put_literal(w, "null");
     case Value::Type::text:
@@ -225,8 +220,7 @@ bool grid_pair_json(long line, const GridPair &pair, const Settings &settings, S
     bool fits_station, fits_pair;
     const MemberName *station_names = member_names<station_fields>(settings, &fits_station);
     const MemberName *pair_names = member_names<pair_fields>(settings, &fits_pair);
-    PathValues path;
-    if (!fits_station || !fits_pair || !make_path_values(pair, path))
+    if (!fits_station || !fits_pair)
         return false;
     char answer[grid_answer_room];
     char *w = answer;
@@ -248,8 +242,12 @@ bool grid_pair_json(long line, const GridPair &pair, const Settings &settings, S
     w = put_literal(w, "},\"b\":{");
     quick = put_quick_members<station_fields>(w, station_names, true, grid(pair.b)) && quick;
     *w++ = '}';
-    quick = put_quick_members<pair_fields>(w, pair_names, false,
-                                           [&path](auto i) { return path.value[i]; }) &&
+    quick = put_quick_members<pair_fields>(
+                w, pair_names, false,
+                [&pair](auto i) {
+                    constexpr auto get = pair_fields[i].value;
+                    return get(pair);
+                }) &&
             quick;
     if (!quick)
         return false;

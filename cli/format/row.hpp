@@ -6,7 +6,6 @@
 
 #include <cstring>
 
-#include "cli/format/fields.hpp"
 #include "text/numbers.hpp"
 
 namespace zarv {
@@ -34,43 +33,6 @@ inline char *put_literal(char *w, const char (&text)[N])
 inline char *put_digits(char *w, long line)
 {
     return put_line_digits(w, line);
-}
-
-// The values of a path's fields with the texts of its numbers made
-// first, each in a place of its own: the processor then works on all of
-// them at once, not on each only once the one before has given the row's
-// end.
-struct PathValues {
-    static constexpr size_t count = std::size(pair_fields);
-    Value value[count];
-    char text[count][short_number_room];
-};
-
-// Makes `values` for `path`; false when a number is not one the quick way
-// writes.
-inline bool make_path_values(const Path &path, PathValues &values)
-{
-    bool quick = true;
-    each_field<pair_fields>([&](const auto &, auto i) {
-        constexpr auto get = pair_fields[i].value;
-        Value &v = values.value[i];
-        v = get(path);
-        if (v.type == Value::Type::number) {
-            const char *end = put_short_number(values.text[i], v.number);
-            quick = quick && end != nullptr;
-            v.type = Value::Type::made;
-            v.text = values.text[i];
-            v.length = end != nullptr ? static_cast<int>(end - values.text[i]) : 0;
-        }
-    });
-    return quick;
-}
-
-// A made text, by a copy of the most it may be.
-inline char *put_made(char *w, const Value &value)
-{
-    std::memcpy(w, value.text, short_number_room);
-    return w + value.length;
 }
 
 }  // namespace zarv
