@@ -1,6 +1,7 @@
 // Maidenhead locator arithmetic: decoding locators and encoding positions,
-// angle texts in degrees, minutes and seconds, and great-circle distance
-// and bearings, short path and long path, on a spherical earth.
+// angle texts in degrees, minutes and seconds, and distance and bearings,
+// short path and long path, on a sphere (zarv's own or of any radius) and
+// on the WGS84 ellipsoid.
 //
 // Angles are in degrees; longitudes are east positive, latitudes north
 // positive. Nothing here writes output or knows about the command line.
