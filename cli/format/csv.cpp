@@ -190,27 +190,17 @@ void position_csv(long line, const Position &position, const Settings &, Sink &s
     out += ",\n";
 }
 
-// A value of a grid pair's row, written the quick way; null for a number
-// the quick way does not write.
+// A value of a grid pair's row, written the quick way (a course where
+// there is none is an empty field); null for a number the quick way does
+// not write.
 inline __attribute__((always_inline)) char *put_quick(char *w, const Value &value)
 {
-    switch (value.type) {
-    case Value::Type::number:
-        return put_short_number(w, value.number);
-    case Value::Type::kept:
-        return put_kept(w, *value.kept);
-    case Value::Type::none:
-        return w;
-    case Value::Type::text:
-    case Value::Type::recurring:
-        break;
-    }
-    return nullptr;
+    return value.type == Value::Type::none ? w : put_quick_number(w, value);
 }
 
 // The most a grid pair's row takes, with the overrun of its last copy:
 // the line number, both locators, both stations' positions and the path.
-constexpr int grid_row_room = line_number_room + 2 * 7 +
+constexpr int grid_row_room = line_digits_room + 2 * 7 +
                               2 * pair_row_fields() * (1 + kept_room) +
                               static_cast<int>(std::size(pair_fields)) * (1 + short_number_room) +
                               2;
@@ -227,7 +217,7 @@ bool grid_pair_csv(long line, const GridPair &pair, const Settings &, Sink &sink
         w = end != nullptr ? end : w;
     };
     if (line > 0) {
-        w = put_digits(w, line);
+        w = put_line_digits(w, line);
         *w++ = ',';
     }
     std::memcpy(w, pair.a.locator, 6);

@@ -172,10 +172,6 @@ void position_json(long line, const Position &position, const Settings &settings
 inline __attribute__((always_inline)) char *put_quick(char *w, const Value &value)
 {
     switch (value.type) {
-    case Value::Type::number:
-        return put_short_number(w, value.number);
-    case Value::Type::kept:
-        return put_kept(w, *value.kept);
     case Value::Type::none:
         return put_literal(w, "null");
     case Value::Type::text:
@@ -184,10 +180,9 @@ inline __attribute__((always_inline)) char *put_quick(char *w, const Value &valu
         std::memcpy(w + 1, value.text, 6);
         w[7] = '"';
         return w + 8;
-    case Value::Type::recurring:
-        break;
+    default:
+        return put_quick_number(w, value);
     }
-    return nullptr;
 }
 
 // Writes the members of `Fields` the quick way, each as `value(i)` gives
@@ -210,7 +205,7 @@ inline __attribute__((always_inline)) bool put_quick_members(char *&w, const Mem
 
 // The most a grid pair's answer takes, with the overrun of its last copy.
 constexpr int station_room = static_cast<int>(std::size(station_fields)) * (name_room + kept_room);
-constexpr int grid_answer_room = 16 + line_number_room + 16 + 2 * station_room +
+constexpr int grid_answer_room = 16 + line_digits_room + 16 + 2 * station_room +
                                  static_cast<int>(std::size(pair_fields)) *
                                      (name_room + short_number_room) +
                                  8;
@@ -227,7 +222,7 @@ bool grid_pair_json(long line, const GridPair &pair, const Settings &settings, S
     *w++ = '{';
     if (line > 0) {
         w = put_literal(w, "\"line\":");
-        w = put_digits(w, line);
+        w = put_line_digits(w, line);
         *w++ = ',';
     }
     // Each field's value by a constant pointer, so that it is inlined.

@@ -6,15 +6,13 @@
 
 #include <cstring>
 
+#include "cli/format/fields.hpp"
 #include "text/numbers.hpp"
 
 namespace zarv {
 
 // The most a kept number's copy touches.
 constexpr int kept_room = sizeof(KeptNumber::text);
-
-// Room for a line number: any long, and a store's overrun.
-constexpr int line_number_room = line_digits_room;
 
 inline char *put_kept(char *w, const KeptNumber &number)
 {
@@ -30,9 +28,18 @@ inline char *put_literal(char *w, const char (&text)[N])
     return w + N - 1;
 }
 
-inline char *put_digits(char *w, long line)
+// A number of a row, made now or kept, written the quick way; null for
+// one the quick way does not write, and for a value that is no number.
+inline __attribute__((always_inline)) char *put_quick_number(char *w, const Value &value)
 {
-    return put_line_digits(w, line);
+    switch (value.type) {
+    case Value::Type::number:
+        return put_short_number(w, value.number);
+    case Value::Type::kept:
+        return put_kept(w, *value.kept);
+    default:
+        return nullptr;
+    }
 }
 
 }  // namespace zarv
