@@ -121,7 +121,8 @@ char *put_short_number(char *out, double value)
 namespace {
 
 // Writes the shortest fixed text of `value` to `text`, which has room for
-// the longest of any double (a denormal's); gives its end.
+// the longest of any double (a denormal's); gives its end. Zero, -0 too,
+// is put_short_number's "0".
 char *shortest(char (&text)[400], double value)
 {
     if (char *end = put_short_number(text, value))
@@ -142,7 +143,6 @@ Kept kept[1 << kept_bits];
 
 void put_number(std::string &out, double value)
 {
-    value += 0.0;  // -0 is written as 0
     // The length form of append: the range form goes the slow way round,
     // through replace.
     char text[400];
@@ -163,14 +163,12 @@ char *put_line_digits(char *out, long value)
 
 void put_line_digits(std::string &out, long value)
 {
-    char text[24];
-    const char *end = std::to_chars(text, text + sizeof text, value).ptr;
-    out.append(text, static_cast<size_t>(end - text));
+    char text[line_digits_room];
+    out.append(text, static_cast<size_t>(put_line_digits(text, value) - text));
 }
 
 bool keep_number(double value, KeptNumber &kept)
 {
-    value += 0.0;  // -0 is written as 0
     char text[400];
     const size_t length = static_cast<size_t>(shortest(text, value) - text);
     if (length > sizeof kept.text)
