@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "text/upper.hpp"
+
 namespace zarv {
 
 namespace {
@@ -57,18 +59,11 @@ bool read_station(std::string_view word, GridStation &station, geo::Subsquare &p
 {
     if (word.size() != 6)
         return false;
-    // All six bytes at once: those from a to z lose the bit of lower case.
+    // All six bytes at once; the seventh and eighth stay 0.
     uint64_t bytes = 0;
     std::memcpy(&bytes, word.data(), 6);
-    constexpr uint64_t ones = 0x0000010101010101, highs = ones * 0x80;
-    // A byte's top bit is set in `above_a` when it is at least 'a' (the
-    // byte's own top bit aside), in `above_z` when it is above 'z'.
-    const uint64_t low7 = bytes & ~highs;
-    const uint64_t above_a = low7 + ones * (0x80 - 'a');
-    const uint64_t above_z = low7 + ones * (0x80 - 'z' - 1);
-    const uint64_t lower = above_a & ~above_z & ~bytes & highs;
-    bytes -= lower >> 2;  // 0x80 >> 2 is 0x20, the bit of lower case
-    std::memcpy(station.locator, &bytes, 7);  // the seventh byte is 0
+    bytes = upper_letters(bytes);
+    std::memcpy(station.locator, &bytes, 7);
     if (!geo::read_subsquare(station.locator, place))
         return false;
     station.column = &column_at(place.column);

@@ -1,3 +1,4 @@
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "cli/run.hpp"
 #include "tests/expected.hpp"
 #include "tests/rows.hpp"
+#include "text/upper.hpp"
 
 namespace {
 
@@ -75,6 +77,26 @@ TEST(Output, WordsHeldAsUtf8BecomeCodePage437Characters)
         zarv::put_echo(out, Charset::cp437_of_utf8, "\xBA>%s<\n", c.word);
         EXPECT_EQ(out, std::string("\xBA>") + c.bytes + "<\n");
     }
+}
+
+// Upper-casing eight bytes at once is upper_letter on each: every byte
+// value, in every place of the word, beside every other.
+TEST(Upper, AWordOfBytesIsUpperCasedAsEachByteIs)
+{
+    for (int c = 0; c < 256; ++c)
+        for (int d : {0, 0x60, 0x61, 0x7A, 0x7B, 0x7F, 0x80, 0xE1, 0xFA, 0xFF}) {
+            for (int at = 0; at < 8; ++at) {
+                unsigned char in[8], want[8];
+                for (int i = 0; i < 8; ++i)
+                    in[i] = static_cast<unsigned char>(i == at ? c : d);
+                for (int i = 0; i < 8; ++i)
+                    want[i] = static_cast<unsigned char>(zarv::upper_letter(static_cast<char>(in[i])));
+                uint64_t word;
+                std::memcpy(&word, in, 8);
+                word = zarv::upper_letters(word);
+                ASSERT_EQ(std::memcmp(&word, want, 8), 0) << c << " " << d << " " << at;
+            }
+        }
 }
 
 // Runs the command in-process, as main does, at `now`.
