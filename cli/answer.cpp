@@ -117,23 +117,17 @@ void measure(const geo::Site &a, const geo::Site &b, bool same, const Settings &
     path.bearing_ab = path.bearing_ba = path.long_bearing_ab = path.long_bearing_ba = 0;
     path.long_defined = true;
     if (earth.kind == Earth::wgs84) {
-        path.long_defined = false;
+        // One locator twice has no long path on the ellipsoid; exact
+        // antipodes have one as long as the short path, of no one course.
         long_km = 0;
-        if (!same) {
-            double long_ab, long_ba;
-            const bool found = geo::wgs84_paths(a.longitude, a.latitude, b.longitude,
-                                                b.latitude, km, path.bearing_ab,
-                                                path.bearing_ba, long_km, long_ab, long_ba);
-            if (path.antipodal) {
-                path.long_defined = true;  // as long as the short path
-                long_km = km;
-            } else if (found) {
-                path.long_defined = true;
-                path.long_bearing_ab = long_ab;
-                path.long_bearing_ba = long_ba;
-            } else {
-                long_km = 0;
-            }
+        path.long_defined = !same && geo::wgs84_paths(a.longitude, a.latitude, b.longitude,
+                                                      b.latitude, km, path.bearing_ab,
+                                                      path.bearing_ba, long_km,
+                                                      path.long_bearing_ab,
+                                                      path.long_bearing_ba);
+        if (!same && path.antipodal) {
+            path.long_defined = true;
+            long_km = km;
         }
     } else if (!same) {
         if (earth.kind == Earth::sphere)

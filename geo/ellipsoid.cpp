@@ -46,19 +46,6 @@ constexpr double least_difference_m = 150e3;
 
 }  // namespace
 
-void wgs84_geodesic(double longitude_a, double latitude_a, double longitude_b,
-                    double latitude_b, double &distance_km, double &bearing_ab,
-                    double &bearing_ba)
-{
-    double s12, azi1, azi2;
-    Geodesic::WGS84().Inverse(latitude_a, longitude_a, latitude_b, longitude_b, s12, azi1, azi2);
-    distance_km = s12 / 1000.0;
-    bearing_ab = course_of(azi1);
-    // azi2 is the heading on arrival at B; the course from B to A is its
-    // reverse.
-    bearing_ba = course_of(azi2 + 180.0);
-}
-
 bool wgs84_paths(double longitude_a, double latitude_a, double longitude_b, double latitude_b,
                  double &distance_km, double &bearing_ab, double &bearing_ba, double &long_km,
                  double &long_ab, double &long_ba)
@@ -73,6 +60,8 @@ bool wgs84_paths(double longitude_a, double latitude_a, double longitude_b, doub
                                         azi2, unused, unused, unused, unused);
     distance_km = short_m / 1000.0;
     bearing_ab = course_of(azi1);
+    // azi2 is the heading on arrival at B; the course from B to A is its
+    // reverse.
     bearing_ba = course_of(azi2 + 180.0);
     // From A back to A the geodesics of every course come together.
     if (!(short_m > 0))
@@ -126,18 +115,6 @@ bool wgs84_paths(double longitude_a, double latitude_a, double longitude_b, doub
         const GeodesicLine line = earth.Line(latitude_a, longitude_a, azimuth, caps);
         line.Position(length, lat, lon, azi, m12);
     }
-}
-
-bool wgs84_long_path(double longitude_a, double latitude_a, double longitude_b,
-                     double latitude_b, double &long_km, double &long_ab, double &long_ba)
-{
-    double km, ab, ba, k, x, y;
-    if (!wgs84_paths(longitude_a, latitude_a, longitude_b, latitude_b, km, ab, ba, k, x, y))
-        return false;
-    long_km = k;
-    long_ab = x;
-    long_ba = y;
-    return true;
 }
 
 }  // namespace geo

@@ -131,28 +131,22 @@ bool read_subsquare(const char *text, Subsquare &subsquare);
 // row.
 Area subsquare_area(Subsquare subsquare);
 
-// The geodesic between two positions on the WGS84 ellipsoid, by
-// GeographicLib's inverse (Karney's algorithm): its length, the course at
-// A towards B and the course at B towards A (the reverse of its heading on
-// arrival), each course in [0, 360).
-void wgs84_geodesic(double longitude_a, double latitude_a, double longitude_b,
-                    double latitude_b, double &distance_km, double &bearing_ab,
-                    double &bearing_ba);
-
-// The long path on the WGS84 ellipsoid, which does not close as a great
-// circle does: the geodesic from A that leaves at about the opposite
-// course to the short path's and reaches B the long way round, found by
-// Newton's method to a tenth of a millimetre: its length, its course at A
-// and its course at B towards A. Gives false, and sets nothing, where it
-// is no one geodesic (B at A, or within about 75 km of A's antipode, where
-// the ellipsoid's geodesics cross and several tie) or the search does not
+// The short and the long path between two positions on the WGS84
+// ellipsoid, which share their first steps.
+//
+// The short path is the geodesic of GeographicLib's inverse (Karney's
+// algorithm): its length, the course at A towards B and the course at B
+// towards A (the reverse of its heading on arrival), each course in
+// [0, 360); it is always set.
+//
+// A geodesic on the ellipsoid does not close as a great circle does, so
+// the long path is the geodesic from A that leaves at about the opposite
+// course and reaches B the long way round, found by Newton's method to a
+// tenth of a millimetre: its length, its course at A and its course at B
+// towards A. Gives false, and sets none of these, where it is no one
+// geodesic (B at A, or within about 75 km of A's antipode, where the
+// ellipsoid's geodesics cross and several tie) or the search does not
 // come to B within a bounded number of steps.
-bool wgs84_long_path(double longitude_a, double latitude_a, double longitude_b,
-                     double latitude_b, double &long_km, double &long_ab, double &long_ba);
-
-// Both at once, as they share their first steps: the short path always
-// (as wgs84_geodesic gives it), the long path where wgs84_long_path gives
-// one, and the same result.
 bool wgs84_paths(double longitude_a, double latitude_a, double longitude_b, double latitude_b,
                  double &distance_km, double &bearing_ab, double &bearing_ba, double &long_km,
                  double &long_ab, double &long_ba);

@@ -214,8 +214,9 @@ TEST(GreatCircle, SpheresOfAnyRadiusAgreeWithReference)
 void expect_wgs84_paths(double lon_a, double lat_a, double lon_b, double lat_b)
 {
     const GeographicLib::Geodesic &wgs84 = GeographicLib::Geodesic::WGS84();
-    double km, ab, ba;
-    geo::wgs84_geodesic(lon_a, lat_a, lon_b, lat_b, km, ab, ba);
+    double km = -1, ab = -1, ba = -1, long_km = -1, long_ab = -1, long_ba = -1;
+    const bool long_path =
+        geo::wgs84_paths(lon_a, lat_a, lon_b, lat_b, km, ab, ba, long_km, long_ab, long_ba);
     double s12, azi1, azi2;
     wgs84.Inverse(lat_a, lon_a, lat_b, lon_b, s12, azi1, azi2);
     EXPECT_NEAR(km * 1000, s12, 1e-9 * s12 + 1e-9);
@@ -226,8 +227,7 @@ void expect_wgs84_paths(double lon_a, double lat_a, double lon_b, double lat_b)
         EXPECT_LT(c, 360.0);
     }
 
-    double long_km = -1, long_ab = -1, long_ba = -1;
-    if (!geo::wgs84_long_path(lon_a, lat_a, lon_b, lat_b, long_km, long_ab, long_ba)) {
+    if (!long_path) {
         // No answer only near the antipode, where many geodesics tie, and
         // nothing set.
         EXPECT_GT(km, 19000.0);
@@ -288,8 +288,8 @@ TEST(Wgs84, RandomPairsWalkTheLongPathToB)
         SCOPED_TRACE(testing::Message() << lon_a << " " << lat_a << " -> " << lon_b << " "
                                         << lat_b);
         expect_wgs84_paths(lon_a, lat_a, lon_b, lat_b);
-        double k, x, y;
-        answered += geo::wgs84_long_path(lon_a, lat_a, lon_b, lat_b, k, x, y) ? 1 : 0;
+        double km, ab, ba, k, x, y;
+        answered += geo::wgs84_paths(lon_a, lat_a, lon_b, lat_b, km, ab, ba, k, x, y) ? 1 : 0;
         if (HasFailure())
             return;
     }
@@ -312,12 +312,14 @@ TEST(Wgs84, NoLongPathWhereGeodesicsTie)
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.lon_a << " " << c.lat_a << " -> " << c.lon_b << " "
                                         << c.lat_b);
-        double k = -1, ab = -1, ba = -1;
-        EXPECT_FALSE(geo::wgs84_long_path(c.lon_a, c.lat_a, c.lon_b, c.lat_b, k, ab, ba));
+        double km = -1, x = -1, y = -1, k = -1, ab = -1, ba = -1;
+        EXPECT_FALSE(
+            geo::wgs84_paths(c.lon_a, c.lat_a, c.lon_b, c.lat_b, km, x, y, k, ab, ba));
         EXPECT_EQ(k, -1);
-        double km, x, y;
-        geo::wgs84_geodesic(c.lon_a, c.lat_a, c.lon_b, c.lat_b, km, x, y);
+        EXPECT_EQ(ab, -1);
+        EXPECT_EQ(ba, -1);
         EXPECT_TRUE(std::isfinite(km) && std::isfinite(x) && std::isfinite(y));
+        EXPECT_GE(km, 0);
     }
 }
 
