@@ -42,13 +42,17 @@ bool set_precision(Settings &settings, const char *value)
 // amateur is on, and small enough that every distance is written short.
 constexpr double largest_radius_km = 100000;
 
-// "sphere", "wgs84", or a sphere's radius in km as a plain decimal: digits, with
-// a point and more digits after them or not, more than 0 and at most
-// largest_radius_km.
+// "sphere", "wgs84", or a sphere's radius in km as a plain decimal:
+// digits, with a point and more digits after them or not, more than 0 and
+// at most largest_radius_km.
 bool set_earth(Settings &settings, const char *value)
 {
-    if (std::strcmp(value, "sphere") == 0 || std::strcmp(value, "wgs84") == 0) {
-        settings.earth = {value[0] == 's' ? Earth::zarv_sphere : Earth::wgs84, 0};
+    if (std::strcmp(value, "sphere") == 0) {
+        settings.earth = {Earth::zarv_sphere, 0};
+        return true;
+    }
+    if (std::strcmp(value, "wgs84") == 0) {
+        settings.earth = {Earth::wgs84, 0};
         return true;
     }
     const char *p = value;

@@ -40,9 +40,9 @@ if ! apt-get source --print-uris geographiclib >/dev/null 2>&1; then
     fi
   done >"$work/sources"
   [ -s "$work/sources" ] && cp "$work/sources" "$list.sources"
-  if [ -f /etc/apt/sources.list ] &&
-     grep -E '^deb +[^ ]*debian' /etc/apt/sources.list | sed 's/^deb /deb-src /' >"$work/list"; then
-    cp "$work/list" "$list.list"
+  # Only when it holds a Debian entry, so that no empty list is left.
+  if [ -f /etc/apt/sources.list ] && grep -E '^deb +[^ ]*debian' /etc/apt/sources.list >"$work/list"; then
+    sed 's/^deb /deb-src /' "$work/list" >"$list.list"
   fi
   apt-get update -qq
 fi
