@@ -1,23 +1,18 @@
 #include "cli/batch.hpp"
 
-#include <algorithm>
-#include <cstdlib>
 #include <cstring>
-#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "cli/input.hpp"
 #include "cli/request.hpp"
 #include "cli/status.hpp"
 
 namespace zarv {
 
 namespace {
-
-// Input is read in blocks of this size.
-constexpr size_t read_size = 1 << 16;
 
 // Answers before the kind is known wait for it, up to this many; then the
 // kind is that of one locator.
@@ -115,33 +110,6 @@ void answer_line(Run &run, const char *begin, const char *end)
     if (respond(run.kind, run.line, words, run.settings, run.sink) != exit_report)
         run.status = exit_refused;
 }
-
-// The input not yet answered, at the start of one block of memory that
-// grows to hold the longest line. It grows by realloc, which moves a large
-// block by remapping its pages rather than copying them, so that a line
-// of L bytes costs L bytes once, not twice.
-struct Input {
-    char *data = nullptr;
-    size_t size = 0, capacity = 0;
-    Input() = default;
-    Input(const Input &) = delete;
-    Input &operator=(const Input &) = delete;
-    ~Input() { std::free(data); }
-
-    // Room for at least `more` bytes after the data.
-    char *room(size_t more)
-    {
-        if (capacity - size < more) {
-            const size_t wanted = std::max(capacity * 2, size + more);
-            char *grown = static_cast<char *>(std::realloc(data, wanted));
-            if (grown == nullptr)
-                throw std::bad_alloc();
-            data = grown;
-            capacity = wanted;
-        }
-        return data + size;
-    }
-};
 
 }  // namespace
 

@@ -4,9 +4,20 @@
 // command itself is run_command, and what differs between platforms is in
 // platform.hpp.
 #include <ctime>
+#include <string>
 
 #include "cli/platform/platform.hpp"
 #include "cli/run.hpp"
+
+namespace {
+
+void write_errors(void *, std::string &err)
+{
+    zarv::write_error(err);
+    err.clear();
+}
+
+}  // namespace
 
 int main(int argc, char *argv[])
 {
@@ -18,6 +29,7 @@ int main(int argc, char *argv[])
     streams.read = zarv::read_input;
     streams.waits = zarv::input_waits;
     streams.flush = zarv::write_output;
+    streams.flush_err = write_errors;
     streams.context = &failure;
     streams.out.reserve(1024);  // every output but a long echoed word fits
     int status = zarv::run_command(static_cast<int>(process.argv.size()) - 1,

@@ -79,8 +79,17 @@ bool set_from(Settings &settings, const char *value)
     return true;
 }
 
+// "fill", the default, or "replace".
+bool set_adif(Settings &settings, const char *value)
+{
+    const bool replace = std::strcmp(value, "replace") == 0;
+    settings.adif_replace = replace;
+    return replace || std::strcmp(value, "fill") == 0;
+}
+
 // An option is a flag, which sets its member of the settings, or takes a
-// value, which `apply` reads.
+// value, which `apply` reads; a flag with `apply` may be given a value
+// after "=", which it reads.
 struct Option {
     const char *name;  // without its leading "--"
     bool Settings::*flag;
@@ -109,6 +118,7 @@ const Option options[] = {
     {"precision", nullptr, set_precision, [] { return std::string("2, 4, 6, 8, 10"); }},
     {"batch", &Settings::batch, nullptr, nullptr},
     {"from", nullptr, set_from, nullptr},
+    {"adif", &Settings::adif, set_adif, [] { return std::string("fill, replace"); }},
 };
 
 const Option *find_option(const std::string &name)
@@ -117,6 +127,12 @@ const Option *find_option(const std::string &name)
         if (name == o.name)
             return &o;
     return nullptr;
+}
+
+std::string invalid_value(const Option &option, const std::string &given, const char *value)
+{
+    return option_error("invalid value '" + std::string(value) + "' for option '" + given +
+                        "'; valid values are " + option.values());
 }
 
 }  // namespace
@@ -160,6 +176,15 @@ const char *const options_help =
     "                   --format=json, JSON Lines) with the line number first,\n"
     "                   e.g.\n"
     "                   zarv --batch --from=- <calls.txt >calls.csv\n"
+    "  --adif[=HOW]     read an ADIF log (.adi) on standard input and write it\n"
+    "                   back with the DISTANCE (km) of every contact filled in\n"
+    "                   where it has none (HOW: fill, the default) or made anew\n"
+    "                   (replace), from MY_GRIDSQUARE (or MY_LAT and MY_LON, or\n"
+    "                   --from) to GRIDSQUARE (or VUCC_GRIDS, or LAT and LON),\n"
+    "                   the long path where ANT_PATH is L; every other byte\n"
+    "                   stays; with --format=csv or json, one answer per record\n"
+    "                   instead, e.g.\n"
+    "                   zarv --adif --from=- <log.adi >log-with-distances.adi\n"
     "  --help           this text\n"
     "  --version        the version of zarv\n"
     "  --               every word after it is a locator\n";
@@ -187,8 +212,12 @@ bool read_options(int argc, const char *const argv[], Settings &settings,
             return false;
         }
         if (option->flag != nullptr) {
-            if (equals != nullptr) {
+            if (equals != nullptr && option->apply == nullptr) {
                 error = option_error("option '" + given + "' takes no value");
+                return false;
+            }
+            if (equals != nullptr && !option->apply(settings, equals + 1)) {
+                error = invalid_value(*option, given, equals + 1);
                 return false;
             }
             settings.*option->flag = true;
@@ -206,8 +235,7 @@ bool read_options(int argc, const char *const argv[], Settings &settings,
             return false;
         }
         if (!option->apply(settings, value)) {
-            error = option_error("invalid value '" + std::string(value) + "' for option '" +
-                             given + "'; valid values are " + option->values());
+            error = invalid_value(*option, given, value);
             return false;
         }
     }

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "cli/adif.hpp"
 #include "cli/answer.hpp"
 #include "cli/batch.hpp"
 #include "cli/options.hpp"
@@ -70,6 +71,46 @@ std::string from_fault(const Fault &fault)
     return fault.error == Error::invalid_locator ? "it is no locator" : error_text(fault);
 }
 
+// The message for a station given by --from that is no locator; empty
+// when it is one, or when none is given.
+std::string refused_from(const Settings &settings, bool six_only)
+{
+    if (settings.from == nullptr)
+        return "";
+    Station a;
+    answer_first(settings.from, six_only, settings, a);
+    if (a.error == Error::none)
+        return "";
+    return "invalid value '" + std::string(a.input) + "' for option '--from'; " +
+           from_fault(fault_of(a));
+}
+
+// A log on standard input: written back, or answered in a data format
+// where one is named.
+int start_adif(const Settings &settings, Streams &streams)
+{
+    if (!settings.words.empty())
+        return refuse(streams, "--adif reads its log from standard input, "
+                               "not from the command line");
+    if (settings.batch || settings.locate)
+        return refuse(streams, std::string("--adif and ") +
+                                   (settings.batch ? "--batch" : "--locate") +
+                                   " do not go together");
+    if (settings.long_path)
+        return refuse(streams, "--long-path is for the table; in a log, ANT_PATH "
+                               "chooses the path");
+    if (settings.format != nullptr && settings.format->contact == nullptr)
+        return refuse(streams, std::string("--adif writes the log, csv or json, not the ") +
+                                   settings.format->name);
+    if (settings.format == nullptr && settings.unit->km != kilometres.km)
+        return refuse(streams, "a log's DISTANCE is in km, as ADIF has it; --units is for "
+                               "--format=csv or json");
+    const std::string from = refused_from(settings, false);
+    if (!from.empty())
+        return refuse(streams, from);
+    return run_adif(settings, streams);
+}
+
 }  // namespace
 
 int run_command(int argc, const char *const argv[], const char *ownzarv,
@@ -88,6 +129,8 @@ int run_command(int argc, const char *const argv[], const char *ownzarv,
         return exit_report;
     }
 
+    if (settings.adif)
+        return start_adif(settings, streams);
     if (settings.format == nullptr)
         settings.format = settings.batch ? &csv_format : &table_format;
     const Rules &rules = rules_for(*settings.format);
@@ -99,13 +142,9 @@ int run_command(int argc, const char *const argv[], const char *ownzarv,
                                "not from the command line");
     if (settings.locate && settings.from != nullptr)
         return refuse(streams, "--locate and --from do not go together");
-    if (settings.from != nullptr) {
-        Station a;
-        answer_first(settings.from, rules.six_only, settings, a);
-        if (a.error != Error::none)
-            return refuse(streams, "invalid value '" + std::string(a.input) +
-                                       "' for option '--from'; " + from_fault(fault_of(a)));
-    }
+    const std::string from = refused_from(settings, rules.six_only);
+    if (!from.empty())
+        return refuse(streams, from);
     if (settings.batch)
         return run_batch(settings, streams);
 

@@ -41,6 +41,8 @@ struct Settings {
     int precision = 6;       // --precision: of the locator --locate gives
     bool batch = false;      // --batch: lines of standard input
     const char *from = nullptr;  // --from: station A of every pair
+    bool adif = false;           // --adif: a log on standard input
+    bool adif_replace = false;   // --adif=replace: its distances made anew
     bool help = false;       // --help
     bool version = false;    // --version
     std::vector<const char *> words;  // what is left once options are out

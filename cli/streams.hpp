@@ -19,6 +19,9 @@ struct Streams {
     // Writes `out` and empties it; gives false when writing failed. Null:
     // `out` is kept whole for the caller.
     bool (*flush)(void *context, std::string &out) = nullptr;
+    // Writes `err` and empties it, for a run that names what it meets as
+    // it goes. Null: `err` is kept whole for the caller.
+    void (*flush_err)(void *context, std::string &err) = nullptr;
     void *context = nullptr;
 };
 

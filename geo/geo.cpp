@@ -370,6 +370,103 @@ Area subsquare_area(Subsquare subsquare)
     return area;
 }
 
+namespace {
+
+// Edges of areas of one size that are one line: the smallest area is
+// thousands of times wider than this, and its edges are far nearer than
+// this to their exact values.
+constexpr double same_edge = 1e-9;
+
+bool same_angle(double a, double b)
+{
+    return std::fabs(a - b) < same_edge;
+}
+
+// Meridians, with 180 W the same as 180 E.
+bool same_meridian(double a, double b)
+{
+    const double d = std::fabs(a - b);
+    return d < same_edge || std::fabs(d - 360.0) < same_edge;
+}
+
+bool same_size(const Area &a, const Area &b)
+{
+    return same_angle(a.east - a.west, b.east - b.west) &&
+           same_angle(a.north - a.south, b.north - b.south);
+}
+
+// Two areas of one size in one row, side by side: the meridian between
+// them, the east edge of the western one.
+bool side_by_side(const Area &a, const Area &b, double &meridian)
+{
+    if (!same_angle(a.south, b.south))
+        return false;
+    if (same_meridian(a.east, b.west))
+        meridian = a.east;
+    else if (same_meridian(b.east, a.west))
+        meridian = b.east;
+    else
+        return false;
+    return true;
+}
+
+}  // namespace
+
+bool meeting_point(const Area *areas, int count, double &longitude, double &latitude)
+{
+    if (count != 2 && count != 4)
+        return false;
+    for (int i = 1; i < count; ++i)
+        if (!same_size(areas[0], areas[i]))
+            return false;
+    double meridian;
+    if (count == 2) {
+        const Area &a = areas[0], &b = areas[1];
+        if (side_by_side(a, b, meridian)) {
+            longitude = meridian;
+            latitude = a.latitude;
+            return true;
+        }
+        if (!same_meridian(a.west, b.west))
+            return false;
+        if (same_angle(a.north, b.south))
+            latitude = a.north;
+        else if (same_angle(b.north, a.south))
+            latitude = b.north;
+        else
+            return false;
+        longitude = a.longitude;
+        return true;
+    }
+
+    // Four: two rows of two, side by side, on one meridian, one row on
+    // the other.
+    const Area *south[2], *north[2];
+    int in_south = 0, in_north = 0;
+    double lowest = areas[0].south;
+    for (int i = 1; i < 4; ++i)
+        lowest = std::min(lowest, areas[i].south);
+    for (int i = 0; i < 4; ++i) {
+        if (same_angle(areas[i].south, lowest)) {
+            if (in_south == 2)
+                return false;
+            south[in_south++] = &areas[i];
+        } else {
+            if (in_north == 2)
+                return false;
+            north[in_north++] = &areas[i];
+        }
+    }
+    double upper_meridian;
+    if (in_south != 2 || !side_by_side(*south[0], *south[1], meridian) ||
+        !side_by_side(*north[0], *north[1], upper_meridian) ||
+        !same_meridian(meridian, upper_meridian) || !same_angle(south[0]->north, north[0]->south))
+        return false;
+    longitude = meridian;
+    latitude = south[0]->north;
+    return true;
+}
+
 int encode_locator(std::string_view latitude, std::string_view longitude, int precision,
                    char *locator, double &latitude_value, double &longitude_value)
 {

@@ -131,6 +131,15 @@ bool read_subsquare(const char *text, Subsquare &subsquare);
 // row.
 Area subsquare_area(Subsquare subsquare);
 
+// The point that two or four areas of one size share, as a contact
+// between grids is placed: two side by side or one above the other meet
+// at the middle of their common edge, four in a square of two by two at
+// its middle corner. Areas are neighbours across the meridian of 180
+// degrees too, whose longitude (180) the point then has. Gives false, and
+// sets nothing, for areas that do not meet so (of other counts, of
+// several sizes, the same area twice, or apart).
+bool meeting_point(const Area *areas, int count, double &longitude, double &latitude);
+
 // The short and the long path between two positions on the WGS84
 // ellipsoid, which share their first steps.
 //

@@ -663,4 +663,58 @@ TEST(LongPath, CoursesTurnedAboutStayInRange)
     }
 }
 
+// Grids meet at their common edge's middle or their common corner, and
+// only grids of one size that touch so meet at all.
+TEST(MeetingPoint, EdgesAndCornersOfNeighbours)
+{
+    struct Case {
+        std::vector<const char *> grids;
+        bool meet;
+        double longitude, latitude;
+    };
+    const Case cases[] = {
+        {{"FN31", "FN41"}, true, -72, 41.5},
+        {{"FN41", "FN31"}, true, -72, 41.5},
+        {{"FN31", "FN32"}, true, -73, 42},
+        {{"FN32", "FN31"}, true, -73, 42},
+        {{"FN31", "FN41", "FN32", "FN42"}, true, -72, 42},
+        {{"FN42", "FN31", "FN41", "FN32"}, true, -72, 42},
+        {{"JO", "JP"}, true, 10, 60},
+        {{"IO91WM", "IO91XM"}, true, -1.0 / 12, 51.520833333333336},
+        // Across the meridian of 180 degrees.
+        {{"RK99", "AK09"}, true, 180, 19.5},
+        {{"RK99", "AK09", "RL90", "AL00"}, true, 180, 20},
+        // Apart, twice, of two sizes, or of other counts.
+        {{"FN31", "FN33"}, false, 0, 0},
+        {{"FN31", "FN42"}, false, 0, 0},
+        {{"FN31", "FN31"}, false, 0, 0},
+        {{"FN31", "FN41AA"}, false, 0, 0},
+        {{"FN31", "FN41", "FN51", "FN61"}, false, 0, 0},
+        {{"FN31", "FN41", "FN32", "FN32"}, false, 0, 0},
+        {{"FN31", "FN41", "FN42", "FN52"}, false, 0, 0},
+        {{"FN31", "FN41", "FN32"}, false, 0, 0},
+        {{"FN31"}, false, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.grids));
+        std::vector<geo::Area> areas;
+        for (const char *grid : c.grids) {
+            geo::Area area;
+            ASSERT_EQ(geo::decode_area(grid, area), 0);
+            areas.push_back(area);
+        }
+        double longitude = 99, latitude = 99;
+        ASSERT_EQ(geo::meeting_point(areas.data(), static_cast<int>(areas.size()), longitude,
+                                     latitude),
+                  c.meet);
+        if (c.meet) {
+            EXPECT_EQ(longitude, c.longitude);
+            EXPECT_EQ(latitude, c.latitude);
+        } else {
+            EXPECT_EQ(longitude, 99);
+            EXPECT_EQ(latitude, 99);
+        }
+    }
+}
+
 }  // namespace

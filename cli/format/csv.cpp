@@ -16,17 +16,18 @@ namespace zarv {
 namespace {
 
 // A field is quoted when it holds a comma, a double quote, CR or LF, and
-// its quotes are doubled; its bytes are otherwise written as they are. A
-// long field is written in pieces, the sink handing each on.
-void put_field(Sink &sink, std::string_view text)
+// its quotes are doubled; its bytes are otherwise written as they are.
+// With a sink, a long field is written in pieces, the sink handing each
+// on.
+void put_field(std::string &out, std::string_view text, Sink *sink = nullptr)
 {
-    std::string &out = sink.text;
     const size_t piece = Sink::block_size / 4;
     const bool quoted = text.find_first_of(",\"\r\n") != std::string_view::npos;
     if (quoted)
         out += '"';
     for (size_t at = 0; at < text.size(); at += piece) {
-        sink.spill();
+        if (sink != nullptr)
+            sink->spill();
         const std::string_view part = text.substr(at, piece);
         if (!quoted) {
             out += part;
@@ -40,6 +41,11 @@ void put_field(Sink &sink, std::string_view text)
     }
     if (quoted)
         out += '"';
+}
+
+void put_field(Sink &sink, std::string_view text)
+{
+    put_field(sink.text, text, &sink);
 }
 
 // Inlined where each field is written, so that its type is known there.
@@ -58,6 +64,8 @@ inline __attribute__((always_inline)) void put_value(std::string &out, const Val
     case Value::Type::kept:
         out.append(value.kept->text, value.kept->length);
         return;
+    case Value::Type::input:
+        return put_field(out, value.input);
     }
 }
 
@@ -259,9 +267,32 @@ void fault_csv(long line, Kind kind, const Fault &fault, const Settings &, Sink 
     out += '\n';
 }
 
+// A log's answers: the record's words, each station's fields with its
+// suffix, the path.
+void begin_contacts_csv(const Settings &settings, Sink &sink)
+{
+    std::string &out = sink.text;
+    put_names<contact_head_fields>(out, settings, true);
+    put_names<contact_end_fields>(out, settings, false, "_a");
+    put_names<contact_end_fields>(out, settings, false, "_b");
+    put_names<contact_path_fields>(out, settings, false);
+    out += '\n';
+}
+
+void contact_csv(const Contact &contact, const Settings &, Sink &sink)
+{
+    std::string &out = sink.text;
+    put_values<contact_head_fields>(out, contact, true);
+    put_values<contact_end_fields>(out, contact.a, false);
+    put_values<contact_end_fields>(out, contact.b, false);
+    put_values<contact_path_fields>(out, contact, false);
+    out += '\n';
+}
+
 }  // namespace
 
-const Format csv_format = {"csv",        begin_csv, coordinates_csv, pair_csv,
-                           position_csv, fault_csv, grid_pair_csv};
+const Format csv_format = {"csv",         begin_csv,          coordinates_csv, pair_csv,
+                           position_csv,  fault_csv,          grid_pair_csv,
+                           begin_contacts_csv, contact_csv};
 
 }  // namespace zarv

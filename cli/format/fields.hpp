@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "cli/answer.hpp"
+#include "cli/contact.hpp"
 
 namespace zarv {
 
@@ -21,19 +22,27 @@ struct Value {
         none,       // a course where there is none: null, or an empty field
         text,       // plain letters and digits, as a locator is
         kept,       // a number's text, made before
+        input,      // text as it came, any bytes: escaped as the format wants
     };
     Type type;
     double number;
     const char *text;
     const KeptNumber *kept;
+    std::string_view input;
 };
 
-constexpr Value number(double v) { return {Value::Type::number, v, nullptr, nullptr}; }
-constexpr Value recurring(double v) { return {Value::Type::recurring, v, nullptr, nullptr}; }
-constexpr Value text(const char *t) { return {Value::Type::text, 0, t, nullptr}; }
-constexpr Value kept(const KeptNumber &k) { return {Value::Type::kept, 0, nullptr, &k}; }
+constexpr Value number(double v) { return {Value::Type::number, v, nullptr, nullptr, {}}; }
+constexpr Value recurring(double v) { return {Value::Type::recurring, v, nullptr, nullptr, {}}; }
+constexpr Value text(const char *t) { return {Value::Type::text, 0, t, nullptr, {}}; }
+constexpr Value kept(const KeptNumber &k) { return {Value::Type::kept, 0, nullptr, &k, {}}; }
 
-constexpr Value none() { return {Value::Type::none, 0, nullptr, nullptr}; }
+constexpr Value none() { return {Value::Type::none, 0, nullptr, nullptr, {}}; }
+
+// Text as it came, or none where there is none.
+constexpr Value input(std::string_view t)
+{
+    return t.empty() ? none() : Value{Value::Type::input, 0, nullptr, nullptr, t};
+}
 
 // A pair's course, or none where its courses name no one direction.
 constexpr Value course(const Path &p, double v)
@@ -94,6 +103,52 @@ inline constexpr Field<Position> position_fields[] = {
     {"latitude", false, [](const Position &p) { return number(p.latitude); }},
     {"longitude", false, [](const Position &p) { return number(p.longitude); }},
     {"locator", false, [](const Position &p) { return text(p.locator); }},
+};
+
+// A contact of a log (--adif): its record's own words, both stations, and
+// the path as the other answers give it.
+inline constexpr Field<Contact> contact_head_fields[] = {
+    {"record", false, [](const Contact &c) { return number(static_cast<double>(c.record->number)); }},
+    {"line", false, [](const Contact &c) { return number(static_cast<double>(c.record->line)); }},
+    {"call", false, [](const Contact &c) { return input(c.record->field[Record::call]); }},
+    {"qso_date", false, [](const Contact &c) { return input(c.record->field[Record::qso_date]); }},
+    {"time_on", false, [](const Contact &c) { return input(c.record->field[Record::time_on]); }},
+    {"band", false, [](const Contact &c) { return input(c.record->field[Record::band]); }},
+    {"mode", false, [](const Contact &c) { return input(c.record->field[Record::mode]); }},
+};
+
+// Each station of a contact, where the record placed it.
+inline constexpr Field<ContactEnd> contact_end_fields[] = {
+    {"locator", false,
+     [](const ContactEnd &e) { return e.located ? text(e.locator) : input(e.grids); }},
+    {"latitude", false,
+     [](const ContactEnd &e) { return e.source != nullptr ? number(e.latitude) : none(); }},
+    {"longitude", false,
+     [](const ContactEnd &e) { return e.source != nullptr ? number(e.longitude) : none(); }},
+    {"source", false,
+     [](const ContactEnd &e) { return e.source != nullptr ? text(e.source) : none(); }},
+};
+
+// The path, where it is measured, as a pair's fields give it; the
+// record's own ANT_PATH and DISTANCE (km, as ADIF has it); what is wrong.
+inline constexpr Field<Contact> contact_path_fields[] = {
+    {"distance", true, [](const Contact &c) { return c.measured ? number(c.distance) : none(); }},
+    {"bearing_ab", false,
+     [](const Contact &c) { return c.measured ? course(c, c.bearing_ab) : none(); }},
+    {"bearing_ba", false,
+     [](const Contact &c) { return c.measured ? course(c, c.bearing_ba) : none(); }},
+    {"long_path_distance", true,
+     [](const Contact &c) {
+         return c.measured && c.long_defined ? number(c.long_distance) : none();
+     }},
+    {"long_path_bearing_ab", false,
+     [](const Contact &c) { return c.measured ? long_course(c, c.long_bearing_ab) : none(); }},
+    {"long_path_bearing_ba", false,
+     [](const Contact &c) { return c.measured ? long_course(c, c.long_bearing_ba) : none(); }},
+    {"ant_path", false, [](const Contact &c) { return input(c.record->field[Record::ant_path]); }},
+    {"logged_distance_km", false,
+     [](const Contact &c) { return input(c.record->field[Record::distance]); }},
+    {"error", false, [](const Contact &c) { return input(c.error); }},
 };
 
 // Calls `f` with each field of the list `Fields` in turn, and its index.

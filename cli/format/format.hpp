@@ -8,6 +8,7 @@
 #include <string>
 
 #include "cli/answer.hpp"
+#include "cli/contact.hpp"
 #include "cli/output/sink.hpp"
 #include "cli/settings.hpp"
 
@@ -34,6 +35,10 @@ struct Format {
     // quick way does not write. Null: the format writes every pair by
     // `pair`.
     bool (*grid_pair)(long line, const GridPair &pair, const Settings &settings, Sink &out);
+    // The answer to one record of a log (--adif), and what comes once
+    // before the first. Null: the format answers no log.
+    void (*begin_contacts)(const Settings &settings, Sink &out);
+    void (*contact)(const Contact &contact, const Settings &settings, Sink &out);
 };
 
 extern const Format table_format;

@@ -16,17 +16,18 @@ namespace {
 
 // A JSON string of `text`: quotes, backslashes and control bytes escaped,
 // each maximal subpart of an ill-formed UTF-8 sequence replaced by one
-// U+FFFD. A long text is written in pieces, the sink handing each on.
-void put_string(Sink &sink, std::string_view text)
+// U+FFFD. With a sink, a long text is written in pieces, the sink handing
+// each on.
+void put_string(std::string &out, std::string_view text, Sink *sink = nullptr)
 {
-    std::string &out = sink.text;
     out += '"';
     const char *s = text.data();
     const size_t n = text.size();
     size_t piece_end = 0;
     for (size_t i = 0; i < n;) {
         if (i >= piece_end) {
-            sink.spill();
+            if (sink != nullptr)
+                sink->spill();
             piece_end = i + Sink::block_size / 8;
         }
         const unsigned char c = byte_at(s, i);
@@ -50,6 +51,11 @@ void put_string(Sink &sink, std::string_view text)
     out += '"';
 }
 
+void put_string(Sink &sink, std::string_view text)
+{
+    put_string(sink.text, text, &sink);
+}
+
 // Inlined where each field is written, so that its type is known there.
 inline __attribute__((always_inline)) void put_value(std::string &out, const Value &value)
 {
@@ -70,6 +76,8 @@ inline __attribute__((always_inline)) void put_value(std::string &out, const Val
     case Value::Type::kept:
         out.append(value.kept->text, value.kept->length);
         return;
+    case Value::Type::input:
+        return put_string(out, value.input);
     }
 }
 
@@ -268,9 +276,27 @@ void fault_json(long line, Kind, const Fault &fault, const Settings &, Sink &sin
     out += "}\n";
 }
 
+void begin_contacts_json(const Settings &, Sink &) {}
+
+// A log's answer, one object a record: its words, each station, the path.
+void contact_json(const Contact &contact, const Settings &settings, Sink &sink)
+{
+    std::string &out = sink.text;
+    out += '{';
+    put_members<contact_head_fields>(out, contact, settings, true);
+    out += ",\"a\":{";
+    put_members<contact_end_fields>(out, contact.a, settings, true);
+    out += "},\"b\":{";
+    put_members<contact_end_fields>(out, contact.b, settings, true);
+    out += '}';
+    put_members<contact_path_fields>(out, contact, settings, false);
+    out += "}\n";
+}
+
 }  // namespace
 
-const Format json_format = {"json",        begin_json, coordinates_json, pair_json,
-                            position_json, fault_json, grid_pair_json};
+const Format json_format = {"json",        begin_json,          coordinates_json, pair_json,
+                            position_json, fault_json,          grid_pair_json,
+                            begin_contacts_json, contact_json};
 
 }  // namespace zarv

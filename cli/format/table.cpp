@@ -184,6 +184,7 @@ void fault_table(long, Kind, const Fault &fault, const Settings &settings, Sink 
 }  // namespace
 
 const Format table_format = {"table", begin_table, coordinates_table, pair_table,
-                             position_table, fault_table, nullptr};
+                             position_table, fault_table, nullptr,
+                             nullptr,        nullptr};
 
 }  // namespace zarv

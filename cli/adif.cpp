@@ -1,0 +1,329 @@
+#include "cli/adif.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/contact.hpp"
+#include "cli/format/format.hpp"
+#include "cli/input.hpp"
+#include "cli/status.hpp"
+#include "text/adif.hpp"
+
+namespace zarv {
+
+namespace {
+
+// Standard error is handed on once it holds this much.
+constexpr size_t err_block = 1 << 12;
+
+// A stretch of the pending text, by its offsets from where it begins, as
+// reading more may move the text.
+struct Span {
+    size_t at = 0, size = 0;
+};
+
+// A DISTANCE field of the pending record.
+struct DistanceField {
+    size_t tag;     // its '<'
+    Span name, type;
+    size_t end;     // past its data
+    bool empty;
+};
+
+// The state of a run between its pieces. The pending text, read and not
+// yet written, begins at the start of the input's block: a header or a
+// record being read, or whatever text follows the last.
+struct Log {
+    Log(const Settings &settings, Streams &streams, Sink &sink)
+        : settings(settings), streams(streams), sink(sink)
+    {
+    }
+    const Settings &settings;
+    Streams &streams;
+    Sink &sink;
+    bool report = false;   // answers in a data format instead of the log
+    int status = exit_report;
+    long records = 0;      // records answered
+    long line = 1;         // the line where the pending text begins
+    bool lenient = false;  // the pending text may be a header's free text
+    bool said_characters = false;
+    bool passing = false;  // the rest is written back as it is, unread
+
+    // The pending record.
+    Span field[Record::names];
+    std::vector<DistanceField> distances;
+    size_t first_tag = 0;    // its first field's '<'
+    size_t fields = 0;       // how many fields it has
+    size_t last_end = 0;     // past its last field's data
+};
+
+// Lines begin at each LF.
+long lines_in(const char *text, size_t size)
+{
+    return static_cast<long>(std::count(text, text + size, '\n'));
+}
+
+// Writes `size` bytes as they are, handed on in blocks.
+void pass(Sink &sink, const char *text, size_t size)
+{
+    while (size > 0) {
+        const size_t piece = std::min(size, Sink::block_size);
+        sink.text.append(text, piece);
+        sink.spill();
+        text += piece;
+        size -= piece;
+    }
+}
+
+void say(Log &log, long line, const std::string &what, long record = 0)
+{
+    std::string &err = log.streams.err;
+    err += "zarv: ";
+    if (record > 0) {
+        err += "record " + std::to_string(record) + " (line " + std::to_string(line) + "): ";
+    } else {
+        err += "line " + std::to_string(line) + ": ";
+    }
+    err += what;
+    err += '\n';
+    if (log.streams.flush_err != nullptr && err.size() >= err_block)
+        log.streams.flush_err(log.streams.context, err);
+}
+
+void forget_record(Log &log)
+{
+    for (Span &s : log.field)
+        s = {};
+    log.distances.clear();
+    log.fields = 0;
+}
+
+void note_field(Log &log, const char *text, const AdifPiece &piece)
+{
+    const auto span = [text](std::string_view v) {
+        return Span{static_cast<size_t>(v.data() - text), v.size()};
+    };
+    if (log.fields++ == 0)
+        log.first_tag = static_cast<size_t>(piece.tag - text);
+    log.last_end = static_cast<size_t>(piece.end - text);
+    const Record::Name name = record_name(piece.name);
+    if (name == Record::distance)
+        log.distances.push_back({static_cast<size_t>(piece.tag - text), span(piece.name),
+                                 span(piece.type), log.last_end, piece.data.empty()});
+    if (name != Record::names && log.field[name].size == 0 && !piece.data.empty())
+        log.field[name] = span(piece.data);
+}
+
+// The distance as ADIF's Number with one decimal.
+std::string distance_text(double km)
+{
+    char text[32];
+    const std::to_chars_result r =
+        std::to_chars(text, text + sizeof text, km, std::chars_format::fixed, 1);
+    return std::string(text, r.ptr);
+}
+
+// A DISTANCE field's tag for `value`, with the name and type as written.
+void put_distance(std::string &out, std::string_view name, std::string_view type,
+                  const std::string &value)
+{
+    out += '<';
+    out += name;
+    out += ':';
+    out += std::to_string(value.size());
+    if (!type.empty()) {
+        out += ':';
+        out += type;
+    }
+    out += '>';
+    out += value;
+}
+
+// Where a record has no <EOR>.
+constexpr size_t no_eor = static_cast<size_t>(-1);
+
+// Answers the pending record, which ends at `end`: past its <EOR>, which
+// is at `eor`, or at the end of the log where it has none (no_eor); and
+// writes it.
+void answer_record(Log &log, const char *text, size_t eor, size_t end)
+{
+    Record record;
+    record.number = ++log.records;
+    record.line = log.line + lines_in(text, log.first_tag);
+    for (int n = 0; n < Record::names; ++n)
+        record.field[n] = std::string_view(text + log.field[n].at, log.field[n].size);
+    const auto view = [text](Span s) { return std::string_view(text + s.at, s.size); };
+
+    // What --adif=fill keeps is not looked at.
+    const bool kept = !log.settings.adif_replace && !record.field[Record::distance].empty();
+    if (kept && !log.report)
+        return pass(log.sink, text, end);
+    Contact contact;
+    answer_contact(record, log.settings, contact);
+    if (log.report) {
+        log.settings.format->contact(contact, log.settings, log.sink);
+        if (!contact.error.empty())
+            log.status = exit_refused;
+        return;
+    }
+    double km;
+    if (!contact_distance(contact, km)) {
+        say(log, record.line, contact.error, record.number);
+        log.status = exit_refused;
+        return pass(log.sink, text, end);
+    }
+    const std::string value = distance_text(km);
+    std::string &out = log.sink.text;
+    if (log.distances.empty()) {
+        // A new field goes before the <EOR>, in its case, or after the
+        // last field.
+        const size_t at = eor != no_eor ? eor : log.last_end;
+        const bool lower = eor != no_eor && text[eor + 1] == 'e';
+        pass(log.sink, text, at);
+        put_distance(out, lower ? "distance" : "DISTANCE", "", value);
+        return pass(log.sink, text + at, end - at);
+    }
+    size_t from = 0;
+    for (const DistanceField &d : log.distances) {
+        pass(log.sink, text + from, d.tag - from);
+        put_distance(out, view(d.name), view(d.type), value);
+        from = d.end;
+    }
+    pass(log.sink, text + from, end - from);
+}
+
+// The text up to `end` is done with: written, and its lines counted.
+void done_with(Log &log, Input &input, size_t end)
+{
+    log.line += lines_in(input.data, end);
+    input.size -= end;
+    std::memmove(input.data, input.data + end, input.size);
+    forget_record(log);
+    log.lenient = false;
+}
+
+// What a fault makes of the rest.
+void fail(Log &log, const char *text, const AdifPiece &piece)
+{
+    static const char *const faults[] = {
+        "a tag with no closing '>'",
+        "a field whose length is not a number",
+        "a field whose data runs past the end of the input",
+    };
+    std::string what = faults[piece.fault];
+    what += log.report ? "; the rest of the log is not read"
+                       : "; the rest of the log is written back as it is";
+    say(log, log.line + lines_in(text, static_cast<size_t>(piece.tag - text)), what);
+    log.status = exit_refused;
+    log.passing = true;
+}
+
+// Takes every whole piece of the input; what is left is the pending
+// text's start, and `scan` where the search for the next piece resumes.
+void take(Log &log, Input &input, size_t &scan, bool at_end)
+{
+    while (!log.passing) {
+        const char *text = input.data;
+        AdifPiece piece;
+        next_adif_piece(text + scan, text + input.size, at_end, log.lenient, piece);
+        switch (piece.kind) {
+        case AdifPiece::more:
+            scan = static_cast<size_t>(piece.tag - text);
+            return;
+        case AdifPiece::unreadable:
+            fail(log, text, piece);
+            continue;
+        case AdifPiece::field:
+            if (piece.by_characters && !log.said_characters) {
+                log.said_characters = true;
+                say(log, log.line + lines_in(text, static_cast<size_t>(piece.tag - text)),
+                    "a field's length counts characters, not bytes; so it is read here "
+                    "and wherever bytes would cut a character");
+            }
+            note_field(log, text, piece);
+            scan = static_cast<size_t>(piece.end - text);
+            continue;
+        case AdifPiece::end_of_header:
+        case AdifPiece::end_of_record: {
+            const size_t end = static_cast<size_t>(piece.end - text);
+            if (piece.kind == AdifPiece::end_of_record)
+                answer_record(log, text, static_cast<size_t>(piece.tag - text), end);
+            else if (!log.report)
+                pass(log.sink, text, end);
+            done_with(log, input, end);
+            scan = 0;
+            continue;
+        }
+        case AdifPiece::none:
+            // The last record may go without its <EOR>.
+            if (log.fields > 0)
+                answer_record(log, text, no_eor, input.size);
+            else if (!log.report)
+                pass(log.sink, text, input.size);
+            done_with(log, input, input.size);
+            scan = 0;
+            return;
+        }
+    }
+    // After a fault all of it goes out as it came.
+    if (!log.report)
+        pass(log.sink, input.data, input.size);
+    input.size = 0;
+    scan = 0;
+}
+
+}  // namespace
+
+int run_adif(const Settings &settings, Streams &streams)
+{
+    Sink sink{streams.out, streams.flush, streams.context};
+    Log log(settings, streams, sink);
+    // The log itself, or a data format's answers.
+    log.report = settings.format != nullptr;
+    if (log.report)
+        settings.format->begin_contacts(settings, sink);
+    const auto hand_on = [&] {
+        if (streams.flush_err != nullptr && !streams.err.empty())
+            streams.flush_err(streams.context, streams.err);
+        return sink.drain();
+    };
+    Input input;
+    size_t scan = 0;
+    bool first = true;
+    while (true) {
+        // What is done goes out before a read that would wait, as in a
+        // batch.
+        if (streams.waits != nullptr && streams.waits(streams.context) && !hand_on())
+            return exit_io_error;
+        char *at = input.room(read_size);
+        const long n = streams.read != nullptr ? streams.read(streams.context, at, read_size) : 0;
+        if (n < 0) {
+            // What was read goes out as it came, as far as it goes.
+            if (!log.report)
+                pass(sink, input.data, input.size);
+            hand_on();
+            return exit_io_error;
+        }
+        input.size += static_cast<size_t>(n);
+        // A file whose first byte is no '<' begins with a header, whose
+        // free text may hold any '<'.
+        if (first && input.size > 0) {
+            first = false;
+            log.lenient = input.data[0] != '<';
+        }
+        take(log, input, scan, n == 0);
+        if (sink.failed)
+            return exit_io_error;
+        if (n == 0)
+            break;
+    }
+    if (!hand_on())
+        return exit_io_error;
+    return log.status;
+}
+
+}  // namespace zarv

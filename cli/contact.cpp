@@ -1,0 +1,176 @@
+#include "cli/contact.hpp"
+
+#include <cstring>
+
+#include "text/adif.hpp"
+
+namespace zarv {
+
+namespace {
+
+// The names of Record::Name, in its order, as ADIF writes them.
+constexpr std::string_view names[Record::names] = {
+    "MY_GRIDSQUARE", "MY_GRIDSQUARE_EXT", "MY_LAT", "MY_LON", "GRIDSQUARE", "GRIDSQUARE_EXT",
+    "VUCC_GRIDS",    "LAT",               "LON",    "ANT_PATH", "DISTANCE", "CALL",
+    "QSO_DATE",      "TIME_ON",           "BAND",   "MODE",
+};
+
+std::string quoted(Record::Name name, std::string_view text)
+{
+    std::string words(names[name]);
+    words += " '";
+    words += text;
+    words += '\'';
+    return words;
+}
+
+std::string invalid(Record::Name name, std::string_view text)
+{
+    return "invalid " + quoted(name, text);
+}
+
+// Places `end` by a locator and its extension (the 9th and 10th
+// characters, for a locator of 8); gives the error, or an empty text.
+std::string place_by_locator(const Record &record, Record::Name grid, Record::Name ext,
+                             ContactEnd &end)
+{
+    const std::string_view text = record.field[grid], more = record.field[ext];
+    Station station;
+    answer_station(text, false, station);
+    if (station.error != Error::none)
+        return invalid(grid, text);
+    if (!more.empty()) {
+        char whole[geo::max_locator_length + 1];
+        if (text.size() != 8 || more.size() != 2)
+            return invalid(ext, more);
+        std::memcpy(whole, text.data(), 8);
+        std::memcpy(whole + 8, more.data(), 2);
+        answer_station(std::string_view(whole, 10), false, station);
+        if (station.error != Error::none)
+            return invalid(ext, more);
+    }
+    end.source = names[grid].data();
+    end.located = true;
+    std::memcpy(end.locator, station.locator, sizeof end.locator);
+    end.latitude = station.area.latitude;
+    end.longitude = station.area.longitude;
+    return "";
+}
+
+std::string place_by_position(const Record &record, Record::Name lat, Record::Name lon,
+                              const char *source, ContactEnd &end)
+{
+    const std::string_view latitude = record.field[lat], longitude = record.field[lon];
+    if (latitude.empty())
+        return std::string(names[lon]) + " without " + std::string(names[lat]);
+    if (longitude.empty())
+        return std::string(names[lat]) + " without " + std::string(names[lon]);
+    if (!read_adif_location(latitude, true, end.latitude))
+        return invalid(lat, latitude);
+    if (!read_adif_location(longitude, false, end.longitude))
+        return invalid(lon, longitude);
+    end.source = source;
+    return "";
+}
+
+// VUCC_GRIDS: two or four grids, by commas, where they meet.
+std::string place_by_grids(const Record &record, ContactEnd &end)
+{
+    const std::string_view text = record.field[Record::vucc_grids];
+    geo::Area areas[4];
+    int count = 0;
+    for (size_t at = 0; at <= text.size();) {
+        size_t comma = text.find(',', at);
+        if (comma == std::string_view::npos)
+            comma = text.size();
+        std::string_view grid = text.substr(at, comma - at);
+        while (!grid.empty() && (grid.front() == ' ' || grid.front() == '\t'))
+            grid.remove_prefix(1);
+        while (!grid.empty() && (grid.back() == ' ' || grid.back() == '\t'))
+            grid.remove_suffix(1);
+        Station station;
+        answer_station(grid, false, station);
+        if (count == 4 || station.error != Error::none)
+            return invalid(Record::vucc_grids, text);
+        areas[count++] = station.area;
+        at = comma + 1;
+    }
+    if (!geo::meeting_point(areas, count, end.longitude, end.latitude))
+        return count == 2 || count == 4 ? quoted(Record::vucc_grids, text) + " are not adjacent"
+                                        : invalid(Record::vucc_grids, text);
+    end.source = names[Record::vucc_grids].data();
+    end.grids = text;
+    return "";
+}
+
+std::string place_station(const Record &record, const Settings &settings, ContactEnd &end)
+{
+    if (!record.field[Record::my_gridsquare].empty())
+        return place_by_locator(record, Record::my_gridsquare, Record::my_gridsquare_ext, end);
+    if (!record.field[Record::my_lat].empty() || !record.field[Record::my_lon].empty())
+        return place_by_position(record, Record::my_lat, Record::my_lon, "MY_LAT/MY_LON", end);
+    if (settings.from == nullptr)
+        return "no MY_GRIDSQUARE, no MY_LAT and MY_LON, and no --from";
+    // Checked when the run began.
+    Station station;
+    answer_first(settings.from, false, settings, station);
+    end.source = std::strcmp(settings.from, "-") == 0 ? "OWNZARV" : "--from";
+    end.located = true;
+    std::memcpy(end.locator, station.locator, sizeof end.locator);
+    end.latitude = station.area.latitude;
+    end.longitude = station.area.longitude;
+    return "";
+}
+
+std::string place_other(const Record &record, ContactEnd &end)
+{
+    if (!record.field[Record::gridsquare].empty())
+        return place_by_locator(record, Record::gridsquare, Record::gridsquare_ext, end);
+    if (!record.field[Record::vucc_grids].empty())
+        return place_by_grids(record, end);
+    if (!record.field[Record::lat].empty() || !record.field[Record::lon].empty())
+        return place_by_position(record, Record::lat, Record::lon, "LAT/LON", end);
+    return "no GRIDSQUARE, no VUCC_GRIDS and no LAT and LON";
+}
+
+}  // namespace
+
+Record::Name record_name(std::string_view name)
+{
+    for (int n = 0; n < Record::names; ++n)
+        if (adif_name_is(name, names[n]))
+            return static_cast<Record::Name>(n);
+    return Record::names;
+}
+
+void answer_contact(const Record &record, const Settings &settings, Contact &contact)
+{
+    contact.record = &record;
+    const std::string_view path = record.field[Record::ant_path];
+    if (path.size() == 1 && path[0] != '\0' && std::strchr("LlSsGgOo", path[0]) != nullptr)
+        contact.long_path = path[0] == 'L' || path[0] == 'l';
+    else if (!path.empty())
+        contact.error = invalid(Record::ant_path, path);
+    if (contact.error.empty())
+        contact.error = place_station(record, settings, contact.a);
+    if (contact.error.empty())
+        contact.error = place_other(record, contact.b);
+    if (!contact.error.empty())
+        return;
+    const ContactEnd &a = contact.a, &b = contact.b;
+    measure(geo::site(a.longitude, a.latitude), geo::site(b.longitude, b.latitude),
+            a.latitude == b.latitude && a.longitude == b.longitude, settings, contact);
+    contact.measured = true;
+    if (contact.long_path && !contact.long_defined)
+        contact.error = "no one long path: the stations are at one place, or near opposite";
+}
+
+bool contact_distance(const Contact &contact, double &distance)
+{
+    if (!contact.error.empty())
+        return false;
+    distance = contact.long_path ? contact.long_distance : contact.distance;
+    return true;
+}
+
+}  // namespace zarv

@@ -1,0 +1,79 @@
+// One contact of an ADIF log: the fields of its record that zarv reads,
+// and its answer: where both stations are, as the record says, and the
+// path between them.
+#ifndef ZARV_CLI_CONTACT_HPP
+#define ZARV_CLI_CONTACT_HPP
+
+#include <string>
+#include <string_view>
+
+#include "cli/answer.hpp"
+#include "cli/settings.hpp"
+
+namespace zarv {
+
+// The fields of one record that zarv reads, as written: views into the
+// record's text. Of a name given twice the first counts; a field with no
+// data is as none.
+struct Record {
+    enum Name {
+        my_gridsquare,
+        my_gridsquare_ext,
+        my_lat,
+        my_lon,
+        gridsquare,
+        gridsquare_ext,
+        vucc_grids,
+        lat,
+        lon,
+        ant_path,
+        distance,
+        call,
+        qso_date,
+        time_on,
+        band,
+        mode,
+        names,  // how many there are; of a field zarv does not read
+    };
+    long number = 0;  // counted from 1
+    long line = 0;    // where it begins, counted from 1
+    std::string_view field[names];
+};
+
+// The Name of a field by its name in any case; Record::names for one that
+// zarv does not read.
+Record::Name record_name(std::string_view name);
+
+// One station of a contact, as its record (or --from) places it.
+struct ContactEnd {
+    const char *source = nullptr;  // the field that placed it ("GRIDSQUARE",
+                                   // "LAT/LON", "--from" ...); null: unknown
+    bool located = false;          // placed by a locator: `locator` holds it
+    char locator[geo::max_locator_length + 1] = {};  // upper-cased, with its extension
+    std::string_view grids;        // VUCC_GRIDS as written, when they placed it
+    double latitude = 0, longitude = 0;  // the point: a locator's centre, where
+                                         // grids meet, or the position
+};
+
+// A contact's answer: both stations and their path, or what is wrong.
+struct Contact : Path {
+    const Record *record = nullptr;
+    ContactEnd a, b;        // the station of the log, and the other
+    bool long_path = false;  // ANT_PATH is L: the contact went the long way
+    bool measured = false;   // both stations are placed and the path measured
+    // What is wrong, with the record's words quoted as written; empty when
+    // the path is measured.
+    std::string error;
+};
+
+// Answers one record: its two stations and, where both are known, the
+// path on the earth and in the unit of the settings.
+void answer_contact(const Record &record, const Settings &settings, Contact &contact);
+
+// The distance a contact's ANT_PATH names, in the unit of the settings;
+// false where that path is no one path (the long path, where many tie).
+bool contact_distance(const Contact &contact, double &distance);
+
+}  // namespace zarv
+
+#endif

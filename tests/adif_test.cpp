@@ -1,0 +1,588 @@
+// Logs (--adif): the ADI reader, ADIF's positions, whole logs of the
+// shapes loggers write, read in pieces of every size, and random logs
+// whose every byte must come back. Distances are checked against
+// GeographicLib, the answers in JSON read back by a real parser.
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <GeographicLib/Geodesic.hpp>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "cli/run.hpp"
+#include "cli/streams.hpp"
+#include "geo/geo.hpp"
+#include "text/adif.hpp"
+
+namespace {
+
+using nlohmann::json;
+using zarv::AdifPiece;
+
+// Every piece of `text`, read as a whole, as short words: F:NAME[:TYPE]=DATA
+// (with * where the length counted characters), H, R, or the fault.
+std::string pieces(const std::string &text, bool lenient = false)
+{
+    std::string got;
+    const char *p = text.data(), *end = p + text.size();
+    while (true) {
+        AdifPiece piece;
+        zarv::next_adif_piece(p, end, true, lenient, piece);
+        switch (piece.kind) {
+        case AdifPiece::field:
+            got += "F:" + std::string(piece.name) +
+                   (piece.type.empty() ? "" : ":" + std::string(piece.type)) + "=" +
+                   std::string(piece.data) + (piece.by_characters ? "*" : "") + " ";
+            break;
+        case AdifPiece::end_of_header:
+            got += "H ";
+            break;
+        case AdifPiece::end_of_record:
+            got += "R ";
+            break;
+        case AdifPiece::none:
+            return got;
+        case AdifPiece::more:
+            return got + "more?";
+        case AdifPiece::unreadable: {
+            static const char *const names[] = {"unclosed", "bad_length", "past_end"};
+            return got + names[piece.fault] + "@" + std::to_string(piece.tag - text.data());
+        }
+        }
+        p = piece.end;
+    }
+}
+
+TEST(AdifReader, PiecesOfTheText)
+{
+    struct Case {
+        std::string text, want;
+        bool lenient;
+    };
+    const Case cases[] = {
+        {"<CALL:4>W1AW <eor>", "F:CALL=W1AW R ", false},
+        {"<call:4:s>W1AW<QSO_DATE:8:D>20261222<EoR>", "F:call:s=W1AW F:QSO_DATE:D=20261222 R ", false},
+        {"text <EOH>\n<COMMENT:0><EOR>", "H F:COMMENT= R ", false},
+        {"<CALL:04>W1AWX", "F:CALL=W1AW ", false},
+        // The length holds whatever its data is, tags included.
+        {"<COMMENT:9><EOR>abcd<EOR>", "F:COMMENT=<EOR>abcd R ", false},
+        // A '<' that opens no tag is text, and so is a tag of another name.
+        {"a < b <3 you <> <foo> <,x:1>y <C:1>z<EOR>", "F:C=z R ", false},
+        {"<APP_LOGGER_RATING:1:N>5", "F:APP_LOGGER_RATING:N=5 ", false},
+        {"<CALL:4:>W1AW", "F:CALL=W1AW ", false},
+        // What cannot be read on from.
+        {"<CALL:4>W1AW <BAND:3 20m <EOR>", "F:CALL=W1AW unclosed@13", false},
+        {"<CALL:x>W1AW", "bad_length@0", false},
+        {"<CALL:4x>W1AW", "bad_length@0", false},
+        {"<CALL:>W1AW", "bad_length@0", false},
+        {"<CALL:9>W1AW", "past_end@0", false},
+        {"<CALL:99999999999999999999999999>W1AW", "past_end@0", false},
+        {"<CALL", "unclosed@0", false},
+        {"<CALL:4", "unclosed@0", false},
+        {"x <", "", false},
+        // A header's free text may hold what is no tag.
+        {"made by <http://example.org> <CALL:x> <ADIF_VER:5>3.1.4<EOH>",
+         "F:ADIF_VER=3.1.4 H ", true},
+        {"header <CALL:99>W1AW", "past_end@7", true},
+        // Lengths in characters, where bytes would cut one.
+        {"<COMMENT:5>Gr\xC3\xBC\xC3\x9F" "e <EOR>", "F:COMMENT=Gr\xC3\xBC\xC3\x9F" "e* R ", false},
+        {"<COMMENT:7>Gr\xC3\xBC\xC3\x9F" "e <EOR>", "F:COMMENT=Gr\xC3\xBC\xC3\x9F" "e R ", false},
+        {"<COMMENT:4>Gr\xC3\xBC<EOR>", "F:COMMENT=Gr\xC3\xBC R ", false},
+        {"<COMMENT:3>Gr\xC3\xBC<EOR>", "F:COMMENT=Gr\xC3\xBC* R ", false},
+        // ... but not where characters would take in the next tag, nor
+        // where what is cut is no character.
+        {"<C:3>\xC3\xA9\xC3\xA9<EOR>", "F:C=\xC3\xA9\xC3 R ", false},
+        {"<C:3>Gr\xC3<EOR>", "F:C=Gr\xC3 R ", false},
+        {"<C:2>a\xC3", "F:C=a\xC3 ", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(pieces(c.text, c.lenient), c.want);
+    }
+}
+
+// Read with the text cut short anywhere, the first piece is the one the
+// whole text has, or a call for more; never another piece or a fault.
+TEST(AdifReader, TextCutShortAsksForMore)
+{
+    const std::string texts[] = {
+        "<CALL:4>W1AW <eor>",
+        "free <http://x> text <ADIF_VER:5>3.1.4 <EOH>",
+        "<COMMENT:9><EOR>abcd<EOR>",
+        "<COMMENT:5>Gr\xC3\xBC\xC3\x9F" "e <EOR>",
+        "<C:3>\xC3\xA9\xC3\xA9<EOR>",
+        "<QSO_DATE:8:D>20261222 <CALL:4W1AW <EOR>",
+    };
+    for (const std::string &text : texts)
+        for (bool lenient : {false, true}) {
+            AdifPiece whole;
+            const char *begin = text.data();
+            zarv::next_adif_piece(begin, begin + text.size(), true, lenient, whole);
+            for (size_t cut = 0; cut <= text.size(); ++cut) {
+                SCOPED_TRACE(text + " cut at " + std::to_string(cut));
+                AdifPiece part;
+                zarv::next_adif_piece(begin, begin + cut, false, lenient, part);
+                if (part.kind == AdifPiece::more) {
+                    EXPECT_GE(part.tag, begin);
+                    EXPECT_LE(part.tag, begin + cut);
+                    continue;
+                }
+                EXPECT_EQ(part.kind, whole.kind);
+                EXPECT_EQ(part.tag, whole.tag);
+                EXPECT_EQ(part.end, whole.end);
+                EXPECT_EQ(part.data, whole.data);
+            }
+        }
+}
+
+TEST(AdifReader, LocationsAreReadExactly)
+{
+    struct Case {
+        const char *text;
+        bool latitude;
+        double want;
+    };
+    // The decimals below are the exact values, or start them for more
+    // digits than a double holds.
+    const Case good[] = {
+        {"N051 30.900", true, 51.515},
+        {"W000 07.500", false, -0.125},
+        {"E012 34.567", false, 12.57611666666666666666667},
+        {"S033 52.000", true, -33.86666666666666666666667},
+        {"n090 00.000", true, 90},
+        {"E180 00.000", false, 180},
+        {"w180 00.000", false, -180},
+        {"N000 00.001", true, 0.00001666666666666666666667},
+    };
+    for (const Case &c : good) {
+        SCOPED_TRACE(c.text);
+        double got = 99;
+        ASSERT_TRUE(zarv::read_adif_location(c.text, c.latitude, got));
+        EXPECT_EQ(got, c.want);
+    }
+    double zero = 1;
+    ASSERT_TRUE(zarv::read_adif_location("S000 00.000", true, zero));
+    EXPECT_FALSE(std::signbit(zero));
+
+    const Case bad[] = {
+        {"N090 00.001", true, 0}, {"N091 00.000", true, 0},  {"E180 00.001", false, 0},
+        {"E051 30.900", true, 0}, {"N051 30.900", false, 0}, {"N051 60.000", true, 0},
+        {"N51 30.900", true, 0},  {"N051 30.90", true, 0},   {"N051 30,900", true, 0},
+        {"X051 30.900", true, 0}, {"N051  30.90", true, 0},  {"N051 30.900 ", true, 0},
+        {"", true, 0},            {"51.515", true, 0},       {"N0-1 30.900", true, 0},
+    };
+    for (const Case &c : bad) {
+        double got = 7;
+        EXPECT_FALSE(zarv::read_adif_location(c.text, c.latitude, got)) << c.text;
+        EXPECT_EQ(got, 7) << c.text;
+    }
+}
+
+struct Outcome {
+    std::string out, err;
+    int status = -1;
+};
+
+// Standard input read in pieces of `piece` bytes.
+struct Feed {
+    const std::string &text;
+    size_t at = 0, piece = 1 << 16;
+};
+
+long feed(void *context, char *buffer, unsigned long size)
+{
+    Feed &f = *static_cast<Feed *>(context);
+    const size_t n = std::min({static_cast<size_t>(size), f.piece, f.text.size() - f.at});
+    std::copy_n(f.text.data() + f.at, n, buffer);
+    f.at += n;
+    return static_cast<long>(n);
+}
+
+Outcome run(const std::vector<std::string> &words, const std::string &input,
+            size_t piece = 1 << 16, const char *ownzarv = "jo40hc")
+{
+    std::vector<const char *> argv{"zarv"};
+    for (const std::string &w : words)
+        argv.push_back(w.c_str());
+    argv.push_back(nullptr);
+    Feed f{input, 0, piece};
+    zarv::Streams streams;
+    streams.read = feed;
+    streams.context = &f;
+    Outcome r;
+    r.status = zarv::run_command(static_cast<int>(argv.size()) - 1, argv.data(), ownzarv,
+                                 zarv::Charset::utf8, 0, streams);
+    r.out = streams.out;
+    r.err = streams.err;
+    return r;
+}
+
+std::string read_file(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_TRUE(in) << path;
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+const std::string adif_dir = ZARV_ADIF_DIR;
+
+// Logs as loggers write them: a header of free text and CR LF, names in
+// lower case with types, no header and no final <EOR>, and logs with
+// trouble in them. The same answers, whatever pieces the log comes in.
+TEST(AdifLog, FixturesGiveTheirExactOutput)
+{
+    struct Case {
+        std::vector<std::string> words;
+        const char *log, *want;
+        int status;
+        std::string err;
+    };
+    const std::string troubles =
+        "zarv: record 1 (line 3): invalid GRIDSQUARE 'JN58ZZ'\n"
+        "zarv: record 2 (line 4): no MY_GRIDSQUARE, no MY_LAT and MY_LON, and no --from\n"
+        "zarv: record 3 (line 5): VUCC_GRIDS 'FN31,FN55' are not adjacent\n"
+        "zarv: record 4 (line 6): LAT without LON\n"
+        "zarv: record 5 (line 7): invalid ANT_PATH 'X'\n"
+        "zarv: line 8: a field's length counts characters, not bytes; so it is read here "
+        "and wherever bytes would cut a character\n";
+    const Case cases[] = {
+        {{"--adif"}, "header-crlf.adi", "header-crlf.out", 0, ""},
+        {{"--adif=fill"}, "header-crlf.adi", "header-crlf.out", 0, ""},
+        {{"--adif=replace"}, "header-crlf.adi", "header-crlf.replace.out", 0, ""},
+        {{"--adif"}, "lower-case-types.adi", "lower-case-types.out", 0, ""},
+        {{"--adif", "--from=IO91WM"}, "no-header.adi", "no-header.out", 0, ""},
+        {{"--adif"}, "troubles.adi", "troubles.out", 1,
+         troubles + "zarv: line 9: a field whose data runs past the end of the input; "
+                    "the rest of the log is written back as it is\n"},
+        {{"--adif", "--format=csv"}, "no-header.adi", "no-header.csv", 1, ""},
+        {{"--adif", "--format=json", "--units=mi", "--from=-"}, "lower-case-types.adi",
+         "lower-case-types.jsonl", 0, ""},
+        {{"--format=json", "--from=-", "--adif"}, "troubles.adi", "troubles.jsonl", 1,
+         "zarv: line 8: a field's length counts characters, not bytes; so it is read here "
+         "and wherever bytes would cut a character\n"
+         "zarv: line 9: a field whose data runs past the end of the input; "
+         "the rest of the log is not read\n"},
+    };
+    for (const Case &c : cases) {
+        const std::string log = read_file(adif_dir + "/" + c.log);
+        const std::string want = read_file(adif_dir + "/" + c.want);
+        for (size_t piece : {size_t{1}, size_t{7}, size_t{1} << 16}) {
+            SCOPED_TRACE(testing::PrintToString(c.words) + " < " + c.log + " in pieces of " +
+                         std::to_string(piece));
+            const Outcome r = run(c.words, log, piece);
+            EXPECT_EQ(r.out, want);
+            EXPECT_EQ(r.err, c.err);
+            EXPECT_EQ(r.status, c.status);
+        }
+    }
+}
+
+// Read as ADIF, the log written back has the fields it had, and a
+// DISTANCE where it had none, of the distance the answers give.
+TEST(AdifLog, OutputReadsBackWithTheAnswersDistances)
+{
+    const std::string log = read_file(adif_dir + "/header-crlf.adi");
+    const Outcome written = run({"--adif=replace"}, log);
+    const Outcome answers = run({"--adif", "--format=json"}, log);
+    ASSERT_EQ(written.status, 0);
+    std::vector<std::string> distances;
+    std::string fields;
+    const char *p = written.out.data(), *end = p + written.out.size();
+    for (AdifPiece piece; zarv::next_adif_piece(p, end, true, true, piece),
+                          piece.kind != AdifPiece::none;
+         p = piece.end) {
+        ASSERT_NE(piece.kind, AdifPiece::unreadable);
+        if (piece.kind == AdifPiece::field && zarv::adif_name_is(piece.name, "DISTANCE"))
+            distances.emplace_back(piece.data);
+    }
+    std::vector<std::string> want;
+    for (size_t at = 0, lf; (lf = answers.out.find('\n', at)) != std::string::npos; at = lf + 1) {
+        const json j = json::parse(answers.out.substr(at, lf - at));
+        const bool long_way = j["ant_path"] == "L";
+        const double km = j[long_way ? "long_path_distance_km" : "distance_km"];
+        char text[32];
+        std::snprintf(text, sizeof text, "%.1f", km);
+        want.push_back(text);
+    }
+    EXPECT_EQ(distances, want);
+    EXPECT_EQ(want.size(), 3u);
+}
+
+// Where each station of a record is, and the path between them: the
+// points exactly, the distances as GeographicLib gives them on the same
+// earth.
+TEST(AdifLog, StationsAndDistancesAgainstGeographicLib)
+{
+    struct Case {
+        std::string record;
+        double lat_a, lon_a, lat_b, lon_b;
+        const char *source_a, *source_b;
+    };
+    const Case cases[] = {
+        {"<MY_GRIDSQUARE:6>IO91WM<GRIDSQUARE:6>JO40HC", 51.520833333333333, -0.125,
+         50.104166666666667, 8.625, "MY_GRIDSQUARE", "GRIDSQUARE"},
+        {"<MY_GRIDSQUARE:8>jo40hc12<MY_GRIDSQUARE_EXT:2>ab<GRIDSQUARE:2>PM",
+         50.09192708333333333, 8.59184027777777778, 35, 130, "MY_GRIDSQUARE", "GRIDSQUARE"},
+        // Two grids meet at their common edge's middle, four at their
+        // corner, across 180 degrees too.
+        {"<MY_GRIDSQUARE:4>FN42<VUCC_GRIDS:9>FN31,FN41", 42.5, -71, 41.5, -72, "MY_GRIDSQUARE",
+         "VUCC_GRIDS"},
+        {"<MY_GRIDSQUARE:4>FN42<VUCC_GRIDS:10>FN32, FN31", 42.5, -71, 42, -73, "MY_GRIDSQUARE",
+         "VUCC_GRIDS"},
+        {"<MY_GRIDSQUARE:4>FN42<VUCC_GRIDS:19>FN42,fn31,FN41,FN32", 42.5, -71, 42, -72,
+         "MY_GRIDSQUARE", "VUCC_GRIDS"},
+        {"<MY_GRIDSQUARE:4>JJ00<VUCC_GRIDS:9>RK99,AK09", 0.5, 1, 19.5, 180, "MY_GRIDSQUARE",
+         "VUCC_GRIDS"},
+        {"<MY_LAT:11>N051 30.900<MY_LON:11>W000 07.500<LAT:11>S033 52.000<LON:11>E151 12.000",
+         51.515, -0.125, -33.866666666666667, 151.2, "MY_LAT/MY_LON", "LAT/LON"},
+        // The record's own station first; --from only where it has none.
+        {"<GRIDSQUARE:4>JO40", 51.520833333333333, -0.125, 50.5, 9, "--from", "GRIDSQUARE"},
+        {"<GRIDSQUARE:4>JO40<MY_LAT:11>N000 00.000<MY_LON:11>E000 00.000", 0, 0, 50.5, 9,
+         "MY_LAT/MY_LON", "GRIDSQUARE"},
+    };
+    const GeographicLib::Geodesic sphere(40009e3 / (2 * M_PI), 0);
+    const GeographicLib::Geodesic &wgs84 = GeographicLib::Geodesic::WGS84();
+    for (const Case &c : cases)
+        for (const char *earth : {"--earth=sphere", "--earth=wgs84"}) {
+            SCOPED_TRACE(c.record + " " + earth);
+            const Outcome r =
+                run({"--adif", "--format=json", "--from=IO91WM", earth}, c.record + "<EOR>\n");
+            ASSERT_EQ(r.status, 0) << r.out;
+            const json j = json::parse(r.out);
+            EXPECT_EQ(j["a"]["latitude"], c.lat_a);
+            EXPECT_EQ(j["a"]["longitude"], c.lon_a);
+            EXPECT_EQ(j["b"]["latitude"], c.lat_b);
+            EXPECT_EQ(j["b"]["longitude"], c.lon_b);
+            EXPECT_EQ(j["a"]["source"], c.source_a);
+            EXPECT_EQ(j["b"]["source"], c.source_b);
+            double m, azi1, azi2;
+            (std::string(earth) == "--earth=wgs84" ? wgs84 : sphere)
+                .Inverse(c.lat_a, c.lon_a, c.lat_b, c.lon_b, m, azi1, azi2);
+            EXPECT_NEAR(j["distance_km"].get<double>(), m / 1000, m / 1000 * 1e-9);
+            EXPECT_NEAR(j["bearing_ab"].get<double>(), azi1 < 0 ? azi1 + 360 : azi1, 1e-9);
+        }
+}
+
+TEST(AdifLog, RecordsThatNameTheirTrouble)
+{
+    struct Case {
+        std::string record, error;
+    };
+    const Case cases[] = {
+        {"<MY_GRIDSQUARE:4>JJ00<GRIDSQUARE:4>JJ0X", "invalid GRIDSQUARE 'JJ0X'"},
+        {"<MY_GRIDSQUARE:3>JJ0<GRIDSQUARE:4>JJ00", "invalid MY_GRIDSQUARE 'JJ0'"},
+        {"<MY_GRIDSQUARE:6>JJ00aa<MY_GRIDSQUARE_EXT:2>AB<GRIDSQUARE:4>JJ00",
+         "invalid MY_GRIDSQUARE_EXT 'AB'"},
+        {"<MY_GRIDSQUARE:8>JJ00aa00<MY_GRIDSQUARE_EXT:2>A1<GRIDSQUARE:4>JJ00",
+         "invalid MY_GRIDSQUARE_EXT 'A1'"},
+        {"<MY_GRIDSQUARE:4>JJ00<VUCC_GRIDS:14>FN31,FN41,FN51", "invalid VUCC_GRIDS 'FN31,FN41,FN51'"},
+        {"<MY_GRIDSQUARE:4>JJ00<VUCC_GRIDS:4>FN31", "invalid VUCC_GRIDS 'FN31'"},
+        {"<MY_GRIDSQUARE:4>JJ00<VUCC_GRIDS:9>FN31,FN42", "VUCC_GRIDS 'FN31,FN42' are not adjacent"},
+        {"<MY_GRIDSQUARE:4>JJ00<VUCC_GRIDS:9>FN31,FN31", "VUCC_GRIDS 'FN31,FN31' are not adjacent"},
+        {"<MY_GRIDSQUARE:4>JJ00<VUCC_GRIDS:11>FN31,FN41AA",
+         "VUCC_GRIDS 'FN31,FN41AA' are not adjacent"},
+        {"<MY_GRIDSQUARE:4>JJ00<LON:11>E000 00.000", "LON without LAT"},
+        {"<MY_GRIDSQUARE:4>JJ00<LAT:11>N091 00.000<LON:11>E000 00.000",
+         "invalid LAT 'N091 00.000'"},
+        {"<MY_GRIDSQUARE:4>JJ00", "no GRIDSQUARE, no VUCC_GRIDS and no LAT and LON"},
+        {"<MY_GRIDSQUARE:4>JJ00<GRIDSQUARE:4>JJ00<ANT_PATH:2>LS", "invalid ANT_PATH 'LS'"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.record);
+        const std::string log = "<CALL:2>XX " + c.record + " <EOR>\n";
+        const Outcome written = run({"--adif"}, log);
+        EXPECT_EQ(written.out, log);
+        EXPECT_EQ(written.err, "zarv: record 1 (line 1): " + c.error + "\n");
+        EXPECT_EQ(written.status, 1);
+        const Outcome answer = run({"--adif", "--format=json"}, log);
+        EXPECT_EQ(answer.status, 1);
+        EXPECT_EQ(json::parse(answer.out)["error"], c.error);
+    }
+
+    // On the ellipsoid a long path where many geodesics tie is no one.
+    const std::string same = "<MY_GRIDSQUARE:4>JJ00<GRIDSQUARE:4>JJ00<ANT_PATH:1>l<EOR>";
+    const Outcome tie = run({"--adif", "--earth=wgs84"}, same);
+    EXPECT_EQ(tie.out, same);
+    EXPECT_EQ(tie.status, 1);
+    EXPECT_EQ(run({"--adif"}, same).out,
+              "<MY_GRIDSQUARE:4>JJ00<GRIDSQUARE:4>JJ00<ANT_PATH:1>l<DISTANCE:7>40009.0<EOR>");
+}
+
+TEST(AdifLog, OptionsThatDoNotGoWithALog)
+{
+    struct Case {
+        std::vector<std::string> words;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--adif", "IO91WM"}, "--adif reads its log from standard input, not from the command line"},
+        {{"--adif", "--batch"}, "--adif and --batch do not go together"},
+        {{"--locate", "--adif"}, "--adif and --locate do not go together"},
+        {{"--adif", "--long-path"}, "--long-path is for the table; in a log, ANT_PATH chooses the path"},
+        {{"--adif", "--format=table"}, "--adif writes the log, csv or json, not the table"},
+        {{"--adif", "--units=mi"},
+         "a log's DISTANCE is in km, as ADIF has it; --units is for --format=csv or json"},
+        {{"--adif=both"}, "invalid value 'both' for option '--adif'; valid values are fill, replace"},
+        {{"--adif", "--from=XX"}, "invalid value 'XX' for option '--from'; it is no locator"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.words));
+        const Outcome r = run(c.words, "<GRIDSQUARE:4>JJ00<EOR>");
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "zarv: " + c.message + "\nTry 'zarv --help' for more information.\n");
+    }
+    EXPECT_EQ(run({"--adif", "--units=km"}, "").status, 0);
+}
+
+// A random log in one of the shapes loggers write, with the words that
+// place its stations valid or not.
+struct RandomLog {
+    std::mt19937_64 rng;
+    explicit RandomLog(unsigned seed) : rng(seed) {}
+
+    int below(int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); }
+
+    std::string cased(std::string name)
+    {
+        if (below(3) == 0)
+            for (char &c : name)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return name;
+    }
+
+    std::string locator()
+    {
+        static const char *const known[] = {"IO91WM", "jo40hc", "FN31", "QF56od", "JJ00",
+                                            "RR99XX", "AA00aa", "JO40HC12", "KP20le",
+                                            "JN58ZZ", "IO9", ""};
+        return known[below(12)];
+    }
+
+    std::string field(const std::string &name, const std::string &data)
+    {
+        std::string tag = "<" + cased(name) + ":" + std::to_string(data.size());
+        if (below(4) == 0)
+            tag += ":S";
+        return tag + ">" + data;
+    }
+
+    std::string separator()
+    {
+        static const char *const between[] = {"", " ", "\n", "\r\n", "  ", "\t", " note "};
+        return between[below(7)];
+    }
+
+    // Whether a locator of the list is one.
+    static bool valid(const std::string &locator)
+    {
+        return !locator.empty() && locator != "JN58ZZ" && locator != "IO9";
+    }
+
+    // A log, and how many of its records gain a distance (--from given)
+    // and how many are named.
+    std::string log(bool fill, size_t &gains, size_t &named)
+    {
+        std::string text;
+        gains = named = 0;
+        if (below(2) == 0)
+            text += "Exported by a logger <http://example.org>\r\n" +
+                    field("ADIF_VER", "3.1.4") + separator() + "<EOH>" + separator();
+        const int records = below(12);
+        for (int r = 0; r < records; ++r) {
+            std::vector<std::string> fields = {field("CALL", "W" + std::to_string(below(10)) + "AB")};
+            bool station = true, other = false, kept = false;
+            if (below(4) != 0) {
+                const std::string mine = locator();
+                fields.push_back(field("MY_GRIDSQUARE", mine));
+                station = mine.empty() || valid(mine);  // none: --from's
+            }
+            std::string grid;
+            if (below(5) != 0) {
+                grid = locator();
+                fields.push_back(field("GRIDSQUARE", grid));
+            }
+            other = valid(grid);
+            if (below(6) == 0) {
+                fields.push_back(field("VUCC_GRIDS", below(2) ? "FN31,FN41" : "FN31,FN32,FN41,FN42"));
+                other = other || grid.empty();
+            }
+            if (below(6) == 0) {
+                fields.push_back(field("LAT", "N051 30.900") + field("LON", "W000 07.500"));
+                other = other || grid.empty();
+            }
+            if (below(5) == 0)
+                fields.push_back(field("ANT_PATH", below(2) ? "L" : "S"));
+            // A distance zarv keeps, written so that zarv's own never
+            // looks like it (no decimals).
+            if (fill && below(5) == 0) {
+                fields.push_back(field("DISTANCE", std::to_string(below(20000))));
+                kept = true;
+            }
+            if (below(6) == 0)
+                fields.push_back(field("COMMENT", "caf\xC3\xA9 <EOR> & more"));
+            if (below(8) == 0)
+                fields.push_back(field("APP_LOGGER_ID", std::to_string(below(1000))));
+            std::shuffle(fields.begin(), fields.end(), rng);
+            for (const std::string &f : fields)
+                text += f + separator();
+            if (r + 1 < records || below(4) != 0)
+                text += cased("<EOR>") + separator();
+            if (!kept)
+                ++(station && other ? gains : named);
+        }
+        return text;
+    }
+};
+
+// Every byte comes back: taking out the DISTANCE fields zarv added gives
+// the log it was given, whatever its shape, and every record that could be
+// answered gained one.
+TEST(AdifLog, TakingOutTheAddedDistancesGivesTheLogBack)
+{
+    const std::regex added("<(DISTANCE|distance):[0-9]+>[0-9]+\\.[0-9]");
+    RandomLog logs(20261222);
+    size_t filled = 0;
+    for (int i = 0; i < 400; ++i) {
+        size_t gains, named;
+        const std::string log = logs.log(true, gains, named);
+        SCOPED_TRACE(log);
+        const Outcome r = run({"--adif", "--from=-"}, log, 1 + static_cast<size_t>(logs.below(50)));
+        ASSERT_NE(r.status, 2);
+        ASSERT_NE(r.status, 3);
+        const std::string back = std::regex_replace(r.out, added, "");
+        ASSERT_EQ(back, log);
+        const auto count = [](const std::string &text, const std::regex &re) {
+            return static_cast<size_t>(std::distance(
+                std::sregex_iterator(text.begin(), text.end(), re), std::sregex_iterator()));
+        };
+        // A record is named, kept as it was (a DISTANCE it had), or gains one.
+        EXPECT_EQ(count(r.out, added), gains);
+        EXPECT_EQ(count(r.err, std::regex("zarv: record")), named);
+        EXPECT_EQ(r.status, named > 0 ? 1 : 0);
+        filled += gains;
+    }
+    EXPECT_GT(filled, 400u);
+}
+
+// Replaced distances are the only bytes that change.
+TEST(AdifLog, ReplacingChangesOnlyTheDistances)
+{
+    const std::regex distance("<(DISTANCE|distance):[0-9]+(:S)?>[0-9.]+");
+    RandomLog logs(7);
+    for (int i = 0; i < 200; ++i) {
+        size_t gains, named;
+        const std::string log = logs.log(true, gains, named);
+        SCOPED_TRACE(log);
+        const Outcome r = run({"--adif=replace", "--from=IO91WM"}, log);
+        EXPECT_EQ(std::regex_replace(r.out, distance, ""), std::regex_replace(log, distance, ""));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,66 @@
+// ADIF's ADI form, read one piece at a time: the data specifiers
+// <NAME:LENGTH[:TYPE]>DATA and the tags <EOH> and <EOR>, with whatever text
+// lies between them, which is no piece. Nothing is copied: a piece points
+// into the text it was found in. Knows nothing of what the fields mean.
+#ifndef ZARV_TEXT_ADIF_HPP
+#define ZARV_TEXT_ADIF_HPP
+
+#include <cstddef>
+#include <string_view>
+
+namespace zarv {
+
+struct AdifPiece {
+    enum Kind {
+        field,          // a data specifier
+        end_of_header,  // <EOH>, in any case
+        end_of_record,  // <EOR>, in any case
+        none,           // no tag in the rest of the text, which is all there is
+        more,           // the text ends inside a piece: more is needed
+        unreadable,     // what cannot be read on from: `fault` says why
+    };
+    enum Fault {
+        unclosed,     // a tag that another '<' or the end cuts short of its '>'
+        bad_length,   // the length of a data specifier is not a number
+        past_end,     // its data runs past the end of the text
+    };
+    Kind kind = none;
+    Fault fault = unclosed;
+    // The tag's '<'. For `more`, where to look again once there is more
+    // text: the tag cut short, or the end of the text when nothing was.
+    const char *tag = nullptr;
+    std::string_view name;  // as written, for a field, and its type indicator
+    std::string_view type;  // (empty when it has none)
+    std::string_view data;  // a field's data
+    const char *end = nullptr;  // just past the piece: past the data or the '>'
+    // The length was read as a count of characters (UTF-8 sequences), as
+    // some loggers write it, where read as bytes it would have cut one.
+    bool by_characters = false;
+};
+
+// Finds the first piece of the text [text, end). `at_end`: nothing follows
+// `end`. With `lenient`, a '<' that opens no well-formed tag is text, as
+// in a header's free text; otherwise a field's tag that is cut short, or
+// whose length is no number, is a fault.
+//
+// A '<' that does not begin a name (letters, digits and most other bytes
+// but blanks and , : < > { }) followed by ':' or '>' is text, as is a tag
+// of a name alone other than EOH and EOR. A length counts bytes, unless
+// read so the data would end inside a UTF-8 sequence while read as
+// characters it would take in no '<': then it counts characters.
+void next_adif_piece(const char *text, const char *end, bool at_end, bool lenient,
+                     AdifPiece &piece);
+
+// Whether `name` is `upper` (written in upper case) in any case.
+bool adif_name_is(std::string_view name, std::string_view upper);
+
+// Reads ADIF's Location, "XDDD MM.MMM": a hemisphere letter (N or S for a
+// latitude, E or W for a longitude, either case), three digits of degrees,
+// a blank and minutes with three decimals. Gives the double nearest to
+// the exact value in degrees, negative to the south and west; false for
+// any other text, or a latitude beyond 90 or a longitude beyond 180.
+bool read_adif_location(std::string_view text, bool latitude, double &degrees);
+
+}  // namespace zarv
+
+#endif
