@@ -166,6 +166,7 @@ void answer_record(Log &log, const char *text, size_t eor, size_t end)
     answer_contact(record, log.settings, contact);
     if (log.report) {
         log.settings.format->contact(contact, log.settings, log.sink);
+        log.sink.spill();
         if (!contact.error.empty())
             log.status = exit_refused;
         return;
@@ -196,12 +197,18 @@ void answer_record(Log &log, const char *text, size_t eor, size_t end)
     pass(log.sink, text + from, end - from);
 }
 
-// The text up to `end` is done with: written, and its lines counted.
-void done_with(Log &log, Input &input, size_t end)
+// The text up to `end` is written: its lines are counted, and it goes.
+void drop(Log &log, Input &input, size_t end)
 {
     log.line += lines_in(input.data, end);
     input.size -= end;
     std::memmove(input.data, input.data + end, input.size);
+}
+
+// The same of a header or a record, whose end is there.
+void done_with(Log &log, Input &input, size_t end)
+{
+    drop(log, input, end);
     forget_record(log);
     log.lenient = false;
 }
@@ -233,6 +240,14 @@ void take(Log &log, Input &input, size_t &scan, bool at_end)
         switch (piece.kind) {
         case AdifPiece::more:
             scan = static_cast<size_t>(piece.tag - text);
+            // Text before any field goes out as it is, whatever follows:
+            // a log written as it goes comes back so, its line ends too.
+            if (log.fields == 0 && scan > 0) {
+                if (!log.report)
+                    pass(log.sink, text, scan);
+                drop(log, input, scan);
+                scan = 0;
+            }
             return;
         case AdifPiece::unreadable:
             fail(log, text, piece);
@@ -286,6 +301,8 @@ int run_adif(const Settings &settings, Streams &streams)
     log.report = settings.format != nullptr;
     if (log.report)
         settings.format->begin_contacts(settings, sink);
+    else if (streams.exact != nullptr)
+        streams.exact(streams.context);  // the log's own line ends, whatever they are
     const auto hand_on = [&] {
         if (streams.flush_err != nullptr && !streams.err.empty())
             streams.flush_err(streams.context, streams.err);

@@ -30,6 +30,7 @@ int main(int argc, char *argv[])
     streams.waits = zarv::input_waits;
     streams.flush = zarv::write_output;
     streams.flush_err = write_errors;
+    streams.exact = zarv::output_exact;
     streams.context = &failure;
     streams.out.reserve(1024);  // every output but a long echoed word fits
     int status = zarv::run_command(static_cast<int>(process.argv.size()) - 1,

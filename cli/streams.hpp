@@ -22,6 +22,9 @@ struct Streams {
     // Writes `err` and empties it, for a run that names what it meets as
     // it goes. Null: `err` is kept whole for the caller.
     void (*flush_err)(void *context, std::string &err) = nullptr;
+    // Has `out` written byte for byte from then on, where the platform
+    // would make each line end CR LF. Null: it always is.
+    void (*exact)(void *context) = nullptr;
     void *context = nullptr;
 };
 

@@ -542,6 +542,94 @@ TEST(Batch, AnswersReadBackAsJson)
     EXPECT_EQ(lines, 13u);
 }
 
+// A log of many records, and one of a huge record, stream: memory is that
+// of the longest record and a fixed buffer.
+TEST(Adif, LogsStreamInBoundedMemory)
+{
+    std::string log = "Exported by a logger\n<ADIF_VER:5>3.1.4<EOH>\n";
+    for (int i = 0; i < 200000; ++i)
+        log += i % 2 ? "<CALL:4>W1AW <GRIDSQUARE:4>FN31 <MY_GRIDSQUARE:6>IO91WM <EOR>\n"
+                     : "<call:5>DL1AB <gridsquare:6>jo40hc <my_gridsquare:6>io91wm <eor>\r\n";
+    const Scratch big(log);
+    const Result r = run({"--adif"}, {"LC_ALL=C"}, Stdout::pipe, big.path);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out.size(), log.size() + 100000 * std::strlen("<DISTANCE:6>5446.6") +
+                                100000 * std::strlen("<distance:5>633.9"));
+    const size_t huge = 24u << 20;
+    const Scratch one("<CALL:4>W1AW <COMMENT:" + std::to_string(huge) + ">" +
+                      std::string(huge, 'q') + " <GRIDSQUARE:4>FN31 <MY_GRIDSQUARE:4>IO91 <EOR>\n");
+#ifndef ZARV_SANITIZED  // the sanitizers' shadow memory would dwarf it
+    EXPECT_LT(peak_kib("--adif", big.path, 0), 8 * 1024);
+    EXPECT_LT(peak_kib("--adif", one.path, 0), static_cast<long>(huge / 1024) + 8 * 1024);
+    EXPECT_LT(peak_kib("--adif --format=json", big.path, 0), 8 * 1024);
+#endif
+    for (Stdout where : {Stdout::full, Stdout::closed}) {
+        const Result failed = run({"--adif"}, {"LC_ALL=C"}, where, big.path);
+        EXPECT_EQ(failed.status, 3);
+        EXPECT_EQ(failed.err.compare(0, 18, "zarv: write error:"), 0) << failed.err;
+    }
+}
+
+// A log that a logger writes as it goes: each record comes back before
+// the next is written, and so does the name of one in trouble.
+TEST(Adif, RecordsComeOutWhileTheLogPauses)
+{
+    int in[2], out[2], err[2];
+    ASSERT_EQ(pipe(in), 0);
+    ASSERT_EQ(pipe(out), 0);
+    ASSERT_EQ(pipe(err), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(in[0], 0);
+        dup2(out[1], 1);
+        dup2(err[1], 2);
+        for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]})
+            close(fd);
+        char *const argv[] = {const_cast<char *>("zarv"), const_cast<char *>("--adif"),
+                              const_cast<char *>("--from=IO91WM"), nullptr};
+        char *const envp[] = {const_cast<char *>("LC_ALL=C"), nullptr};
+        execve(ZARV_BINARY, argv, envp);
+        _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    close(err[1]);
+    // Waits until what `fd` gave ends in `end`; false when it does not in 20 s.
+    const auto comes = [](int fd, std::string &got, const std::string &end) {
+        while (got.size() < end.size() || got.compare(got.size() - end.size(), end.size(), end)) {
+            pollfd p = {fd, POLLIN, 0};
+            char buf[4096];
+            if (poll(&p, 1, 20000) != 1)
+                return false;
+            const ssize_t n = read(fd, buf, sizeof buf);
+            if (n <= 0)
+                return false;
+            got.append(buf, static_cast<size_t>(n));
+        }
+        return true;
+    };
+    std::string got, named;
+    const std::string header = "log\n<EOH>\n";
+    ASSERT_EQ(write(in[1], header.data(), header.size()), static_cast<ssize_t>(header.size()));
+    EXPECT_TRUE(comes(out[0], got, header));
+    const std::string record = "<CALL:4>W1AW <GRIDSQUARE:4>FN31 <EOR>\n";
+    ASSERT_EQ(write(in[1], record.data(), record.size()), static_cast<ssize_t>(record.size()));
+    EXPECT_TRUE(comes(out[0], got, "<DISTANCE:6>5446.6<EOR>\n")) << got;
+    const std::string bad = "<CALL:4>W1AW <GRIDSQUARE:4>FN3X <EOR>\n";
+    ASSERT_EQ(write(in[1], bad.data(), bad.size()), static_cast<ssize_t>(bad.size()));
+    EXPECT_TRUE(comes(out[0], got, bad)) << got;
+    EXPECT_TRUE(comes(err[0], named, "zarv: record 2 (line 4): invalid GRIDSQUARE 'FN3X'\n"))
+        << named;
+    close(in[1]);
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    close(out[0]);
+    close(err[0]);
+    EXPECT_TRUE(WIFEXITED(wstatus));
+    EXPECT_EQ(WEXITSTATUS(wstatus), 1);
+}
+
 TEST(Locate, TablesOfEveryPrecisionAndTheirErrors)
 {
     for (Charset charset : both_charsets) {

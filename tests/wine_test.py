@@ -128,6 +128,23 @@ for source, words, answers in (
         code, out, err = run(words, {"LC_ALL": "C", "OWNZARV": "io91wm"}, stdin=f)
     check(f"batch {source}", (code, out, err), (1, want, b""))
 
+# A log is written back byte for byte, its line ends CR LF or LF as they
+# came; the answers to it end in CR LF as every output does.
+adif_dir = os.path.join(batch_dir, "..", "adif")
+for source, words, answers in (
+        ("header-crlf.adi", ["--adif"], "header-crlf.out"),
+        ("no-header.adi", ["--adif", "--from=IO91WM"], "no-header.out")):
+    with open(os.path.join(adif_dir, source), "rb") as f, \
+            open(os.path.join(adif_dir, answers), "rb") as a:
+        want = a.read()
+        code, out, err = run(words, {"LC_ALL": "C"}, stdin=f)
+    check(f"log {source}", (code, out, err), (0, want, b""))
+with open(os.path.join(adif_dir, "no-header.adi"), "rb") as f, \
+        open(os.path.join(adif_dir, "no-header.csv"), "rb") as a:
+    want = crlf(a.read())
+    code, out, err = run(["--adif", "--format=csv"], {"LC_ALL": "C"}, stdin=f)
+check("log answers", (code, out, err), (1, want, b""))
+
 # Batch input from a pipe that pauses: each answer is written before the
 # next line comes.
 with tempfile.TemporaryFile() as out:

@@ -43,6 +43,11 @@ bool input_waits(void *context);
 // `context` is a Failure.
 bool write_output(void *context, std::string &out);
 
+// Has standard output written byte for byte from now on, no line end
+// made CR LF where the platform would, for a file passed through; for
+// Streams::exact.
+void output_exact(void *context);
+
 // Flushes and closes standard output; false, with `failure` set, when
 // that fails.
 bool close_output(Failure &failure);

@@ -61,6 +61,9 @@ bool write_output(void *context, std::string &out)
     return true;
 }
 
+// Bytes are written as they are here.
+void output_exact(void *) {}
+
 bool close_output(Failure &failure)
 {
     if (close(STDOUT_FILENO) == 0)

@@ -176,6 +176,12 @@ bool write_output(void *context, std::string &out)
     return written;
 }
 
+void output_exact(void *)
+{
+    std::fflush(stdout);
+    _setmode(_fileno(stdout), _O_BINARY);
+}
+
 bool close_output(Failure &failure)
 {
     if (console_of(STD_OUTPUT_HANDLE) != nullptr || std::fclose(stdout) == 0)
