@@ -62,6 +62,32 @@ for row in rows(b"io91wm", b"JO40HC12ab", status=0):
 for row in rows(b"-", b"io91wm", status=0):
     check(row["distance_km"] == "0" and row["bearing_ab"] == "", f"same locators {row!r}")
 
+# A log's answers: the words of each record come back as they were, and
+# every row has the header's columns.
+def field(name, data):
+    return b"<" + name + b":" + str(len(data)).encode() + b">" + data
+
+
+log = b"".join(field(b"CALL", word) + field(b"GRIDSQUARE", b"JO40HC") + b" <EOR>\r\n"
+               for word in hostile if word) + field(b"CALL", b"X") + field(b"GRIDSQUARE", b"JO4") + b"<EOR>"
+result = subprocess.run([zarv, "--adif", "--format=csv", "--from=IO91WM"], input=log,
+                        capture_output=True, env={"LC_ALL": "C"})
+check(result.returncode == 1 and not result.stderr, f"log: {result.returncode} {result.stderr!r}")
+table = list(csv.reader(io.StringIO(result.stdout.decode("latin-1"), newline=""), strict=True))
+calls = [w.decode("latin-1") for w in hostile if w] + ["X"]
+check(len(table) == len(calls) + 1, f"log rows: {len(table)}")
+for number, (row, call) in enumerate(zip(table[1:], calls), start=1):
+    answer = dict(zip(table[0], row))
+    check(len(row) == len(table[0]), f"log row {number}: {len(row)} columns")
+    check(answer["record"] == str(number) and answer["call"] == call,
+          f"log row {number}: {answer['call'][:40]!r}")
+    if call == "X":
+        check(answer["error"] == "invalid GRIDSQUARE 'JO4'" and answer["distance_km"] == "",
+              f"log error {answer!r}")
+    else:
+        check(abs(float(answer["distance_km"]) - 633.8659514499777) < 1e-9 and
+              answer["error"] == "", f"log distance {answer['distance_km']}")
+
 if failures:
     print("\n".join(failures))
     sys.exit(1)
