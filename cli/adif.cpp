@@ -104,8 +104,9 @@ void forget_record(Log &log)
 
 void note_field(Log &log, const char *text, const AdifPiece &piece)
 {
+    // An empty view may point nowhere.
     const auto span = [text](std::string_view v) {
-        return Span{static_cast<size_t>(v.data() - text), v.size()};
+        return v.empty() ? Span{} : Span{static_cast<size_t>(v.data() - text), v.size()};
     };
     if (log.fields++ == 0)
         log.first_tag = static_cast<size_t>(piece.tag - text);

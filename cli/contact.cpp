@@ -15,11 +15,23 @@ constexpr std::string_view names[Record::names] = {
     "QSO_DATE",      "TIME_ON",           "BAND",   "MODE",
 };
 
+// A field's name and its data, quoted as written but for control bytes,
+// which are written \xHH so that the words keep to one line.
 std::string quoted(Record::Name name, std::string_view text)
 {
     std::string words(names[name]);
     words += " '";
-    words += text;
+    for (const char c : text) {
+        const unsigned char b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b == 0x7F) {
+            static const char hex[] = "0123456789ABCDEF";
+            words += "\\x";
+            words += hex[b >> 4];
+            words += hex[b & 15];
+        } else {
+            words += c;
+        }
+    }
     words += '\'';
     return words;
 }

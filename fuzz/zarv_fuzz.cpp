@@ -7,7 +7,9 @@
 // the words); bits 6-7 of byte 0 and bits 0-2 of byte 1 pick the options
 // put before the words (`prefixes` below, 32 of them); bit 3 of byte 1
 // hands the output on in blocks as a real standard output does, instead of
-// keeping it whole. Bytes 1-8 are the time. Then come NUL-separated
+// keeping it whole; bit 4 of byte 1 reads standard input as a log, with
+// one of 8 prefixes of --adif picked by bits 6-7 of byte 0 and bit 0 of
+// byte 1. Bytes 1-8 are the time. Then come NUL-separated
 // segments: the words first, then OWNZARV's, then standard input's.
 // Missing segments are empty.
 //
@@ -18,7 +20,8 @@
 // bytes; the table with options, the same frames and errors; JSON and CSV
 // are parsed and checked against a decoding of the locators and
 // great-circle arithmetic of the oracle's own; a batch is checked line by
-// line against the lines of its input. Errors in the data formats are
+// line against the lines of its input; a log must come back with no byte
+// changed outside its DISTANCE fields. Errors in the data formats are
 // judged by kind, not by their exact words.
 #include <algorithm>
 #include <cmath>
@@ -823,6 +826,17 @@ void check_answer(const Run &run, const Answer &a, Kind kind, const std::string_
 bool refused(const Run &run)
 {
     const zarv::Settings &s = run.settings;
+    if (s.adif) {
+        if (!s.words.empty() || s.batch || s.locate || s.long_path ||
+            (s.format != nullptr && run.format == "table") ||
+            (s.format == nullptr && s.unit->km != 1.0))
+            return true;
+        // A log takes all of OWNZARV, as the data formats do.
+        Run data = run;
+        data.format = "csv";
+        bool set = true;
+        return s.from != nullptr && (!valid_any(upper(station_a(data, s.from, set))) || !set);
+    }
     if (s.batch && (run.format == "table" || !s.words.empty()))
         return true;
     if (s.locate && s.from != nullptr)
@@ -919,6 +933,97 @@ void check_data(const Run &run, const std::string &out, const std::string &err, 
     check_answer(run, a, kind, first, out);
     if (status != (a.error ? zarv::exit_refused : zarv::exit_report))
         fail("error answers and status disagree", out);
+}
+
+// A log with its DISTANCE fields, of any case and type, taken out: read as
+// ADI data specifiers (a '<', a name, ':' and digits, maybe a type, '>'),
+// each field's data skipped by its length as bytes. What is left of a log
+// and of zarv's output of it must be the same bytes.
+std::string without_distances(const std::string &log)
+{
+    std::string rest;
+    size_t i = 0;
+    while (i < log.size()) {
+        const size_t lt = log.find('<', i);
+        if (lt == std::string::npos)
+            break;
+        rest.append(log, i, lt - i);
+        size_t q = lt + 1;
+        while (q < log.size() && log[q] != ':' && log[q] != '>' && log[q] != '<' &&
+               static_cast<unsigned char>(log[q]) > ' ')
+            ++q;
+        const std::string name = upper(std::string_view(log).substr(lt + 1, q - lt - 1));
+        size_t digits = q + 1, length = 0;
+        while (q < log.size() && log[q] == ':' && digits < log.size() && log[digits] >= '0' &&
+               log[digits] <= '9' && length < (1u << 30))
+            length = length * 10 + static_cast<size_t>(log[digits++] - '0');
+        const size_t close = digits < log.size() ? log.find_first_of("<>", digits) : std::string::npos;
+        if (name.empty() || q >= log.size() || log[q] != ':' || digits == q + 1 ||
+            close == std::string::npos || log[close] != '>' ||
+            (close != digits && log[digits] != ':') || close + 1 + length > log.size()) {
+            rest += '<';
+            i = lt + 1;
+            continue;
+        }
+        const size_t end = close + 1 + length;
+        if (name != "DISTANCE")
+            rest.append(log, lt, end - lt);
+        i = end;
+    }
+    rest.append(log, std::min(i, log.size()), std::string::npos);
+    return rest;
+}
+
+// zarv --adif: the log written back, or its answers.
+void check_adif(const Run &run, const std::string &input, const std::string &out,
+                const std::string &err, int status)
+{
+    if (status != zarv::exit_report && status != zarv::exit_refused)
+        fail("undocumented status for a log", out + err);
+    bool named = false;
+    for (size_t at = 0; at < err.size();) {
+        const size_t lf = err.find('\n', at);
+        if (!starts_with(std::string_view(err).substr(at), "zarv: ") || lf == std::string::npos)
+            fail("standard error not lines of zarv's", err);
+        named = named || err.compare(at, lf - at, "zarv: line ", 0, 11) != 0 ||
+                err.find("counts characters, not bytes", at) > lf;
+        at = lf + 1;
+    }
+    if (run.settings.format == nullptr) {
+        if (named != (status == zarv::exit_refused))
+            fail("records named and status disagree", out + err);
+        if (without_distances(out) != without_distances(input))
+            fail("a log's bytes changed outside its DISTANCE fields", out);
+        return;
+    }
+    // Answers: one a record, numbered from 1.
+    std::vector<std::string> lines;
+    if (run.format == "json") {
+        for (size_t at = 0, lf; at < out.size(); at = lf + 1) {
+            lf = out.find('\n', at);
+            if (lf == std::string::npos)
+                fail("JSON Lines without the last line end", out);
+            const nlohmann::json j = nlohmann::json::parse(out.substr(at, lf - at), nullptr, false);
+            if (!j.is_object() || j["record"] != static_cast<double>(lines.size() + 1) ||
+                !(j["error"].is_null() || j["error"].is_string()))
+                fail("a log's answer out of order, or no object", out);
+            check_json_numbers(out.substr(at, lf - at), out);
+            lines.push_back(j["error"].is_null() ? "" : "error");
+        }
+    } else {
+        const std::vector<std::vector<std::string>> records = csv_records(out, out);
+        if (records.empty())
+            fail("a log's CSV without its header", out);
+        for (size_t r = 1; r < records.size(); ++r) {
+            if (records[r].size() != records[0].size() || records[r][0] != std::to_string(r))
+                fail("a log's CSV row out of order, or of another width", out);
+            lines.push_back(records[r].back());
+        }
+    }
+    const bool any_error = std::any_of(lines.begin(), lines.end(),
+                                       [](const std::string &e) { return !e.empty(); });
+    if ((any_error || named) != (status == zarv::exit_refused))
+        fail("a log's errors and status disagree", out + err);
 }
 
 // The words of each line of a batch's input, numbered from 1, as the
@@ -1110,7 +1215,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const int count = data[0] & 7;
     const Charset charset = (data[0] & 8) ? Charset::utf8 : Charset::cp437;
     const int home_mode = (data[0] >> 4) & 3;
-    const int mode = data[0] >> 6 | (data[1] & 7) << 2;
+    // Bit 4 of byte 1 reads a log instead, with one of the last prefixes.
+    const int mode = (data[1] & 16) ? 32 + (data[0] >> 6 | (data[1] & 1) << 2)
+                                     : data[0] >> 6 | (data[1] & 7) << 2;
     const bool blocks = (data[1] & 8) != 0;
     int64_t when;
     std::memcpy(&when, data + 1, sizeof when);
@@ -1127,7 +1234,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const char *ownzarv = home_mode == 0 ? nullptr : home_value.c_str();
 
     // A bare --from takes the first word as its value.
-    static const std::vector<const char *> prefixes[32] = {
+    static const std::vector<const char *> prefixes[40] = {
         {},
         {"--format=json"},
         {"--format=csv"},
@@ -1159,7 +1266,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         {"--batch", "--locate", "--precision=10"},
         {"--batch", "--locate", "--format=json", "--precision=4"},
         {"--batch", "--from=-", "--format=json", "--units=mi"},
-        {"--batch", "--from"}};
+        {"--batch", "--from"},
+        {"--adif"},
+        {"--adif=replace"},
+        {"--adif", "--from=-"},
+        {"--adif=replace", "--from=IO91WM", "--earth=wgs84"},
+        {"--adif", "--format=csv"},
+        {"--adif", "--format=json", "--units=mi"},
+        {"--adif", "--format=json", "--from=-", "--earth=wgs84"},
+        {"--adif=fill", "--earth=6371", "--from"}};
     std::vector<const char *> argv{"zarv"};
     for (const char *option : prefixes[mode])
         argv.push_back(option);
@@ -1210,7 +1325,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             fail("expected an option error", out + err);
         return 0;
     }
-    if (s.batch)
+    if (s.adif)
+        check_adif(run, input.text, out, err, status);
+    else if (s.batch)
         check_batch(run, input.text, out, err, status);
     else if (run.format != "table")
         check_data(run, out, err, status);

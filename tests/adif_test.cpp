@@ -392,6 +392,8 @@ TEST(AdifLog, RecordsThatNameTheirTrouble)
          "invalid LAT 'N091 00.000'"},
         {"<MY_GRIDSQUARE:4>JJ00", "no GRIDSQUARE, no VUCC_GRIDS and no LAT and LON"},
         {"<MY_GRIDSQUARE:4>JJ00<GRIDSQUARE:4>JJ00<ANT_PATH:2>LS", "invalid ANT_PATH 'LS'"},
+        // Control bytes are shown so that the words keep to one line.
+        {"<MY_GRIDSQUARE:4>JJ00<GRIDSQUARE:5>JJ\n\x7F\t", "invalid GRIDSQUARE 'JJ\\x0A\\x7F\\x09'"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.record);
