@@ -61,10 +61,17 @@ struct Log {
     size_t last_end = 0;     // past its last field's data
 };
 
-// Lines begin at each LF.
+// Lines begin at each LF; a log has few, far apart.
 long lines_in(const char *text, size_t size)
 {
-    return static_cast<long>(std::count(text, text + size, '\n'));
+    long lines = 0;
+    if (size == 0)
+        return 0;
+    for (const char *end = text + size;
+         (text = static_cast<const char *>(std::memchr(text, '\n', static_cast<size_t>(end - text))));
+         ++text)
+        ++lines;
+    return lines;
 }
 
 // Writes `size` bytes as they are, handed on in blocks.
@@ -198,16 +205,24 @@ void answer_record(Log &log, const char *text, size_t eor, size_t end)
     pass(log.sink, text + from, end - from);
 }
 
-// The text up to `end` is written: its lines are counted, and it goes.
-void drop(Log &log, Input &input, size_t end)
+// The pending text: from `base` in the input's block to its end.
+struct Pending {
+    Input &input;
+    size_t base = 0;
+    const char *text() const { return input.data + base; }
+    size_t size() const { return input.size - base; }
+};
+
+// The pending text up to `end` is written: its lines are counted, and it
+// goes (once before the next read, not a copy for each record).
+void drop(Log &log, Pending &input, size_t end)
 {
-    log.line += lines_in(input.data, end);
-    input.size -= end;
-    std::memmove(input.data, input.data + end, input.size);
+    log.line += lines_in(input.text(), end);
+    input.base += end;
 }
 
 // The same of a header or a record, whose end is there.
-void done_with(Log &log, Input &input, size_t end)
+void done_with(Log &log, Pending &input, size_t end)
 {
     drop(log, input, end);
     forget_record(log);
@@ -232,12 +247,12 @@ void fail(Log &log, const char *text, const AdifPiece &piece)
 
 // Takes every whole piece of the input; what is left is the pending
 // text's start, and `scan` where the search for the next piece resumes.
-void take(Log &log, Input &input, size_t &scan, bool at_end)
+void take(Log &log, Pending &input, size_t &scan, bool at_end)
 {
     while (!log.passing) {
-        const char *text = input.data;
+        const char *text = input.text();
         AdifPiece piece;
-        next_adif_piece(text + scan, text + input.size, at_end, log.lenient, piece);
+        next_adif_piece(text + scan, text + input.size(), at_end, log.lenient, piece);
         switch (piece.kind) {
         case AdifPiece::more:
             scan = static_cast<size_t>(piece.tag - text);
@@ -277,18 +292,18 @@ void take(Log &log, Input &input, size_t &scan, bool at_end)
         case AdifPiece::none:
             // The last record may go without its <EOR>.
             if (log.fields > 0)
-                answer_record(log, text, no_eor, input.size);
+                answer_record(log, text, no_eor, input.size());
             else if (!log.report)
-                pass(log.sink, text, input.size);
-            done_with(log, input, input.size);
+                pass(log.sink, text, input.size());
+            done_with(log, input, input.size());
             scan = 0;
             return;
         }
     }
     // After a fault all of it goes out as it came.
     if (!log.report)
-        pass(log.sink, input.data, input.size);
-    input.size = 0;
+        pass(log.sink, input.text(), input.size());
+    input.base = input.input.size;
     scan = 0;
 }
 
@@ -309,7 +324,8 @@ int run_adif(const Settings &settings, Streams &streams)
             streams.flush_err(streams.context, streams.err);
         return sink.drain();
     };
-    Input input;
+    Input block;
+    Pending input{block};
     size_t scan = 0;
     bool first = true;
     while (true) {
@@ -317,21 +333,26 @@ int run_adif(const Settings &settings, Streams &streams)
         // batch.
         if (streams.waits != nullptr && streams.waits(streams.context) && !hand_on())
             return exit_io_error;
-        char *at = input.room(read_size);
+        if (input.base > 0) {
+            block.size -= input.base;
+            std::memmove(block.data, input.text(), block.size);
+            input.base = 0;
+        }
+        char *at = block.room(read_size);
         const long n = streams.read != nullptr ? streams.read(streams.context, at, read_size) : 0;
         if (n < 0) {
             // What was read goes out as it came, as far as it goes.
             if (!log.report)
-                pass(sink, input.data, input.size);
+                pass(sink, input.text(), input.size());
             hand_on();
             return exit_io_error;
         }
-        input.size += static_cast<size_t>(n);
+        block.size += static_cast<size_t>(n);
         // A file whose first byte is no '<' begins with a header, whose
         // free text may hold any '<'.
-        if (first && input.size > 0) {
+        if (first && block.size > 0) {
             first = false;
-            log.lenient = input.data[0] != '<';
+            log.lenient = block.data[0] != '<';
         }
         take(log, input, scan, n == 0);
         if (sink.failed)
