@@ -3,11 +3,11 @@
 // whose every byte must come back. Distances are checked against
 // GeographicLib, the answers in JSON read back by a real parser.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <iterator>
 #include <random>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -543,12 +543,50 @@ struct RandomLog {
     }
 };
 
+// `text` with DISTANCE fields taken out, and how many: <DISTANCE:N> or
+// <distance:N> (with `any`, also with the type S and of any data of
+// digits and points) and N bytes of zarv's: digits, a point and one digit.
+std::string without_distances(const std::string &text, bool any, size_t &count)
+{
+    std::string rest;
+    count = 0;
+    for (size_t i = 0; i < text.size();) {
+        const size_t tag = text.find('<', i);
+        if (tag == std::string::npos) {
+            rest.append(text, i, std::string::npos);
+            break;
+        }
+        const std::string name = text.substr(tag + 1, 9);
+        const bool named = name == "DISTANCE:" || name == "distance:";
+        size_t p = tag + 10, length = 0;
+        while (named && p < text.size() && std::isdigit(static_cast<unsigned char>(text[p])))
+            length = length * 10 + static_cast<size_t>(text[p++] - '0');
+        if (any && named && text.compare(std::min(p, text.size()), 2, ":S") == 0)
+            p += 2;
+        const std::string data =
+            named && p < text.size() && text[p] == '>' ? text.substr(p + 1, length) : "";
+        const size_t point = data.find('.');
+        const bool digits = data.size() == length && !data.empty() &&
+                            data.find_first_not_of("0123456789.") == std::string::npos;
+        const bool ours = digits && length >= 3 && point == length - 2 &&
+                          data.find('.', point + 1) == std::string::npos;
+        if (!(ours || (any && digits))) {
+            rest.append(text, i, tag + 1 - i);
+            i = tag + 1;
+            continue;
+        }
+        rest.append(text, i, tag - i);
+        ++count;
+        i = p + 1 + length;
+    }
+    return rest;
+}
+
 // Every byte comes back: taking out the DISTANCE fields zarv added gives
 // the log it was given, whatever its shape, and every record that could be
 // answered gained one.
 TEST(AdifLog, TakingOutTheAddedDistancesGivesTheLogBack)
 {
-    const std::regex added("<(DISTANCE|distance):[0-9]+>[0-9]+\\.[0-9]");
     RandomLog logs(20261222);
     size_t filled = 0;
     for (int i = 0; i < 400; ++i) {
@@ -558,15 +596,14 @@ TEST(AdifLog, TakingOutTheAddedDistancesGivesTheLogBack)
         const Outcome r = run({"--adif", "--from=-"}, log, 1 + static_cast<size_t>(logs.below(50)));
         ASSERT_NE(r.status, 2);
         ASSERT_NE(r.status, 3);
-        const std::string back = std::regex_replace(r.out, added, "");
-        ASSERT_EQ(back, log);
-        const auto count = [](const std::string &text, const std::regex &re) {
-            return static_cast<size_t>(std::distance(
-                std::sregex_iterator(text.begin(), text.end(), re), std::sregex_iterator()));
-        };
+        size_t added = 0;
+        ASSERT_EQ(without_distances(r.out, false, added), log);
         // A record is named, kept as it was (a DISTANCE it had), or gains one.
-        EXPECT_EQ(count(r.out, added), gains);
-        EXPECT_EQ(count(r.err, std::regex("zarv: record")), named);
+        EXPECT_EQ(added, gains);
+        size_t names = 0;
+        for (size_t at = 0; (at = r.err.find("zarv: record", at)) != std::string::npos; ++at)
+            ++names;
+        EXPECT_EQ(names, named);
         EXPECT_EQ(r.status, named > 0 ? 1 : 0);
         filled += gains;
     }
@@ -576,14 +613,15 @@ TEST(AdifLog, TakingOutTheAddedDistancesGivesTheLogBack)
 // Replaced distances are the only bytes that change.
 TEST(AdifLog, ReplacingChangesOnlyTheDistances)
 {
-    const std::regex distance("<(DISTANCE|distance):[0-9]+(:S)?>[0-9.]+");
     RandomLog logs(7);
     for (int i = 0; i < 200; ++i) {
         size_t gains, named;
         const std::string log = logs.log(true, gains, named);
         SCOPED_TRACE(log);
         const Outcome r = run({"--adif=replace", "--from=IO91WM"}, log);
-        EXPECT_EQ(std::regex_replace(r.out, distance, ""), std::regex_replace(log, distance, ""));
+        size_t replaced, had;
+        EXPECT_EQ(without_distances(r.out, true, replaced), without_distances(log, true, had));
+        EXPECT_EQ(replaced, had + gains);
     }
 }
 
