@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -232,6 +233,38 @@ std::string read_file(const std::string &path)
 
 const std::string adif_dir = ZARV_ADIF_DIR;
 
+// Whether two answers are the same text but for the last digits of their
+// numbers (a relative 1e-15), as the C libraries of two platforms may give
+// them; the same bytes where both are from one.
+bool same_answers(const std::string &got, const std::string &want)
+{
+#ifndef _WIN32
+    return got == want;
+#else
+    const auto number_at = [](const std::string &s, size_t i) {
+        return i < s.size() && (std::isdigit(static_cast<unsigned char>(s[i])) ||
+                                (s[i] == '-' && i + 1 < s.size() &&
+                                 std::isdigit(static_cast<unsigned char>(s[i + 1]))));
+    };
+    size_t i = 0, j = 0;
+    while (i < got.size() && j < want.size()) {
+        if (number_at(got, i) && number_at(want, j) && (i == 0 || !std::isalnum(static_cast<unsigned char>(got[i - 1])))) {
+            char *end_got, *end_want;
+            const double a = std::strtod(got.c_str() + i, &end_got);
+            const double b = std::strtod(want.c_str() + j, &end_want);
+            if (std::fabs(a - b) > 1e-15 * std::fabs(b))
+                return false;
+            i = static_cast<size_t>(end_got - got.c_str());
+            j = static_cast<size_t>(end_want - want.c_str());
+            continue;
+        }
+        if (got[i++] != want[j++])
+            return false;
+    }
+    return i == got.size() && j == want.size();
+#endif
+}
+
 // Logs as loggers write them: a header of free text and CR LF, names in
 // lower case with types, no header and no final <EOR>, and logs with
 // trouble in them. The same answers, whatever pieces the log comes in.
@@ -276,7 +309,12 @@ TEST(AdifLog, FixturesGiveTheirExactOutput)
             SCOPED_TRACE(testing::PrintToString(c.words) + " < " + c.log + " in pieces of " +
                          std::to_string(piece));
             const Outcome r = run(c.words, log, piece);
-            EXPECT_EQ(r.out, want);
+            // The log written back is the same bytes everywhere.
+            if (c.words == std::vector<std::string>{"--adif", "--format=csv"} ||
+                std::string(c.want).find(".jsonl") != std::string::npos)
+                EXPECT_TRUE(same_answers(r.out, want)) << r.out;
+            else
+                EXPECT_EQ(r.out, want);
             EXPECT_EQ(r.err, c.err);
             EXPECT_EQ(r.status, c.status);
         }
@@ -346,7 +384,7 @@ TEST(AdifLog, StationsAndDistancesAgainstGeographicLib)
         {"<GRIDSQUARE:4>JO40<MY_LAT:11>N000 00.000<MY_LON:11>E000 00.000", 0, 0, 50.5, 9,
          "MY_LAT/MY_LON", "GRIDSQUARE"},
     };
-    const GeographicLib::Geodesic sphere(40009e3 / (2 * M_PI), 0);
+    const GeographicLib::Geodesic sphere(40009e3 / (2 * 3.14159265358979323846), 0);
     const GeographicLib::Geodesic &wgs84 = GeographicLib::Geodesic::WGS84();
     for (const Case &c : cases)
         for (const char *earth : {"--earth=sphere", "--earth=wgs84"}) {

@@ -139,11 +139,21 @@ for source, words, answers in (
         want = a.read()
         code, out, err = run(words, {"LC_ALL": "C"}, stdin=f)
     check(f"log {source}", (code, out, err), (0, want, b""))
+# Windows' C library may give a number's last digit otherwise: the
+# answers' numbers are compared to a relative 1e-15, their text exactly.
+def numbers_apart(got, want):
+    number = re.compile(rb"-?[0-9]+(?:\.[0-9]+)?")
+    if number.sub(b"#", got) != number.sub(b"#", want):
+        return True
+    return any(abs(float(g) - float(w)) > 1e-15 * abs(float(w))
+               for g, w in zip(number.findall(got), number.findall(want)))
+
+
 with open(os.path.join(adif_dir, "no-header.adi"), "rb") as f, \
         open(os.path.join(adif_dir, "no-header.csv"), "rb") as a:
     want = crlf(a.read())
     code, out, err = run(["--adif", "--format=csv"], {"LC_ALL": "C"}, stdin=f)
-check("log answers", (code, out, err), (1, want, b""))
+check("log answers", (code, numbers_apart(out, want), err), (1, False, b""))
 
 # Batch input from a pipe that pauses: each answer is written before the
 # next line comes.
