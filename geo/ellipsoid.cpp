@@ -44,6 +44,24 @@ constexpr double close_enough_m = 1e-4;
 // short one, B within about 75 km of the antipode, is taken for none.
 constexpr double least_difference_m = 150e3;
 
+// A step of Newton's method leaves a miss of about the square of the one
+// before over the reduced length, times the bend below: never more than
+// twice that over the pairs of locators and the hard cases tried (near
+// the antipode, the poles and the equator, B near A), and this is four
+// times that again. Where the miss so foreseen after a step is within
+// both of these (a hundredth of a millimetre, and a course at A good to
+// 1e-12 radians), the step is the last and the line it gives is not
+// followed to its end but for the heading there.
+constexpr double quadratic_bound = 8;
+constexpr double settled_m = 1e-5;
+constexpr double settled_course = 1e-12;
+
+// A miss of more than this times the reduced length is far: the step is
+// the plain one, the end's plane taken flat and the ends of neighbouring
+// courses on a straight line, as a search begun far from B should go
+// where it always went. Nearer, the step is made good to the second order.
+constexpr double far_turn = 0.02;
+
 }  // namespace
 
 bool wgs84_paths(double longitude_a, double latitude_a, double longitude_b, double latitude_b,
@@ -52,8 +70,8 @@ bool wgs84_paths(double longitude_a, double latitude_a, double longitude_b, doub
 {
     const Geodesic &earth = Geodesic::WGS84();
     const unsigned caps = Geodesic::LATITUDE | Geodesic::LONGITUDE | Geodesic::AZIMUTH |
-                          Geodesic::DISTANCE | Geodesic::DISTANCE_IN |
-                          Geodesic::REDUCEDLENGTH;
+                          Geodesic::DISTANCE_IN | Geodesic::REDUCEDLENGTH |
+                          Geodesic::GEODESICSCALE;
     double short_m, azi1, azi2, unused;
     const double arc = earth.GenInverse(latitude_a, longitude_a, latitude_b, longitude_b,
                                         Geodesic::DISTANCE | Geodesic::AZIMUTH, short_m, azi1,
@@ -71,49 +89,107 @@ bool wgs84_paths(double longitude_a, double latitude_a, double longitude_b, doub
     // auxiliary sphere, comes back to B's latitude a little east or west
     // of B: the first guess, and the first step of the search, as that
     // line backwards is the line from A at the opposite course (its
-    // heading turned about, its reduced length of the other sign).
-    const GeodesicLine short_line = earth.Line(latitude_a, longitude_a, azi1, caps);
-    double lat, lon, azi, s, m12;
-    short_line.ArcPosition(arc - 360.0, lat, lon, azi, s, m12);
+    // heading turned about, its reduced length of the other sign, its
+    // geodesic scale at the end the same).
+    const GeodesicLine short_line =
+        earth.Line(latitude_a, longitude_a, azi1, caps | Geodesic::DISTANCE);
+    double lat, lon, azi, s, m12, M12, M21;
+    short_line.GenPosition(true, arc - 360.0,
+                           Geodesic::LATITUDE | Geodesic::LONGITUDE | Geodesic::AZIMUTH |
+                               Geodesic::DISTANCE | Geodesic::REDUCEDLENGTH |
+                               Geodesic::GEODESICSCALE,
+                           lat, lon, azi, s, m12, M12, M21, unused);
     double azimuth = azi1 + 180.0, length = -s;
     azi += 180.0;
     m12 = -m12;
 
     // Newton's method on the course at A and the length: the miss at the
     // far end, along the path and across it, where a turn of the course
-    // by d (radians) moves the end across by the reduced length times d.
+    // by d (radians) moves the end across by the reduced length m times d.
+    // To the second order the ends of the turned courses lie on a circle
+    // about A, which bends back towards A by M21 / m, and a path turned by
+    // d comes to the end turned by M21 d.
     const double a = earth.EquatorialRadius(), f = earth.Flattening(), e2 = f * (2 - f);
+    // The course, length and reduced length of the line before this one:
+    // from them, how the reduced length bends with the course.
+    double was_azimuth = azimuth, was_length = length, was_m12 = m12;
     for (int step = 0;; ++step) {
         // The miss, small by now, on the plane that touches the ellipsoid
         // at the end: north by the meridian's radius, east by the
-        // parallel's.
-        const double sin_lat = std::sin(lat * degree), w = 1 - e2 * sin_lat * sin_lat;
-        const double north = (latitude_b - lat) * degree * a * (1 - e2) / (w * std::sqrt(w));
-        const double east = turn_of(longitude_b - lon) * degree * a / std::sqrt(w) *
-                            std::cos(lat * degree);
-        // The answer comes from a line of its own course, whose heading
-        // at B is the one Direct gives (at a pole the heading turned about
-        // need not be), and is longer than the short path.
-        if (step > 0 && std::hypot(north, east) < close_enough_m) {
-            if (!(length > short_m + least_difference_m && std::fabs(m12) > 1.0))
-                return false;
-            long_km = length / 1000.0;
-            long_ab = course_of(azimuth);
-            long_ba = course_of(azi + 180.0);
-            return true;
+        // parallel's, and near B the second order of each.
+        const double sin_lat = std::sin(lat * degree), cos_lat = std::cos(lat * degree);
+        const double w = 1 - e2 * sin_lat * sin_lat;
+        const double meridian = a * (1 - e2) / (w * std::sqrt(w)), normal = a / std::sqrt(w);
+        const double d_lat = (latitude_b - lat) * degree;
+        const double d_lon = turn_of(longitude_b - lon) * degree;
+        double north = d_lat * meridian, east = d_lon * normal * cos_lat;
+        const bool far = std::hypot(north, east) > far_turn * std::fabs(m12);
+        if (!far) {
+            north += 0.5 * normal * sin_lat * cos_lat * d_lon * d_lon;
+            east -= meridian * sin_lat * d_lat * d_lon;
         }
+        const double miss = std::hypot(north, east);
         // Where the reduced length is nearly 0 (B near a point conjugate to
         // A: A itself or its antipode) many geodesics come together, and
         // the long path is no one of them.
-        if (step == most_steps || !(std::fabs(m12) > 1.0))
+        if (!(std::fabs(m12) > 1.0))
             return false;
         const double sin_azi = std::sin(azi * degree), cos_azi = std::cos(azi * degree);
-        length += north * cos_azi + east * sin_azi;
-        azimuth += (east * cos_azi - north * sin_azi) / m12 / degree;
+        const double along = north * cos_azi + east * sin_azi;
+        const double across = east * cos_azi - north * sin_azi;
+        double turn = across / m12, forward = along;
+        for (int i = 0; i < 2 && !far; ++i) {
+            forward = along + 0.5 * M21 * m12 * turn * turn;
+            turn = across / (m12 + M21 * forward);
+        }
+        bool settled = false;
+        if (step > 0) {
+            // How fast the reduced length changes with the course, beyond
+            // what the change of length explains, over the reduced length:
+            // where it changes fast (B near a fold of the geodesics from
+            // A) the miss shrinks more slowly than its square.
+            const double was_turn = (azimuth - was_azimuth) * degree;
+            const double bend =
+                1 + (was_turn != 0
+                         ? std::fabs((m12 - was_m12 - M21 * (length - was_length)) / was_turn /
+                                     m12)
+                         : 0);
+            const double next = quadratic_bound * bend * miss * miss / std::fabs(m12);
+            settled = !far && next <= std::fmin(settled_m, settled_course * std::fabs(m12));
+            // The answer comes from a line of its own course, whose heading
+            // at B is the one Direct gives (at a pole the heading turned
+            // about need not be), and is longer than the short path.
+            if (settled || miss < close_enough_m) {
+                if (!(length > short_m + least_difference_m))
+                    return false;
+                if (settled) {
+                    length += forward;
+                    azimuth += turn / degree;
+                    if (!(length < 2.0 * pi * a) || !std::isfinite(azimuth))
+                        return false;
+                    const GeodesicLine line = earth.Line(latitude_a, longitude_a, azimuth,
+                                                         Geodesic::AZIMUTH | Geodesic::DISTANCE_IN);
+                    line.GenPosition(false, length, Geodesic::AZIMUTH, unused, unused, azi, unused,
+                                     unused, unused, unused, unused);
+                }
+                long_km = length / 1000.0;
+                long_ab = course_of(azimuth);
+                long_ba = course_of(azi + 180.0);
+                return true;
+            }
+        }
+        if (step == most_steps)
+            return false;
+        was_azimuth = azimuth;
+        was_length = length;
+        was_m12 = m12;
+        length += forward;
+        azimuth += turn / degree;
         if (!(length > short_m && length < 2.0 * pi * a) || !std::isfinite(azimuth))
             return false;
         const GeodesicLine line = earth.Line(latitude_a, longitude_a, azimuth, caps);
-        line.Position(length, lat, lon, azi, m12);
+        line.GenPosition(false, length, caps & ~Geodesic::DISTANCE_IN, lat, lon, azi, s, m12, M12,
+                         M21, unused);
     }
 }
 
