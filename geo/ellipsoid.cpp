@@ -4,6 +4,7 @@
 
 #include <GeographicLib/Geodesic.hpp>
 #include <GeographicLib/GeodesicLine.hpp>
+#include <GeographicLib/Math.hpp>
 
 #include "geo/geo.hpp"
 
@@ -13,6 +14,7 @@ namespace {
 
 using GeographicLib::Geodesic;
 using GeographicLib::GeodesicLine;
+using GeographicLib::Math;
 
 constexpr double pi = 3.141592653589793;
 constexpr double degree = pi / 180.0;
@@ -62,6 +64,91 @@ constexpr double settled_course = 1e-12;
 // where it always went. Nearer, the step is made good to the second order.
 constexpr double far_turn = 0.02;
 
+// Once round its auxiliary sphere (360 degrees of arc), a geodesic of
+// the ellipsoid goes a length, falls short of coming round in longitude
+// by an angle in proportion to the sine of its course at the equator,
+// and adds to its reduced length as much as a line from the equator at
+// that course has after the round, of the other sign; each depends on
+// that course alone, smoothly on the square of its cosine from 0 to 1,
+// and is read from GeographicLib's lines at a few such courses by
+// Chebyshev's interpolation, close enough for a first guess.
+constexpr int round_nodes = 8;
+
+struct Round {
+    double length[round_nodes];     // metres
+    double shortfall[round_nodes];  // degrees of longitude, over the sine
+    double reduced[round_nodes];    // metres, of the other sign
+};
+
+double chebyshev(const double (&c)[round_nodes], double x)
+{
+    const double t = 2 * x - 1;
+    double b1 = 0, b2 = 0;
+    for (int k = round_nodes - 1; k > 0; --k) {
+        const double b = 2 * t * b1 - b2 + c[k];
+        b2 = b1;
+        b1 = b;
+    }
+    return t * b1 - b2 + c[0];
+}
+
+const Round &round_of(const Geodesic &earth)
+{
+    static const Round round = [&earth] {
+        double value[3][round_nodes];
+        for (int j = 0; j < round_nodes; ++j) {
+            const double x = (1 + std::cos(pi * (j + 0.5) / round_nodes)) / 2;
+            const double course = std::atan2(std::sqrt(1 - x), std::sqrt(x)) / degree;
+            const GeodesicLine line =
+                earth.Line(0, 0, course,
+                           Geodesic::LONGITUDE | Geodesic::DISTANCE | Geodesic::REDUCEDLENGTH);
+            double sin0 = 1, cos0 = 0, unused = 0, lon = 0, s = 0, m12 = 0;
+            line.EquatorialAzimuth(sin0, cos0);
+            line.GenPosition(true, 360.0,
+                             Geodesic::LONGITUDE | Geodesic::LONG_UNROLL | Geodesic::DISTANCE |
+                                 Geodesic::REDUCEDLENGTH,
+                             unused, lon, unused, s, m12, unused, unused, unused);
+            value[0][j] = s;
+            value[1][j] = (360.0 - lon) / sin0;
+            value[2][j] = -m12;
+        }
+        Round r{};
+        double *coefficients[3] = {r.length, r.shortfall, r.reduced};
+        for (int i = 0; i < 3; ++i)
+            for (int k = 0; k < round_nodes; ++k) {
+                double c = 0;
+                for (int j = 0; j < round_nodes; ++j)
+                    c += value[i][j] * std::cos(pi * k * (j + 0.5) / round_nodes);
+                coefficients[i][k] = c * (k == 0 ? 1.0 : 2.0) / round_nodes;
+            }
+        return r;
+    }();
+    return round;
+}
+
+// The sine and cosine of a latitude's parametric latitude (on the
+// auxiliary sphere).
+void parametric(const Geodesic &earth, double latitude, double &sin_beta, double &cos_beta)
+{
+    Math::sincosd(latitude, sin_beta, cos_beta);
+    sin_beta *= 1 - earth.Flattening();
+    const double r = std::hypot(sin_beta, cos_beta);
+    sin_beta /= r;
+    cos_beta /= r;
+}
+
+// The sine and cosine of the arc from the equator to a point of a
+// geodesic at parametric latitude beta and course alpha there.
+void arc_from_equator(double sin_beta, double cos_beta, double cos_alpha, double &sin_sigma,
+                      double &cos_sigma)
+{
+    sin_sigma = sin_beta;
+    cos_sigma = sin_beta != 0 || cos_alpha != 0 ? cos_alpha * cos_beta : 1;
+    const double r = std::hypot(sin_sigma, cos_sigma);
+    sin_sigma /= r;
+    cos_sigma /= r;
+}
+
 }  // namespace
 
 bool wgs84_paths(double longitude_a, double latitude_a, double longitude_b, double latitude_b,
@@ -72,10 +159,11 @@ bool wgs84_paths(double longitude_a, double latitude_a, double longitude_b, doub
     const unsigned caps = Geodesic::LATITUDE | Geodesic::LONGITUDE | Geodesic::AZIMUTH |
                           Geodesic::DISTANCE_IN | Geodesic::REDUCEDLENGTH |
                           Geodesic::GEODESICSCALE;
-    double short_m, azi1, azi2, unused;
-    const double arc = earth.GenInverse(latitude_a, longitude_a, latitude_b, longitude_b,
-                                        Geodesic::DISTANCE | Geodesic::AZIMUTH, short_m, azi1,
-                                        azi2, unused, unused, unused, unused);
+    double short_m, azi1, azi2, short_m12, short_M12, short_M21, unused;
+    earth.GenInverse(latitude_a, longitude_a, latitude_b, longitude_b,
+                     Geodesic::DISTANCE | Geodesic::AZIMUTH | Geodesic::REDUCEDLENGTH |
+                         Geodesic::GEODESICSCALE,
+                     short_m, azi1, azi2, short_m12, short_M12, short_M21, unused);
     distance_km = short_m / 1000.0;
     bearing_ab = course_of(azi1);
     // azi2 is the heading on arrival at B; the course from B to A is its
@@ -90,18 +178,34 @@ bool wgs84_paths(double longitude_a, double latitude_a, double longitude_b, doub
     // of B: the first guess, and the first step of the search, as that
     // line backwards is the line from A at the opposite course (its
     // heading turned about, its reduced length of the other sign, its
-    // geodesic scale at the end the same).
-    const GeodesicLine short_line =
-        earth.Line(latitude_a, longitude_a, azi1, caps | Geodesic::DISTANCE);
-    double lat, lon, azi, s, m12, M12, M21;
-    short_line.GenPosition(true, arc - 360.0,
-                           Geodesic::LATITUDE | Geodesic::LONGITUDE | Geodesic::AZIMUTH |
-                               Geodesic::DISTANCE | Geodesic::REDUCEDLENGTH |
-                               Geodesic::GEODESICSCALE,
-                           lat, lon, azi, s, m12, M12, M21, unused);
-    double azimuth = azi1 + 180.0, length = -s;
-    azi += 180.0;
-    m12 = -m12;
+    // geodesic scale at the end the same). Its end is found without
+    // following it: one round less in length and longitude, and in the
+    // reduced length m12 = b (dn2 cos s1 sin s2 - dn1 sin s1 cos s2 -
+    // cos s1 cos s2 J12), where s1 and s2 are the arcs from the equator
+    // to A and B, of which only J12 changes, by a round's, and so does
+    // M21 = cos(s2 - s1) - (t sin s1 - cos s1 J12) sin s2 / dn2.
+    const Round &round = round_of(earth);
+    const double b = earth.EquatorialRadius() * (1 - earth.Flattening());
+    const double ep2 = earth.Flattening() * (2 - earth.Flattening()) /
+                       ((1 - earth.Flattening()) * (1 - earth.Flattening()));
+    double sin_beta_a, cos_beta_a, sin_beta_b, cos_beta_b, sin_a, cos_a, sin_b, cos_b;
+    parametric(earth, latitude_a, sin_beta_a, cos_beta_a);
+    parametric(earth, latitude_b, sin_beta_b, cos_beta_b);
+    Math::sincosd(azi1, sin_a, cos_a);
+    Math::sincosd(azi2, sin_b, cos_b);
+    // The course at the equator.
+    const double sin_0 = sin_a * cos_beta_a, cos_0 = std::hypot(cos_a, sin_a * sin_beta_a);
+    const double x = std::fmin(cos_0 * cos_0, 1.0);
+    double sin_s1, cos_s1, sin_s2, cos_s2;
+    arc_from_equator(sin_beta_a, cos_beta_a, cos_a, sin_s1, cos_s1);
+    arc_from_equator(sin_beta_b, cos_beta_b, cos_b, sin_s2, cos_s2);
+    const double dn2 = std::sqrt(1 + ep2 * x * sin_s2 * sin_s2);
+    const double reduced = chebyshev(round.reduced, x);
+    double lat = latitude_b, lon = longitude_b + chebyshev(round.shortfall, x) * sin_0;
+    double azi = azi2 + 180.0, s = 0, M12 = 0;
+    double m12 = -(short_m12 + cos_s1 * cos_s2 * reduced);
+    double M21 = short_M21 - cos_s1 * sin_s2 * reduced / b / dn2;
+    double azimuth = azi1 + 180.0, length = chebyshev(round.length, x) - short_m;
 
     // Newton's method on the course at A and the length: the miss at the
     // far end, along the path and across it, where a turn of the course
