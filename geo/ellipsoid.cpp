@@ -271,10 +271,27 @@ bool wgs84_paths(double longitude_a, double latitude_a, double longitude_b, doub
                     azimuth += turn / degree;
                     if (!(length < 2.0 * pi * a) || !std::isfinite(azimuth))
                         return false;
-                    const GeodesicLine line = earth.Line(latitude_a, longitude_a, azimuth,
-                                                         Geodesic::AZIMUTH | Geodesic::DISTANCE_IN);
-                    line.GenPosition(false, length, Geodesic::AZIMUTH, unused, unused, azi, unused,
-                                     unused, unused, unused, unused);
+                    // The heading at B: this line's, turned with its
+                    // course by M21 times the turn, and carried from its
+                    // end to B, which turns a heading by the sine of the
+                    // latitude times the change of longitude. Near a pole
+                    // a heading turns fast with the place: where what is
+                    // left out, or a miss of the new line's end as large
+                    // as its roundings (a tenth of a micrometre), could
+                    // come to 1e-12 radians, the heading is the new line's
+                    // own, as Direct gives it.
+                    const double sin_mid = std::sin((lat + latitude_b) / 2 * degree);
+                    if (std::fabs(sin_lat / cos_lat) * std::fmax(next, 1e-7) / normal <=
+                            settled_course &&
+                        turn * turn <= settled_course) {
+                        azi += (M21 * turn + sin_mid * d_lon) / degree;
+                    } else {
+                        const GeodesicLine line =
+                            earth.Line(latitude_a, longitude_a, azimuth,
+                                       Geodesic::AZIMUTH | Geodesic::DISTANCE_IN);
+                        line.GenPosition(false, length, Geodesic::AZIMUTH, unused, unused, azi,
+                                         unused, unused, unused, unused, unused);
+                    }
                 }
                 long_km = length / 1000.0;
                 long_ab = course_of(azimuth);
