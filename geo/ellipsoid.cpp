@@ -4,7 +4,6 @@
 
 #include <GeographicLib/Geodesic.hpp>
 #include <GeographicLib/GeodesicLine.hpp>
-#include <GeographicLib/Math.hpp>
 
 #include "geo/geo.hpp"
 
@@ -14,7 +13,6 @@ namespace {
 
 using GeographicLib::Geodesic;
 using GeographicLib::GeodesicLine;
-using GeographicLib::Math;
 
 constexpr double pi = 3.141592653589793;
 constexpr double degree = pi / 180.0;
@@ -126,13 +124,21 @@ const Round &round_of(const Geodesic &earth)
     return round;
 }
 
+// The length of (x, y), neither of which is far from 1 or the size of
+// the earth: no fear of overflow, as std::hypot takes, at many times the
+// cost.
+double norm(double x, double y)
+{
+    return std::sqrt(x * x + y * y);
+}
+
 // The sine and cosine of a latitude's parametric latitude (on the
 // auxiliary sphere).
 void parametric(const Geodesic &earth, double latitude, double &sin_beta, double &cos_beta)
 {
-    Math::sincosd(latitude, sin_beta, cos_beta);
-    sin_beta *= 1 - earth.Flattening();
-    const double r = std::hypot(sin_beta, cos_beta);
+    sin_beta = std::sin(latitude * degree) * (1 - earth.Flattening());
+    cos_beta = std::cos(latitude * degree);
+    const double r = norm(sin_beta, cos_beta);
     sin_beta /= r;
     cos_beta /= r;
 }
@@ -144,7 +150,7 @@ void arc_from_equator(double sin_beta, double cos_beta, double cos_alpha, double
 {
     sin_sigma = sin_beta;
     cos_sigma = sin_beta != 0 || cos_alpha != 0 ? cos_alpha * cos_beta : 1;
-    const double r = std::hypot(sin_sigma, cos_sigma);
+    const double r = norm(sin_sigma, cos_sigma);
     sin_sigma /= r;
     cos_sigma /= r;
 }
@@ -188,13 +194,13 @@ bool wgs84_paths(double longitude_a, double latitude_a, double longitude_b, doub
     const double b = earth.EquatorialRadius() * (1 - earth.Flattening());
     const double ep2 = earth.Flattening() * (2 - earth.Flattening()) /
                        ((1 - earth.Flattening()) * (1 - earth.Flattening()));
-    double sin_beta_a, cos_beta_a, sin_beta_b, cos_beta_b, sin_a, cos_a, sin_b, cos_b;
+    double sin_beta_a, cos_beta_a, sin_beta_b, cos_beta_b;
     parametric(earth, latitude_a, sin_beta_a, cos_beta_a);
     parametric(earth, latitude_b, sin_beta_b, cos_beta_b);
-    Math::sincosd(azi1, sin_a, cos_a);
-    Math::sincosd(azi2, sin_b, cos_b);
+    const double sin_a = std::sin(azi1 * degree), cos_a = std::cos(azi1 * degree);
+    const double cos_b = std::cos(azi2 * degree);
     // The course at the equator.
-    const double sin_0 = sin_a * cos_beta_a, cos_0 = std::hypot(cos_a, sin_a * sin_beta_a);
+    const double sin_0 = sin_a * cos_beta_a, cos_0 = norm(cos_a, sin_a * sin_beta_a);
     const double x = std::fmin(cos_0 * cos_0, 1.0);
     double sin_s1, cos_s1, sin_s2, cos_s2;
     arc_from_equator(sin_beta_a, cos_beta_a, cos_a, sin_s1, cos_s1);
@@ -227,12 +233,12 @@ bool wgs84_paths(double longitude_a, double latitude_a, double longitude_b, doub
         const double d_lat = (latitude_b - lat) * degree;
         const double d_lon = turn_of(longitude_b - lon) * degree;
         double north = d_lat * meridian, east = d_lon * normal * cos_lat;
-        const bool far = std::hypot(north, east) > far_turn * std::fabs(m12);
+        const bool far = norm(north, east) > far_turn * std::fabs(m12);
         if (!far) {
             north += 0.5 * normal * sin_lat * cos_lat * d_lon * d_lon;
             east -= meridian * sin_lat * d_lat * d_lon;
         }
-        const double miss = std::hypot(north, east);
+        const double miss = norm(north, east);
         // Where the reduced length is nearly 0 (B near a point conjugate to
         // A: A itself or its antipode) many geodesics come together, and
         // the long path is no one of them.
