@@ -132,12 +132,13 @@ double norm(double x, double y)
     return std::sqrt(x * x + y * y);
 }
 
-// The sine and cosine of a latitude's parametric latitude (on the
-// auxiliary sphere).
-void parametric(const Geodesic &earth, double latitude, double &sin_beta, double &cos_beta)
+// The sine and cosine of the parametric latitude (on the auxiliary
+// sphere) of a latitude of these.
+void parametric(const Geodesic &earth, double sin_lat, double cos_lat, double &sin_beta,
+                double &cos_beta)
 {
-    sin_beta = std::sin(latitude * degree) * (1 - earth.Flattening());
-    cos_beta = std::cos(latitude * degree);
+    sin_beta = sin_lat * (1 - earth.Flattening());
+    cos_beta = cos_lat;
     const double r = norm(sin_beta, cos_beta);
     sin_beta /= r;
     cos_beta /= r;
@@ -194,11 +195,16 @@ bool wgs84_paths(double longitude_a, double latitude_a, double longitude_b, doub
     const double b = earth.EquatorialRadius() * (1 - earth.Flattening());
     const double ep2 = earth.Flattening() * (2 - earth.Flattening()) /
                        ((1 - earth.Flattening()) * (1 - earth.Flattening()));
+    // The sines and cosines of the end's latitude and heading, here of
+    // the guess's and then of each line's.
+    double sin_lat = std::sin(latitude_b * degree), cos_lat = std::cos(latitude_b * degree);
+    double sin_azi = -std::sin(azi2 * degree), cos_azi = -std::cos(azi2 * degree);
     double sin_beta_a, cos_beta_a, sin_beta_b, cos_beta_b;
-    parametric(earth, latitude_a, sin_beta_a, cos_beta_a);
-    parametric(earth, latitude_b, sin_beta_b, cos_beta_b);
+    parametric(earth, std::sin(latitude_a * degree), std::cos(latitude_a * degree), sin_beta_a,
+               cos_beta_a);
+    parametric(earth, sin_lat, cos_lat, sin_beta_b, cos_beta_b);
     const double sin_a = std::sin(azi1 * degree), cos_a = std::cos(azi1 * degree);
-    const double cos_b = std::cos(azi2 * degree);
+    const double cos_b = -cos_azi;
     // The course at the equator.
     const double sin_0 = sin_a * cos_beta_a, cos_0 = norm(cos_a, sin_a * sin_beta_a);
     const double x = std::fmin(cos_0 * cos_0, 1.0);
@@ -227,7 +233,6 @@ bool wgs84_paths(double longitude_a, double latitude_a, double longitude_b, doub
         // The miss, small by now, on the plane that touches the ellipsoid
         // at the end: north by the meridian's radius, east by the
         // parallel's, and near B the second order of each.
-        const double sin_lat = std::sin(lat * degree), cos_lat = std::cos(lat * degree);
         const double w = 1 - e2 * sin_lat * sin_lat;
         const double meridian = a * (1 - e2) / (w * std::sqrt(w)), normal = a / std::sqrt(w);
         const double d_lat = (latitude_b - lat) * degree;
@@ -244,7 +249,6 @@ bool wgs84_paths(double longitude_a, double latitude_a, double longitude_b, doub
         // the long path is no one of them.
         if (!(std::fabs(m12) > 1.0))
             return false;
-        const double sin_azi = std::sin(azi * degree), cos_azi = std::cos(azi * degree);
         const double along = north * cos_azi + east * sin_azi;
         const double across = east * cos_azi - north * sin_azi;
         double turn = across / m12, forward = along;
@@ -280,17 +284,17 @@ bool wgs84_paths(double longitude_a, double latitude_a, double longitude_b, doub
                     // The heading at B: this line's, turned with its
                     // course by M21 times the turn, and carried from its
                     // end to B, which turns a heading by the sine of the
-                    // latitude times the change of longitude. Near a pole
-                    // a heading turns fast with the place: where what is
-                    // left out, or a miss of the new line's end as large
-                    // as its roundings (a tenth of a micrometre), could
-                    // come to 1e-12 radians, the heading is the new line's
-                    // own, as Direct gives it.
-                    const double sin_mid = std::sin((lat + latitude_b) / 2 * degree);
+                    // latitude (the end's: they differ by the miss) times
+                    // the change of longitude. Near a pole a heading
+                    // turns fast with the place: where what is left out,
+                    // or a miss of the new line's end as large as its
+                    // roundings (a tenth of a micrometre), could come to
+                    // 1e-12 radians, the heading is the new line's own,
+                    // as Direct gives it.
                     if (std::fabs(sin_lat / cos_lat) * std::fmax(next, 1e-7) / normal <=
                             settled_course &&
                         turn * turn <= settled_course) {
-                        azi += (M21 * turn + sin_mid * d_lon) / degree;
+                        azi += (M21 * turn + sin_lat * d_lon) / degree;
                     } else {
                         const GeodesicLine line =
                             earth.Line(latitude_a, longitude_a, azimuth,
@@ -317,6 +321,10 @@ bool wgs84_paths(double longitude_a, double latitude_a, double longitude_b, doub
         const GeodesicLine line = earth.Line(latitude_a, longitude_a, azimuth, caps);
         line.GenPosition(false, length, caps & ~Geodesic::DISTANCE_IN, lat, lon, azi, s, m12, M12,
                          M21, unused);
+        sin_lat = std::sin(lat * degree);
+        cos_lat = std::cos(lat * degree);
+        sin_azi = std::sin(azi * degree);
+        cos_azi = std::cos(azi * degree);
     }
 }
 
