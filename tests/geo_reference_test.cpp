@@ -275,6 +275,9 @@ TEST(Wgs84, ShortAndLongPathsOfKnownPairs)
         {-0.125, 51.52, 179.0, -50.0},                              // far, not antipodal
         {-70, -30, 100, 25},
         {10, 0, -168, 1},                                           // 250 km from the antipode
+        {-125.544624379, 0, -49.1004280676, 0},                     // both on the equator
+        {-33.8862893239, 20.3292787294, -32.8157208083, 20.3569414272},  // 112 km: a long search
+        {-95.4409296717, -86.198342325, -100.035226605, -89.9996092638},  // 40 m from a pole
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.lon_a << " " << c.lat_a << " -> " << c.lon_b << " "
