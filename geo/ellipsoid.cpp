@@ -50,8 +50,8 @@ constexpr double least_difference_m = 150e3;
 // the antipode, the poles and the equator, B near A), and this is four
 // times that again. Where the miss so foreseen after a step is within
 // both of these (a hundredth of a millimetre, and a course at A good to
-// 1e-12 radians), the step is the last and the line it gives is not
-// followed to its end but for the heading there.
+// 1e-12 radians), the step is the last: its line is not followed, and
+// the heading at B comes from the line before.
 constexpr double quadratic_bound = 8;
 constexpr double settled_m = 1e-5;
 constexpr double settled_course = 1e-12;
