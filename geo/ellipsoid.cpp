@@ -270,9 +270,10 @@ bool wgs84_paths(double longitude_a, double latitude_a, double longitude_b, doub
                          : 0);
             const double next = quadratic_bound * bend * miss * miss / std::fabs(m12);
             settled = !far && next <= std::fmin(settled_m, settled_course * std::fabs(m12));
-            // The answer comes from a line of its own course, whose heading
-            // at B is the one Direct gives (at a pole the heading turned
-            // about need not be), and is longer than the short path.
+            // The answer is a line of its own course, longer than the
+            // short path, and its heading at B is that line's (at a pole
+            // the heading turned about need not be): this line's, or after
+            // the last step the next one's.
             if (settled || miss < close_enough_m) {
                 if (!(length > short_m + least_difference_m))
                     return false;
