@@ -210,7 +210,11 @@ TEST(GreatCircle, SpheresOfAnyRadiusAgreeWithReference)
 // WGS84: the short path is GeographicLib's inverse; the long path, walked
 // from A along its course for its length by GeographicLib's Direct, lands
 // on B within a millimetre, goes once round the other way and arrives on
-// the course it gives at B.
+// the course it gives at B. And what is left of the miss would not move
+// its course at A by 1e-9 degrees: the miss across the path over the
+// reduced length there, as a step of Newton's method would turn it. (A
+// miss of a tenth of a millimetre, where the reduced length is 100 km,
+// leaves the course 6e-8 degrees out.)
 void expect_wgs84_paths(double lon_a, double lat_a, double lon_b, double lat_b)
 {
     const GeographicLib::Geodesic &wgs84 = GeographicLib::Geodesic::WGS84();
@@ -234,11 +238,13 @@ void expect_wgs84_paths(double lon_a, double lat_a, double lon_b, double lat_b)
         EXPECT_EQ(long_km, -1);
         return;
     }
-    double lat, lon, azi;
-    wgs84.Direct(lat_a, lon_a, long_ab, long_km * 1000, lat, lon, azi);
-    double miss;
-    wgs84.Inverse(lat, lon, lat_b, lon_b, miss);
+    double lat, lon, azi, m12;
+    wgs84.Direct(lat_a, lon_a, long_ab, long_km * 1000, lat, lon, azi, m12);
+    double miss, towards_b, unused;
+    wgs84.Inverse(lat, lon, lat_b, lon_b, miss, towards_b, unused);
     EXPECT_LT(miss, 1e-3);
+    const double across = miss * std::sin((towards_b - azi) * pi / 180);
+    EXPECT_LT(std::fabs(across / m12) * 180 / pi, 1e-9) << "reduced length " << m12;
     EXPECT_LT(direction_error(long_ba, wrap360(azi + 180)), 1e-9);
     // Once round the other way: longer than the short path, shorter than
     // the equator.
@@ -269,6 +275,9 @@ TEST(Wgs84, ShortAndLongPathsOfKnownPairs)
         {-0.125, 51.52, 179.0, -50.0},                              // far, not antipodal
         {-70, -30, 100, 25},
         {10, 0, -168, 1},                                           // 250 km from the antipode
+        {-125.544624379, 0, -49.1004280676, 0},                     // both on the equator
+        {-33.8862893239, 20.3292787294, -32.8157208083, 20.3569414272},  // 112 km: a long search
+        {-95.4409296717, -86.198342325, -100.035226605, -89.9996092638},  // 40 m from a pole
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.lon_a << " " << c.lat_a << " -> " << c.lon_b << " "
