@@ -56,7 +56,7 @@ struct Log {
     // The pending record.
     Span field[Record::names];
     std::vector<DistanceField> distances;
-    size_t first_tag = 0;    // its first field's '<'
+    size_t first_tag = 0;    // its first field's '<', where it has one
     size_t fields = 0;       // how many fields it has
     size_t last_end = 0;     // past its last field's data
 };
@@ -163,7 +163,7 @@ void answer_record(Log &log, const char *text, size_t eor, size_t end)
     record.number = ++log.records;
     record.line = log.line + lines_in(text, log.first_tag);
     for (int n = 0; n < Record::names; ++n)
-        record.field[n] = std::string_view(text + log.field[n].at, log.field[n].size);
+        record.field[n] = adif_words(std::string_view(text + log.field[n].at, log.field[n].size));
     const auto view = [text](Span s) { return std::string_view(text + s.at, s.size); };
 
     // What --adif=fill keeps is not looked at.
@@ -281,7 +281,9 @@ void take(Log &log, Pending &input, size_t &scan, bool at_end)
         case AdifPiece::end_of_header:
         case AdifPiece::end_of_record: {
             const size_t end = static_cast<size_t>(piece.end - text);
-            if (piece.kind == AdifPiece::end_of_record)
+            // An <EOR> of no fields ends no record: it is text, as a
+            // header is.
+            if (piece.kind == AdifPiece::end_of_record && log.fields > 0)
                 answer_record(log, text, static_cast<size_t>(piece.tag - text), end);
             else if (!log.report)
                 pass(log.sink, text, end);

@@ -1,5 +1,6 @@
 #include "cli/contact.hpp"
 
+#include <cmath>
 #include <cstring>
 
 #include "text/adif.hpp"
@@ -10,10 +11,12 @@ namespace {
 
 // The names of Record::Name, in its order, as ADIF writes them.
 constexpr std::string_view names[Record::names] = {
-    "MY_GRIDSQUARE", "MY_GRIDSQUARE_EXT", "MY_LAT", "MY_LON", "GRIDSQUARE", "GRIDSQUARE_EXT",
-    "VUCC_GRIDS",    "LAT",               "LON",    "ANT_PATH", "DISTANCE", "CALL",
-    "QSO_DATE",      "TIME_ON",           "BAND",   "MODE",
+    "MY_GRIDSQUARE", "MY_GRIDSQUARE_EXT", "MY_VUCC_GRIDS", "MY_LAT",   "MY_LON",
+    "GRIDSQUARE",    "GRIDSQUARE_EXT",    "VUCC_GRIDS",    "LAT",      "LON",
+    "ANT_PATH",      "DISTANCE",          "CALL",          "QSO_DATE", "TIME_ON",
+    "BAND",          "MODE",
 };
+
 
 // A field's name and its data, quoted as written but for control bytes,
 // which are written \xHH so that the words keep to one line.
@@ -85,32 +88,28 @@ std::string place_by_position(const Record &record, Record::Name lat, Record::Na
     return "";
 }
 
-// VUCC_GRIDS: two or four grids, by commas, where they meet.
-std::string place_by_grids(const Record &record, ContactEnd &end)
+// VUCC_GRIDS or MY_VUCC_GRIDS: two or four grids, by commas, where they
+// meet.
+std::string place_by_grids(const Record &record, Record::Name grids, ContactEnd &end)
 {
-    const std::string_view text = record.field[Record::vucc_grids];
+    const std::string_view text = record.field[grids];
     geo::Area areas[4];
     int count = 0;
     for (size_t at = 0; at <= text.size();) {
         size_t comma = text.find(',', at);
         if (comma == std::string_view::npos)
             comma = text.size();
-        std::string_view grid = text.substr(at, comma - at);
-        while (!grid.empty() && (grid.front() == ' ' || grid.front() == '\t'))
-            grid.remove_prefix(1);
-        while (!grid.empty() && (grid.back() == ' ' || grid.back() == '\t'))
-            grid.remove_suffix(1);
         Station station;
-        answer_station(grid, false, station);
+        answer_station(adif_words(text.substr(at, comma - at)), false, station);
         if (count == 4 || station.error != Error::none)
-            return invalid(Record::vucc_grids, text);
+            return invalid(grids, text);
         areas[count++] = station.area;
         at = comma + 1;
     }
     if (!geo::meeting_point(areas, count, end.longitude, end.latitude))
-        return count == 2 || count == 4 ? quoted(Record::vucc_grids, text) + " are not adjacent"
-                                        : invalid(Record::vucc_grids, text);
-    end.source = names[Record::vucc_grids].data();
+        return count == 2 || count == 4 ? quoted(grids, text) + " are not adjacent"
+                                        : invalid(grids, text);
+    end.source = names[grids].data();
     end.grids = text;
     return "";
 }
@@ -119,10 +118,12 @@ std::string place_station(const Record &record, const Settings &settings, Contac
 {
     if (!record.field[Record::my_gridsquare].empty())
         return place_by_locator(record, Record::my_gridsquare, Record::my_gridsquare_ext, end);
+    if (!record.field[Record::my_vucc_grids].empty())
+        return place_by_grids(record, Record::my_vucc_grids, end);
     if (!record.field[Record::my_lat].empty() || !record.field[Record::my_lon].empty())
         return place_by_position(record, Record::my_lat, Record::my_lon, "MY_LAT/MY_LON", end);
     if (settings.from == nullptr)
-        return "no MY_GRIDSQUARE, no MY_LAT and MY_LON, and no --from";
+        return "no MY_GRIDSQUARE, no MY_VUCC_GRIDS, no MY_LAT and MY_LON, and no --from";
     // Checked when the run began.
     Station station;
     answer_first(settings.from, false, settings, station);
@@ -139,7 +140,7 @@ std::string place_other(const Record &record, ContactEnd &end)
     if (!record.field[Record::gridsquare].empty())
         return place_by_locator(record, Record::gridsquare, Record::gridsquare_ext, end);
     if (!record.field[Record::vucc_grids].empty())
-        return place_by_grids(record, end);
+        return place_by_grids(record, Record::vucc_grids, end);
     if (!record.field[Record::lat].empty() || !record.field[Record::lon].empty())
         return place_by_position(record, Record::lat, Record::lon, "LAT/LON", end);
     return "no GRIDSQUARE, no VUCC_GRIDS and no LAT and LON";
@@ -170,19 +171,16 @@ void answer_contact(const Record &record, const Settings &settings, Contact &con
     if (!contact.error.empty())
         return;
     const ContactEnd &a = contact.a, &b = contact.b;
-    measure(geo::site(a.longitude, a.latitude), geo::site(b.longitude, b.latitude),
-            a.latitude == b.latitude && a.longitude == b.longitude, settings, contact);
+    // One place written two ways too: at a pole any longitude, and 180
+    // degrees east or west.
+    const bool same = a.latitude == b.latitude &&
+                      (a.longitude == b.longitude || std::fabs(a.latitude) == 90 ||
+                       std::fabs(a.longitude - b.longitude) == 360);
+    measure(geo::site(a.longitude, a.latitude), geo::site(b.longitude, b.latitude), same,
+            settings, contact);
     contact.measured = true;
     if (contact.long_path && !contact.long_defined)
         contact.error = "no one long path: the stations are at one place, or near opposite";
-}
-
-bool contact_distance(const Contact &contact, double &distance)
-{
-    if (!contact.error.empty())
-        return false;
-    distance = contact.long_path ? contact.long_distance : contact.distance;
-    return true;
 }
 
 }  // namespace zarv

@@ -14,11 +14,12 @@ namespace zarv {
 
 // The fields of one record that zarv reads, as written: views into the
 // record's text. Of a name given twice the first counts; a field with no
-// data is as none.
+// data is as none, and blanks around a field's words are not looked at.
 struct Record {
     enum Name {
         my_gridsquare,
         my_gridsquare_ext,
+        my_vucc_grids,
         my_lat,
         my_lon,
         gridsquare,
@@ -70,9 +71,16 @@ struct Contact : Path {
 // path on the earth and in the unit of the settings.
 void answer_contact(const Record &record, const Settings &settings, Contact &contact);
 
-// The distance a contact's ANT_PATH names, in the unit of the settings;
-// false where that path is no one path (the long path, where many tie).
-bool contact_distance(const Contact &contact, double &distance);
+// The distance of the path a contact's ANT_PATH names, in the unit of the
+// settings; false where it has none (an error, or the long path where
+// many tie).
+inline bool contact_distance(const Contact &contact, double &distance)
+{
+    if (!contact.error.empty())
+        return false;
+    distance = contact.long_path ? contact.long_distance : contact.distance;
+    return true;
+}
 
 }  // namespace zarv
 

@@ -985,7 +985,7 @@ void check_adif(const Run &run, const std::string &input, const std::string &out
         const size_t lf = err.find('\n', at);
         if (!starts_with(std::string_view(err).substr(at), "zarv: ") || lf == std::string::npos)
             fail("standard error not lines of zarv's", err);
-        named = named || err.compare(at, lf - at, "zarv: line ", 0, 11) != 0 ||
+        named = named || err.compare(at, 11, "zarv: line ") != 0 ||
                 err.find("counts characters, not bytes", at) > lf;
         at = lf + 1;
     }

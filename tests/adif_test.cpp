@@ -71,6 +71,8 @@ TEST(AdifReader, PiecesOfTheText)
         {"<call:4:s>W1AW<QSO_DATE:8:D>20261222<EoR>", "F:call:s=W1AW F:QSO_DATE:D=20261222 R ", false},
         {"text <EOH>\n<COMMENT:0><EOR>", "H F:COMMENT= R ", false},
         {"<CALL:04>W1AWX", "F:CALL=W1AW ", false},
+        // An end with a length is still the end it names.
+        {"<CALL:1>A<EOR:0><eoh:1>x<C:1>y", "F:CALL=A R H F:C=y ", false},
         // The length holds whatever its data is, tags included.
         {"<COMMENT:9><EOR>abcd<EOR>", "F:COMMENT=<EOR>abcd R ", false},
         // A '<' that opens no tag is text, and so is a tag of another name.
@@ -278,7 +280,8 @@ TEST(AdifLog, FixturesGiveTheirExactOutput)
     };
     const std::string troubles =
         "zarv: record 1 (line 3): invalid GRIDSQUARE 'JN58ZZ'\n"
-        "zarv: record 2 (line 4): no MY_GRIDSQUARE, no MY_LAT and MY_LON, and no --from\n"
+        "zarv: record 2 (line 4): no MY_GRIDSQUARE, no MY_VUCC_GRIDS, no MY_LAT and MY_LON, and "
+        "no --from\n"
         "zarv: record 3 (line 5): VUCC_GRIDS 'FN31,FN55' are not adjacent\n"
         "zarv: record 4 (line 6): LAT without LON\n"
         "zarv: record 5 (line 7): invalid ANT_PATH 'X'\n"
@@ -379,6 +382,11 @@ TEST(AdifLog, StationsAndDistancesAgainstGeographicLib)
          "VUCC_GRIDS"},
         {"<MY_LAT:11>N051 30.900<MY_LON:11>W000 07.500<LAT:11>S033 52.000<LON:11>E151 12.000",
          51.515, -0.125, -33.866666666666667, 151.2, "MY_LAT/MY_LON", "LAT/LON"},
+        {"<MY_VUCC_GRIDS:9>FN20,FN30<GRIDSQUARE:4>FN42", 40.5, -74, 42.5, -71, "MY_VUCC_GRIDS",
+         "GRIDSQUARE"},
+        // Blanks around a field's words are not looked at.
+        {"<MY_GRIDSQUARE:6> FN42 <GRIDSQUARE:5>JJ00\t", 42.5, -71, 0.5, 1, "MY_GRIDSQUARE",
+         "GRIDSQUARE"},
         // The record's own station first; --from only where it has none.
         {"<GRIDSQUARE:4>JO40", 51.520833333333333, -0.125, 50.5, 9, "--from", "GRIDSQUARE"},
         {"<GRIDSQUARE:4>JO40<MY_LAT:11>N000 00.000<MY_LON:11>E000 00.000", 0, 0, 50.5, 9,
@@ -431,7 +439,7 @@ TEST(AdifLog, RecordsThatNameTheirTrouble)
         {"<MY_GRIDSQUARE:4>JJ00", "no GRIDSQUARE, no VUCC_GRIDS and no LAT and LON"},
         {"<MY_GRIDSQUARE:4>JJ00<GRIDSQUARE:4>JJ00<ANT_PATH:2>LS", "invalid ANT_PATH 'LS'"},
         // Control bytes are shown so that the words keep to one line.
-        {"<MY_GRIDSQUARE:4>JJ00<GRIDSQUARE:5>JJ\n\x7F\t", "invalid GRIDSQUARE 'JJ\\x0A\\x7F\\x09'"},
+        {"<MY_GRIDSQUARE:4>JJ00<GRIDSQUARE:5>JJ\n\x7F\x01", "invalid GRIDSQUARE 'JJ\\x0A\\x7F\\x01'"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.record);
@@ -452,6 +460,60 @@ TEST(AdifLog, RecordsThatNameTheirTrouble)
     EXPECT_EQ(tie.status, 1);
     EXPECT_EQ(run({"--adif"}, same).out,
               "<MY_GRIDSQUARE:4>JJ00<GRIDSQUARE:4>JJ00<ANT_PATH:1>l<DISTANCE:7>40009.0<EOR>");
+}
+
+// What a logger means, read so: an <EOR> of no fields ends no record,
+// one place written two ways is one place, and the answers give the
+// distance the log gets.
+TEST(AdifLog, RecordsAsLoggersMeanThem)
+{
+    struct Case {
+        std::string log, out, err;
+    };
+    const Case cases[] = {
+        {"<CALL:1>A<GRIDSQUARE:4>JJ00<EOR><EOR>\n<eor>", "<CALL:1>A<GRIDSQUARE:4>JJ00<DISTANCE:6>5671.2<EOR><EOR>\n<eor>", ""},
+        {"<ADIF_VER:5>3.1.4\n\n\n<EOH>\n<EOR>\n<CALL:1>A\n<EOR>\n",
+         "<ADIF_VER:5>3.1.4\n\n\n<EOH>\n<EOR>\n<CALL:1>A\n<EOR>\n",
+         "zarv: record 1 (line 6): no GRIDSQUARE, no VUCC_GRIDS and no LAT and LON\n"},
+        {"<GRIDSQUARE:4>JJ00<EOR:0>\n<GRIDSQUARE:4>JO40<eor:0>\n",
+         "<GRIDSQUARE:4>JJ00<DISTANCE:6>5671.2<EOR:0>\n<GRIDSQUARE:4>JO40<distance:5>647.6<eor:0>\n", ""},
+        {"<GRIDSQUARE:3>   <EOR>", "<GRIDSQUARE:3>   <EOR>",
+         "zarv: record 1 (line 1): no GRIDSQUARE, no VUCC_GRIDS and no LAT and LON\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.log);
+        const Outcome r = run({"--adif", "--from=IO91WM"}, c.log);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.status, c.err.empty() ? 0 : 1);
+    }
+
+    // One pole at two longitudes is one place; the two poles are opposite,
+    // and no course is the one.
+    const char *const north = "<MY_LAT:11>N090 00.000<MY_LON:11>E010 00.000";
+    const json same = json::parse(
+        run({"--adif", "--format=json"}, std::string(north) +
+                                             "<LAT:11>N090 00.000<LON:11>W100 00.000<EOR>")
+            .out);
+    EXPECT_EQ(same["distance_km"], 0.0);
+    EXPECT_TRUE(same["bearing_ab"].is_null());
+    const json opposite = json::parse(
+        run({"--adif", "--format=json"}, std::string(north) +
+                                             "<LAT:11>S090 00.000<LON:11>E010 00.000<EOR>")
+            .out);
+    EXPECT_EQ(opposite["distance_km"], 40009.0 / 2);
+    EXPECT_TRUE(opposite["bearing_ab"].is_null());
+    EXPECT_TRUE(opposite["long_path_bearing_ba"].is_null());
+
+    // The distance the log gets is that of the path ANT_PATH names.
+    for (const char *path : {"S", "L"}) {
+        const json j = json::parse(
+            run({"--adif", "--format=json", "--from=IO91WM"},
+                std::string("<GRIDSQUARE:6>QF56OD<ANT_PATH:1>") + path + "<EOR>")
+                .out);
+        EXPECT_EQ(j["contact_distance_km"],
+                  j[std::string(path) == "L" ? "long_path_distance_km" : "distance_km"]);
+    }
 }
 
 TEST(AdifLog, OptionsThatDoNotGoWithALog)

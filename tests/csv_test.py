@@ -62,8 +62,9 @@ for row in rows(b"io91wm", b"JO40HC12ab", status=0):
 for row in rows(b"-", b"io91wm", status=0):
     check(row["distance_km"] == "0" and row["bearing_ab"] == "", f"same locators {row!r}")
 
-# A log's answers: the words of each record come back as they were, and
-# every row has the header's columns.
+# A log's answers: the words of each record come back as they were (but
+# for the blanks and tabs around them), and every row has the header's
+# columns.
 def field(name, data):
     return b"<" + name + b":" + str(len(data)).encode() + b">" + data
 
@@ -74,7 +75,7 @@ result = subprocess.run([zarv, "--adif", "--format=csv", "--from=IO91WM"], input
                         capture_output=True, env={"LC_ALL": "C"})
 check(result.returncode == 1 and not result.stderr, f"log: {result.returncode} {result.stderr!r}")
 table = list(csv.reader(io.StringIO(result.stdout.decode("latin-1"), newline=""), strict=True))
-calls = [w.decode("latin-1") for w in hostile if w] + ["X"]
+calls = [w.decode("latin-1").strip(" \t") for w in hostile if w] + ["X"]
 check(len(table) == len(calls) + 1, f"log rows: {len(table)}")
 for number, (row, call) in enumerate(zip(table[1:], calls), start=1):
     answer = dict(zip(table[0], row))

@@ -94,6 +94,15 @@ bool read_digits(const char *text, int count, int &value)
 
 }  // namespace
 
+std::string_view adif_words(std::string_view data)
+{
+    while (!data.empty() && (data.front() == ' ' || data.front() == '\t'))
+        data.remove_prefix(1);
+    while (!data.empty() && (data.back() == ' ' || data.back() == '\t'))
+        data.remove_suffix(1);
+    return data;
+}
+
 bool adif_name_is(std::string_view name, std::string_view upper)
 {
     if (name.size() != upper.size())
@@ -180,6 +189,11 @@ void next_adif_piece(const char *text, const char *end, bool at_end, bool lenien
             piece.type = std::string_view(digit + 1, static_cast<size_t>(close - digit - 1));
         piece.data = std::string_view(data, static_cast<size_t>(data_stop - data));
         piece.end = data_stop;
+        // <EOR:0> is no field but the end it names, as a writer meant it.
+        if (adif_name_is(name, "EOH"))
+            return stop(AdifPiece::end_of_header, lt);
+        if (adif_name_is(name, "EOR"))
+            return stop(AdifPiece::end_of_record, lt);
         return stop(AdifPiece::field, lt);
     }
 }

@@ -45,11 +45,15 @@ struct AdifPiece {
 //
 // A '<' that does not begin a name (letters, digits and most other bytes
 // but blanks and , : < > { }) followed by ':' or '>' is text, as is a tag
-// of a name alone other than EOH and EOR. A length counts bytes, unless
+// of a name alone other than EOH and EOR. EOH and EOR with a length (and
+// the data it counts) are the ends they name. A length counts bytes, unless
 // read so the data would end inside a UTF-8 sequence while read as
 // characters it would take in no '<': then it counts characters.
 void next_adif_piece(const char *text, const char *end, bool at_end, bool lenient,
                      AdifPiece &piece);
+
+// A field's words without the blanks and tabs around them.
+std::string_view adif_words(std::string_view data);
 
 // Whether `name` is `upper` (written in upper case) in any case.
 bool adif_name_is(std::string_view name, std::string_view upper);

@@ -146,6 +146,12 @@ inline constexpr Field<Contact> contact_path_fields[] = {
     {"long_path_bearing_ba", false,
      [](const Contact &c) { return c.measured ? long_course(c, c.long_bearing_ba) : none(); }},
     {"ant_path", false, [](const Contact &c) { return input(c.record->field[Record::ant_path]); }},
+    // That of the path ANT_PATH names: what the log is given.
+    {"contact_distance", true,
+     [](const Contact &c) {
+         double d;
+         return contact_distance(c, d) ? number(d) : none();
+     }},
     {"logged_distance_km", false,
      [](const Contact &c) { return input(c.record->field[Record::distance]); }},
     {"error", false, [](const Contact &c) { return input(c.error); }},
