@@ -6,6 +6,10 @@
 
 #include <dragonbox/dragonbox.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zarv {
 
 namespace {
@@ -30,6 +34,36 @@ static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
 void store(char *w, uint64_t word)
 {
     std::memcpy(w, &word, sizeof word);
+}
+
+// Sixteen decimal digits of n, below 10^16, as text at w, the first digit
+// first. With SSE2 both halves of eight digits go at once, in the lanes
+// of one register; otherwise each half by eight_digits.
+inline __attribute__((always_inline)) void sixteen_digits(char *w, uint64_t n)
+{
+    const uint64_t high = n / 100000000, low = n % 100000000;
+#if defined(__SSE2__)
+    const __m128i halves = _mm_set_epi64x(static_cast<long long>(low), static_cast<long long>(high));
+    // x * 0xD1B71759 >> 45 is x / 10^4 for x below 10^8, in each 64-bit
+    // lane: the first four digits of each half, and then its last four.
+    const __m128i first = _mm_srli_epi64(_mm_mul_epu32(halves, _mm_set1_epi64x(0xD1B71759)), 45);
+    const __m128i last = _mm_sub_epi64(halves, _mm_mul_epu32(first, _mm_set1_epi64x(10000)));
+    // The four quarters, below 10^4 each, in the first four 16-bit lanes.
+    const __m128i quarters = _mm_or_si128(first, _mm_slli_epi64(last, 32));
+    const __m128i q = _mm_packs_epi32(quarters, quarters);
+    // x * 5243 >> 19 is x / 100 for x below 10^4; y * 6554 >> 16 is y / 10
+    // for y below 100.
+    const __m128i hundreds = _mm_srli_epi16(_mm_mulhi_epu16(q, _mm_set1_epi16(5243)), 3);
+    const __m128i pairs =
+        _mm_unpacklo_epi16(hundreds, _mm_sub_epi16(q, _mm_mullo_epi16(hundreds, _mm_set1_epi16(100))));
+    const __m128i tens = _mm_mulhi_epu16(pairs, _mm_set1_epi16(6554));
+    const __m128i ones = _mm_sub_epi16(pairs, _mm_mullo_epi16(tens, _mm_set1_epi16(10)));
+    const __m128i digits = _mm_or_si128(tens, _mm_slli_epi16(ones, 8));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(w), _mm_add_epi8(digits, _mm_set1_epi8('0')));
+#else
+    store(w, eight_digits(static_cast<uint32_t>(high)));
+    store(w + 8, eight_digits(static_cast<uint32_t>(low)));
+#endif
 }
 
 // 10^0 to 10^19.
@@ -89,9 +123,9 @@ char *put_short_number(char *out, double value)
     // them for the copies.
     char digits[48];
     store(digits, 0x3030303030303030);  // zeros, for a fraction's leading ones
-    digits[7] = static_cast<char>('0' + significand / 10000000000000000);
-    store(digits + 8, eight_digits(static_cast<uint32_t>(significand / 100000000 % 100000000)));
-    store(digits + 16, eight_digits(static_cast<uint32_t>(significand % 100000000)));
+    const uint64_t leading = significand / 10000000000000000;
+    digits[7] = static_cast<char>('0' + leading);
+    sixteen_digits(digits + 8, significand - leading * 10000000000000000);
     std::memset(digits + 24, 0, 24);
     const int count = digit_count(significand);
     const char *first = digits + 24 - count;
