@@ -90,20 +90,26 @@ int digit_count(uint64_t n)
 // From 2^-10 the fixed text has at most three zeros after the point
 // before its first digit; below 2^53 every integer is a double, and the
 // shortest digits with zeros after them are the fixed text. From 2^53 on,
-// fixed notation writes digits the shortest form leaves out.
-constexpr double smallest_short = 1.0 / 1024, exact_integers = 9007199254740992.0;
+// fixed notation writes digits the shortest form leaves out. Here are
+// the bits of 2^-10 and of 2^53, an exponent each and no fraction, and
+// the sign's.
+constexpr uint64_t smallest_short_bits = uint64_t{1023 - 10} << 52,
+                   exact_integers_bits = uint64_t{1023 + 53} << 52, sign_bit = uint64_t{1} << 63;
 
 }  // namespace
 
 char *put_short_number(char *out, double value)
 {
-    value += 0.0;  // -0 is written as 0
-    const double magnitude = value < 0 ? -value : value;
-    if (magnitude == 0) {
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    const uint64_t magnitude = bits & ~sign_bit;
+    if (magnitude == 0) {  // -0 is written as 0
         *out = '0';
         return out + 1;
     }
-    if (!(magnitude >= smallest_short && magnitude < exact_integers))
+    // The bits of doubles of one sign, NaNs above infinity, are in their
+    // order: one comparison, unsigned, takes the range.
+    if (magnitude - smallest_short_bits >= exact_integers_bits - smallest_short_bits)
         return nullptr;
     // Dragonbox finds the shortest digits that read back as the value,
     // the nearest of them to it where several are as short; they are set
@@ -132,7 +138,7 @@ char *put_short_number(char *out, double value)
 
     char *w = out;
     *w = '-';
-    w += value < 0 ? 1 : 0;
+    w += bits >> 63;
     if (fraction == 0) {
         std::memcpy(w, first, 24);
         return w + count;
