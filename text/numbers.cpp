@@ -66,6 +66,23 @@ inline __attribute__((always_inline)) void sixteen_digits(char *w, uint64_t n)
 #endif
 }
 
+// How many of the sixteen digits at d, from the last back, are zeros.
+inline __attribute__((always_inline)) int zeros_at_end(const char *d)
+{
+#if defined(__SSE2__)
+    const __m128i digits = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d));
+    const auto zeros = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(digits, _mm_set1_epi8('0'))));
+    // The digits that are not zeros in the upper half of a word, the
+    // last highest, over one bit that stops the count at sixteen.
+    return __builtin_clz((~zeros & 0xFFFF) << 16 | 0x8000);
+#else
+    int n = 0;
+    while (n < 16 && d[15 - n] == '0')
+        ++n;
+    return n;
+#endif
+}
+
 // 10^0 to 10^19.
 constexpr struct Decades {
     uint64_t at[20];
@@ -96,6 +113,54 @@ int digit_count(uint64_t n)
 constexpr uint64_t smallest_short_bits = uint64_t{1023 - 10} << 52,
                    exact_integers_bits = uint64_t{1023 + 53} << 52, sign_bit = uint64_t{1} << 63;
 
+namespace dragonbox = jkj::dragonbox::detail;
+using Binary64 = dragonbox::impl<double, jkj::dragonbox::default_float_traits<double>>;
+
+// Dragonbox's own steps for a double of the short range (those of its
+// compute_nearest_normal, by the parts of it that version 1.1 has), but
+// with both candidates made, the larger divisor's and the smaller's, and
+// one taken by a mask: which one follows the value's last bits, and a
+// branch on it is guessed wrong every other time. Gives false for the few
+// values where an end of the value's interval or a tie is in question,
+// which Dragonbox itself answers: a power of two (its interval is
+// narrower below it), a rest of the larger divisor of 0 or the interval's
+// width, a distance the smaller divisor divides. The larger divisor's
+// digits may end in zeros, which Dragonbox drops; the caller does.
+inline __attribute__((always_inline)) bool nearest_digits(uint64_t magnitude,
+                                                          uint64_t &significand, int &exponent)
+{
+    constexpr uint64_t fraction_mask = (uint64_t{1} << 52) - 1;
+    if ((magnitude & fraction_mask) == 0)
+        return false;
+    constexpr int kappa = Binary64::kappa;
+    static_assert(kappa == 2, "the divisors are 1000 and 100");
+    const uint64_t two_fc = ((magnitude & fraction_mask) | (uint64_t{1} << 52)) << 1;
+    const int binary_exponent = static_cast<int>(magnitude >> 52) - 1075;
+    const int minus_k = dragonbox::log::floor_log10_pow2(binary_exponent) - kappa;
+    const auto cache =
+        dragonbox::policy_impl::cache::full::get_cache<jkj::dragonbox::ieee754_binary64>(-minus_k);
+    const int beta = binary_exponent + dragonbox::log::floor_log2_pow10(-minus_k);
+    const uint32_t deltai = Binary64::compute_delta(cache, beta);
+    const uint64_t zi = Binary64::compute_mul((two_fc | 1) << beta, cache).result;
+
+    const uint64_t larger = zi / 1000;
+    const auto r = static_cast<uint32_t>(zi - 1000 * larger);
+    const bool by_larger = r < deltai;
+    // All ones where the larger divisor's digits are taken: masks, not
+    // conditions, which the compiler would make branches of.
+    const uint64_t larger_mask = uint64_t{0} - static_cast<uint64_t>(by_larger);
+    // The smaller divisor's distance, made of a rest above the width
+    // only (no more than 999 then), the larger's otherwise.
+    uint32_t dist = (r - deltai / 2 + 50) & ~static_cast<uint32_t>(larger_mask);
+    const bool divisible = dragonbox::div::check_divisibility_and_divide_by_pow10<kappa>(dist);
+    if ((r == 0) | (r == deltai) | (divisible & !by_larger))
+        return false;
+    const uint64_t smaller = larger * 10 + dist;
+    significand = smaller ^ ((smaller ^ larger) & larger_mask);
+    exponent = minus_k + kappa + static_cast<int>(by_larger);
+    return true;
+}
+
 }  // namespace
 
 char *put_short_number(char *out, double value)
@@ -115,11 +180,16 @@ char *put_short_number(char *out, double value)
     // the nearest of them to it where several are as short; they are set
     // out here with the point, by copies of a fixed size that may write
     // past the text's end into the room the caller gives.
-    const auto decimal = jkj::dragonbox::to_decimal(
-        value, jkj::dragonbox::policy::sign::ignore,
-        jkj::dragonbox::policy::trailing_zero::remove);
-    uint64_t significand = decimal.significand;
-    int fraction = -decimal.exponent;
+    uint64_t significand;
+    int exponent;
+    if (!nearest_digits(magnitude, significand, exponent)) {
+        const auto decimal = jkj::dragonbox::to_decimal(
+            value, jkj::dragonbox::policy::sign::ignore,
+            jkj::dragonbox::policy::trailing_zero::remove);
+        significand = decimal.significand;
+        exponent = decimal.exponent;
+    }
+    int fraction = -exponent;
     if (fraction < 0) {
         significand *= decades.at[-fraction];  // an integer below 2^53
         fraction = 0;
@@ -135,27 +205,30 @@ char *put_short_number(char *out, double value)
     std::memset(digits + 24, 0, 24);
     const int count = digit_count(significand);
     const char *first = digits + 24 - count;
+    // The fraction's zeros at its end are not written.
+    const int zeros = zeros_at_end(digits + 8);
+    const int written = fraction - (zeros < fraction ? zeros : fraction);
 
     char *w = out;
     *w = '-';
     w += bits >> 63;
-    if (fraction == 0) {
+    const int whole = count - fraction;
+    if (written == 0) {
         std::memcpy(w, first, 24);
-        return w + count;
+        return w + whole;
     }
-    if (count > fraction) {
-        const int whole = count - fraction;
+    if (whole > 0) {
         std::memcpy(w, first, 24);
         w[whole] = '.';
         std::memcpy(w + whole + 1, digits + 24 - fraction, 24);
-        return w + count + 1;
+        return w + whole + 1 + written;
     }
     // Below 1: the zeros after the point are those of the significand
     // written with as many digits as the fraction has.
     w[0] = '0';
     w[1] = '.';
     std::memcpy(w + 2, digits + 24 - fraction, 24);
-    return w + 2 + fraction;
+    return w + 2 + written;
 }
 
 namespace {
