@@ -241,8 +241,9 @@ bool grid_pair_json(long line, const GridPair &pair, const Settings &settings, S
     char *w = answer;
     *w++ = '{';
     if (line > 0) {
+        static CountDigits lines;
         w = put_literal(w, "\"line\":");
-        w = put_line_digits(w, line);
+        w = lines.put(w, line);
         *w++ = ',';
     }
     // Each field's value by a constant pointer, so that it is inlined; of
