@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <string>
 
@@ -107,6 +108,41 @@ TEST(PutShortNumber, SameTextWithinItsRoomOrNone)
     for (double w : {double(INFINITY), -double(INFINITY), double(NAN), 5e-324}) {
         char room[zarv::short_number_room];
         EXPECT_EQ(zarv::put_short_number(room, w), nullptr) << w;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A run of counts, each written after the last: the digits std::to_string
+// gives, within the room promised, whether a count is the next one (its
+// text made from the last) or any other.
+TEST(CountDigits, EachCountAsItsDigitsWhateverCameBefore)
+{
+    struct Run {
+        long first;
+        long counts;  // how many, one after another
+    };
+    const Run runs[] = {
+        {1, 120000},                // every carry up to six digits
+        {9999990, 20},              // eight digits
+        {99999995, 10},             // nine, beyond the quick way of put_line_digits
+        {999999999999999990, 10},   // nineteen
+        {9223372036854775800, 8},   // up to the largest long
+        {5, 1}, {3, 2}, {100, 2}, {1, 3}, {10, 1}, {9, 2}, {7, 1},  // jumps back and on
+    };
+    zarv::CountDigits digits;
+    for (const Run &run : runs) {
+        for (long i = 0; i < run.counts; ++i) {
+            const long count = run.first + i;
+            char room[zarv::line_digits_room + 8];
+            std::memset(room, '#', sizeof room);
+            const char *end = digits.put(room, count);
+            ASSERT_EQ(std::string(room, static_cast<size_t>(end - room)), std::to_string(count));
+            for (size_t g = zarv::line_digits_room; g < sizeof room; ++g)
+                ASSERT_EQ(room[g], '#') << count;
+        }
     }
 }
 

@@ -6,6 +6,10 @@
 
 #include <dragonbox/dragonbox.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zarv {
 
 namespace {
@@ -32,6 +36,53 @@ void store(char *w, uint64_t word)
     std::memcpy(w, &word, sizeof word);
 }
 
+// Sixteen decimal digits of n, below 10^16, as text at w, the first digit
+// first. With SSE2 both halves of eight digits go at once, in the lanes
+// of one register; otherwise each half by eight_digits.
+inline __attribute__((always_inline)) void sixteen_digits(char *w, uint64_t n)
+{
+    const uint64_t high = n / 100000000, low = n % 100000000;
+#if defined(__SSE2__)
+    const __m128i halves = _mm_set_epi64x(static_cast<long long>(low), static_cast<long long>(high));
+    // x * 0xD1B71759 >> 45 is x / 10^4 for x below 10^8, in each 64-bit
+    // lane: the first four digits of each half, and then its last four.
+    const __m128i first = _mm_srli_epi64(_mm_mul_epu32(halves, _mm_set1_epi64x(0xD1B71759)), 45);
+    const __m128i last = _mm_sub_epi64(halves, _mm_mul_epu32(first, _mm_set1_epi64x(10000)));
+    // The four quarters, below 10^4 each, in the first four 16-bit lanes.
+    const __m128i quarters = _mm_or_si128(first, _mm_slli_epi64(last, 32));
+    const __m128i q = _mm_packs_epi32(quarters, quarters);
+    // x * 5243 >> 19 is x / 100 for x below 10^4; y * 6554 >> 16 is y / 10
+    // for y below 100.
+    const __m128i hundreds = _mm_srli_epi16(_mm_mulhi_epu16(q, _mm_set1_epi16(5243)), 3);
+    const __m128i pairs =
+        _mm_unpacklo_epi16(hundreds, _mm_sub_epi16(q, _mm_mullo_epi16(hundreds, _mm_set1_epi16(100))));
+    const __m128i tens = _mm_mulhi_epu16(pairs, _mm_set1_epi16(6554));
+    const __m128i ones = _mm_sub_epi16(pairs, _mm_mullo_epi16(tens, _mm_set1_epi16(10)));
+    const __m128i digits = _mm_or_si128(tens, _mm_slli_epi16(ones, 8));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(w), _mm_add_epi8(digits, _mm_set1_epi8('0')));
+#else
+    store(w, eight_digits(static_cast<uint32_t>(high)));
+    store(w + 8, eight_digits(static_cast<uint32_t>(low)));
+#endif
+}
+
+// How many of the sixteen digits at d, from the last back, are zeros.
+inline __attribute__((always_inline)) int zeros_at_end(const char *d)
+{
+#if defined(__SSE2__)
+    const __m128i digits = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d));
+    const auto zeros = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(digits, _mm_set1_epi8('0'))));
+    // The digits that are not zeros in the upper half of a word, the
+    // last highest, over one bit that stops the count at sixteen.
+    return __builtin_clz((~zeros & 0xFFFF) << 16 | 0x8000);
+#else
+    int n = 0;
+    while (n < 16 && d[15 - n] == '0')
+        ++n;
+    return n;
+#endif
+}
+
 // 10^0 to 10^19.
 constexpr struct Decades {
     uint64_t at[20];
@@ -56,30 +107,89 @@ int digit_count(uint64_t n)
 // From 2^-10 the fixed text has at most three zeros after the point
 // before its first digit; below 2^53 every integer is a double, and the
 // shortest digits with zeros after them are the fixed text. From 2^53 on,
-// fixed notation writes digits the shortest form leaves out.
-constexpr double smallest_short = 1.0 / 1024, exact_integers = 9007199254740992.0;
+// fixed notation writes digits the shortest form leaves out. Here are
+// the bits of 2^-10 and of 2^53, an exponent each and no fraction, and
+// the sign's.
+constexpr uint64_t smallest_short_bits = uint64_t{1023 - 10} << 52,
+                   exact_integers_bits = uint64_t{1023 + 53} << 52, sign_bit = uint64_t{1} << 63;
+
+namespace dragonbox = jkj::dragonbox::detail;
+using Binary64 = dragonbox::impl<double, jkj::dragonbox::default_float_traits<double>>;
+
+// Dragonbox's own steps for a double of the short range (those of its
+// compute_nearest_normal, by the parts of it that version 1.1 has), but
+// with both candidates made, the larger divisor's and the smaller's, and
+// one taken by a mask: which one follows the value's last bits, and a
+// branch on it is guessed wrong every other time. Gives false for the few
+// values where an end of the value's interval or a tie is in question,
+// which Dragonbox itself answers: a power of two (its interval is
+// narrower below it), a rest of the larger divisor of 0 or the interval's
+// width, a distance the smaller divisor divides. The larger divisor's
+// digits may end in zeros, which Dragonbox drops; the caller does.
+inline __attribute__((always_inline)) bool nearest_digits(uint64_t magnitude,
+                                                          uint64_t &significand, int &exponent)
+{
+    constexpr uint64_t fraction_mask = (uint64_t{1} << 52) - 1;
+    if ((magnitude & fraction_mask) == 0)
+        return false;
+    constexpr int kappa = Binary64::kappa;
+    static_assert(kappa == 2, "the divisors are 1000 and 100");
+    const uint64_t two_fc = ((magnitude & fraction_mask) | (uint64_t{1} << 52)) << 1;
+    const int binary_exponent = static_cast<int>(magnitude >> 52) - 1075;
+    const int minus_k = dragonbox::log::floor_log10_pow2(binary_exponent) - kappa;
+    const auto cache =
+        dragonbox::policy_impl::cache::full::get_cache<jkj::dragonbox::ieee754_binary64>(-minus_k);
+    const int beta = binary_exponent + dragonbox::log::floor_log2_pow10(-minus_k);
+    const uint32_t deltai = Binary64::compute_delta(cache, beta);
+    const uint64_t zi = Binary64::compute_mul((two_fc | 1) << beta, cache).result;
+
+    const uint64_t larger = zi / 1000;
+    const auto r = static_cast<uint32_t>(zi - 1000 * larger);
+    const bool by_larger = r < deltai;
+    // All ones where the larger divisor's digits are taken: masks, not
+    // conditions, which the compiler would make branches of.
+    const uint64_t larger_mask = uint64_t{0} - static_cast<uint64_t>(by_larger);
+    // The smaller divisor's distance, made of a rest above the width
+    // only (no more than 999 then), the larger's otherwise.
+    uint32_t dist = (r - deltai / 2 + 50) & ~static_cast<uint32_t>(larger_mask);
+    const bool divisible = dragonbox::div::check_divisibility_and_divide_by_pow10<kappa>(dist);
+    if ((r == 0) | (r == deltai) | (divisible & !by_larger))
+        return false;
+    const uint64_t smaller = larger * 10 + dist;
+    significand = smaller ^ ((smaller ^ larger) & larger_mask);
+    exponent = minus_k + kappa + static_cast<int>(by_larger);
+    return true;
+}
 
 }  // namespace
 
 char *put_short_number(char *out, double value)
 {
-    value += 0.0;  // -0 is written as 0
-    const double magnitude = value < 0 ? -value : value;
-    if (magnitude == 0) {
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    const uint64_t magnitude = bits & ~sign_bit;
+    if (magnitude == 0) {  // -0 is written as 0
         *out = '0';
         return out + 1;
     }
-    if (!(magnitude >= smallest_short && magnitude < exact_integers))
+    // The bits of doubles of one sign, NaNs above infinity, are in their
+    // order: one comparison, unsigned, takes the range.
+    if (magnitude - smallest_short_bits >= exact_integers_bits - smallest_short_bits)
         return nullptr;
     // Dragonbox finds the shortest digits that read back as the value,
     // the nearest of them to it where several are as short; they are set
     // out here with the point, by copies of a fixed size that may write
     // past the text's end into the room the caller gives.
-    const auto decimal = jkj::dragonbox::to_decimal(
-        value, jkj::dragonbox::policy::sign::ignore,
-        jkj::dragonbox::policy::trailing_zero::remove);
-    uint64_t significand = decimal.significand;
-    int fraction = -decimal.exponent;
+    uint64_t significand;
+    int exponent;
+    if (!nearest_digits(magnitude, significand, exponent)) {
+        const auto decimal = jkj::dragonbox::to_decimal(
+            value, jkj::dragonbox::policy::sign::ignore,
+            jkj::dragonbox::policy::trailing_zero::remove);
+        significand = decimal.significand;
+        exponent = decimal.exponent;
+    }
+    int fraction = -exponent;
     if (fraction < 0) {
         significand *= decades.at[-fraction];  // an integer below 2^53
         fraction = 0;
@@ -89,33 +199,36 @@ char *put_short_number(char *out, double value)
     // them for the copies.
     char digits[48];
     store(digits, 0x3030303030303030);  // zeros, for a fraction's leading ones
-    digits[7] = static_cast<char>('0' + significand / 10000000000000000);
-    store(digits + 8, eight_digits(static_cast<uint32_t>(significand / 100000000 % 100000000)));
-    store(digits + 16, eight_digits(static_cast<uint32_t>(significand % 100000000)));
+    const uint64_t leading = significand / 10000000000000000;
+    digits[7] = static_cast<char>('0' + leading);
+    sixteen_digits(digits + 8, significand - leading * 10000000000000000);
     std::memset(digits + 24, 0, 24);
     const int count = digit_count(significand);
     const char *first = digits + 24 - count;
+    // The fraction's zeros at its end are not written.
+    const int zeros = zeros_at_end(digits + 8);
+    const int written = fraction - (zeros < fraction ? zeros : fraction);
 
     char *w = out;
     *w = '-';
-    w += value < 0 ? 1 : 0;
-    if (fraction == 0) {
+    w += bits >> 63;
+    const int whole = count - fraction;
+    if (written == 0) {
         std::memcpy(w, first, 24);
-        return w + count;
+        return w + whole;
     }
-    if (count > fraction) {
-        const int whole = count - fraction;
+    if (whole > 0) {
         std::memcpy(w, first, 24);
         w[whole] = '.';
         std::memcpy(w + whole + 1, digits + 24 - fraction, 24);
-        return w + count + 1;
+        return w + whole + 1 + written;
     }
     // Below 1: the zeros after the point are those of the significand
     // written with as many digits as the fraction has.
     w[0] = '0';
     w[1] = '.';
     std::memcpy(w + 2, digits + 24 - fraction, 24);
-    return w + 2 + fraction;
+    return w + 2 + written;
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #ifndef ZARV_TEXT_NUMBERS_HPP
 #define ZARV_TEXT_NUMBERS_HPP
 
+#include <cstring>
 #include <string>
 
 namespace zarv {
@@ -43,6 +44,38 @@ constexpr int line_digits_room = 24;
 
 // The same at `out`; gives the end.
 char *put_line_digits(char *out, long value);
+
+// The digits of a count that mostly goes up by one, as a batch's line
+// numbers do: kept, and each made from the last by adding one to its
+// text, where it is the next; made anew otherwise.
+struct CountDigits {
+    long value = 0;  // 0 is kept as no digits at all
+    int length = 0;
+    char text[line_digits_room] = {};
+
+    // Writes the digits of `count`, more than 0, at `out`, as
+    // put_line_digits does, with the same room; gives the end.
+    char *put(char *out, long count)
+    {
+        if (count - 1 == value) {
+            int i = length - 1;
+            while (i >= 0 && text[i] == '9')
+                text[i--] = '0';
+            if (i >= 0) {
+                ++text[i];
+            } else {  // all nines, or none: one digit more
+                std::memmove(text + 1, text, static_cast<size_t>(length));
+                text[0] = '1';
+                ++length;
+            }
+        } else {
+            length = static_cast<int>(put_line_digits(text, count) - text);
+        }
+        value = count;
+        std::memcpy(out, text, sizeof text);
+        return out + length;
+    }
+};
 
 }  // namespace zarv
 

@@ -225,7 +225,8 @@ bool grid_pair_csv(long line, const GridPair &pair, const Settings &, Sink &sink
         w = end != nullptr ? end : w;
     };
     if (line > 0) {
-        w = put_line_digits(w, line);
+        static CountDigits lines;
+        w = lines.put(w, line);
         *w++ = ',';
     }
     std::memcpy(w, pair.a.locator, 6);

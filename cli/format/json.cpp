@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "cli/format/fields.hpp"
 #include "cli/format/format.hpp"
@@ -193,22 +194,41 @@ inline __attribute__((always_inline)) char *put_quick(char *w, const Value &valu
     }
 }
 
+// One member the quick way: its name, without its comma where `skip`,
+// then its value; `quick` is made false when the value is not written so.
+inline __attribute__((always_inline)) char *put_quick_member(char *w, const MemberName &name,
+                                                             int skip, const Value &value,
+                                                             bool &quick)
+{
+    std::memcpy(w, name.text + skip, name_room);
+    w += name.length - skip;
+    char *end = put_quick(w, value);
+    quick = quick && end != nullptr;
+    return end != nullptr ? end : w;
+}
+
 // Writes the members of `Fields` the quick way, each as `value(i)` gives
-// that of field i; false when a value is not written so.
-template <const auto &Fields, class Get>
-inline __attribute__((always_inline)) bool put_quick_members(char *&w, const MemberName *names,
-                                                             bool first, Get value)
+// that of field i; gives the end, or null when a value is not written so.
+// The place written to is a value of its own, never one in memory, so that
+// no copy into the answer makes the compiler read it or the names again.
+template <const auto &Fields, class Get, std::size_t... I>
+inline __attribute__((always_inline)) char *put_quick_members(char *w, const MemberName *names,
+                                                              bool first, Get value,
+                                                              std::index_sequence<I...>)
 {
     bool quick = true;
-    each_field<Fields>([&](const auto &, auto i) {
-        const int skip = first && i == 0 ? 1 : 0;
-        std::memcpy(w, names[i].text + skip, name_room);
-        w += names[i].length - skip;
-        char *end = put_quick(w, value(i));
-        quick = quick && end != nullptr;
-        w = end != nullptr ? end : w;
-    });
-    return quick;
+    ((w = put_quick_member(w, names[I], first && I == 0 ? 1 : 0,
+                           value(std::integral_constant<std::size_t, I>{}), quick)),
+     ...);
+    return quick ? w : nullptr;
+}
+
+template <const auto &Fields, class Get>
+inline __attribute__((always_inline)) char *put_quick_members(char *w, const MemberName *names,
+                                                              bool first, Get value)
+{
+    return put_quick_members<Fields>(w, names, first, value,
+                                     std::make_index_sequence<std::size(Fields)>{});
 }
 
 // The most a grid pair's answer takes, with the overrun of its last copy.
@@ -229,30 +249,34 @@ bool grid_pair_json(long line, const GridPair &pair, const Settings &settings, S
     char *w = answer;
     *w++ = '{';
     if (line > 0) {
+        static CountDigits lines;
         w = put_literal(w, "\"line\":");
-        w = put_line_digits(w, line);
+        w = lines.put(w, line);
         *w++ = ',';
     }
-    // Each field's value by a constant pointer, so that it is inlined.
+    // Each field's value by a constant pointer, so that it is inlined; of
+    // a station copied here, which no write into the answer can change.
     const auto grid = [](const GridStation &station) {
         return [&station](auto i) {
             constexpr auto get = station_fields[i].grid;
             return get(station);
         };
     };
+    const GridStation a = pair.a, b = pair.b;
     w = put_literal(w, "\"a\":{");
-    bool quick = put_quick_members<station_fields>(w, station_names, true, grid(pair.a));
+    w = put_quick_members<station_fields>(w, station_names, true, grid(a));
+    if (w == nullptr)
+        return false;
     w = put_literal(w, "},\"b\":{");
-    quick = put_quick_members<station_fields>(w, station_names, true, grid(pair.b)) && quick;
+    w = put_quick_members<station_fields>(w, station_names, true, grid(b));
+    if (w == nullptr)
+        return false;
     *w++ = '}';
-    quick = put_quick_members<pair_fields>(
-                w, pair_names, false,
-                [&pair](auto i) {
-                    constexpr auto get = pair_fields[i].value;
-                    return get(pair);
-                }) &&
-            quick;
-    if (!quick)
+    w = put_quick_members<pair_fields>(w, pair_names, false, [&pair](auto i) {
+        constexpr auto get = pair_fields[i].value;
+        return get(pair);
+    });
+    if (w == nullptr)
         return false;
     *w++ = '}';
     *w++ = '\n';
