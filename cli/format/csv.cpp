@@ -218,7 +218,7 @@ bool grid_pair_csv(long line, const GridPair &pair, const Settings &, Sink &sink
     char row[grid_row_room];
     char *w = row;
     bool quick = true;
-    const auto put = [&](const Value &value) {
+    const auto put = [&](const Value &value) __attribute__((always_inline)) {
         *w++ = ',';
         char *end = put_quick(w, value);
         quick = quick && end != nullptr;
