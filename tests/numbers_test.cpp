@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <iterator>
 #include <random>
 #include <string>
@@ -124,12 +125,17 @@ TEST(CountDigits, EachCountAsItsDigitsWhateverCameBefore)
         long first;
         long counts;  // how many, one after another
     };
+    // A long has 19 digits here, 10 where it is 32 bits wide (Windows).
+    const long largest = std::numeric_limits<long>::max();
+    long power = 1;
+    while (power <= largest / 10)
+        power *= 10;
     const Run runs[] = {
         {1, 120000},                // every carry up to six digits
         {9999990, 20},              // eight digits
         {99999995, 10},             // nine, beyond the quick way of put_line_digits
-        {999999999999999990, 10},   // nineteen
-        {9223372036854775800, 8},   // up to the largest long
+        {power - 10, 10},           // as many as a long has
+        {largest - 7, 8},           // up to the largest long
         {5, 1}, {3, 2}, {100, 2}, {1, 3}, {10, 1}, {9, 2}, {7, 1},  // jumps back and on
     };
     zarv::CountDigits digits;
