@@ -190,6 +190,47 @@ void long_path(double distance_km, double bearing_ab, double bearing_ba,
 void long_path(double distance_km, double circumference_km, double bearing_ab,
                double bearing_ba, double &long_km, double &long_ab, double &long_ba);
 
+// The sun, by the expressions of NOAA's solar calculator (after Meeus,
+// Astronomical Algorithms): good to about a minute of time at the
+// latitudes people live at, for the years 1901 to 2099.
+
+// The sun's altitude (its centre, degrees above the horizon as seen from
+// the surface, without refraction) at a position at an instant, counted in
+// days from 2000-01-01 12:00 UTC (J2000.0).
+double sun_altitude(double latitude, double longitude, double days_from_j2000);
+
+// The days from J2000.0 to 00:00 UTC of a Gregorian date.
+double days_from_j2000(int year, int month, int day);
+
+// The sun's day at a position: that whose noon, the sun's highest, is
+// the one nearest to 12:00 of the date in the position's mean solar time
+// (12:00 UTC less 4 minutes a degree east). Its events lie within half a
+// day of that noon, and may fall on the UTC day before or after the date.
+struct SunDay {
+    enum State {
+        normal,       // the sun rises and sets, and goes 6 degrees below
+        polar_day,    // the sun stays up
+        polar_night,  // the sun stays down
+        white_night,  // the sun sets, but never gets 6 degrees below
+    } state;
+    // Minutes from 00:00 UTC of the date (below 0 or from 1440 on: on the
+    // day before or after), where the event happens; `has` says whether.
+    struct Event {
+        bool has;
+        double minutes;
+    };
+    Event dawn, sunrise, sunset, dusk;  // the centre 6 and 0.833 degrees below
+    double noon;                        // minutes, as the events
+    double max_altitude;                // degrees, at noon
+};
+
+// The altitudes of the sun's centre at sunrise and sunset (the upper limb
+// on the horizon, with standard refraction) and at the ends of civil
+// twilight.
+constexpr double sunrise_altitude = -0.833, civil_twilight_altitude = -6.0;
+
+SunDay sun_day(int year, int month, int day, double latitude, double longitude);
+
 }  // namespace geo
 
 #endif

@@ -717,4 +717,43 @@ TEST(MeetingPoint, EdgesAndCornersOfNeighbours)
     }
 }
 
+// The sun's states through the year, and a day's events in order.
+TEST(Sun, StatesAndTheOrderOfADay)
+{
+    EXPECT_EQ(geo::days_from_j2000(2000, 1, 1), -0.5);
+    EXPECT_EQ(geo::days_from_j2000(2026, 12, 22), 9851.5);
+    struct Case {
+        double latitude;
+        int month, day;
+        geo::SunDay::State state;
+    };
+    const Case cases[] = {
+        {51.5, 12, 22, geo::SunDay::normal},      {0, 3, 20, geo::SunDay::normal},
+        {80, 12, 21, geo::SunDay::polar_night},   {80, 6, 21, geo::SunDay::polar_day},
+        {-80, 12, 21, geo::SunDay::polar_day},    {64, 6, 21, geo::SunDay::white_night},
+        {90, 12, 21, geo::SunDay::polar_night},   {-90, 12, 21, geo::SunDay::polar_day},
+        {68, 12, 21, geo::SunDay::polar_night},   {62, 6, 21, geo::SunDay::white_night},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.latitude << " " << c.month << "-" << c.day);
+        const geo::SunDay d = geo::sun_day(2026, c.month, c.day, c.latitude, 10);
+        EXPECT_EQ(d.state, c.state);
+        const bool rises = c.state == geo::SunDay::normal || c.state == geo::SunDay::white_night;
+        EXPECT_EQ(d.sunrise.has, rises);
+        EXPECT_EQ(d.sunset.has, rises);
+        EXPECT_EQ(d.dawn.has, c.state == geo::SunDay::normal ||
+                                  (c.state == geo::SunDay::polar_night && d.max_altitude > -6));
+        if (c.state == geo::SunDay::normal) {
+            EXPECT_LT(d.dawn.minutes, d.sunrise.minutes);
+            EXPECT_LT(d.sunrise.minutes, d.noon);
+            EXPECT_LT(d.noon, d.sunset.minutes);
+            EXPECT_LT(d.sunset.minutes, d.dusk.minutes);
+        }
+    }
+    // Far east, the day's events begin on the UTC day before.
+    const geo::SunDay tokyo = geo::sun_day(2026, 12, 22, 35.7, 139.7);
+    EXPECT_LT(tokyo.sunrise.minutes, 0);
+    EXPECT_GT(tokyo.noon, 0);
+}
+
 }  // namespace

@@ -1,0 +1,133 @@
+// The sun's place and a day's events at a position, by the expressions of
+// NOAA's solar calculator.
+#include <cmath>
+
+#include "geo/geo.hpp"
+
+namespace geo {
+
+namespace {
+
+constexpr double pi = 3.141592653589793;
+constexpr double degree = pi / 180.0;
+
+// The sun's declination (degrees) and the equation of time (minutes) at
+// an instant, in days from J2000.0.
+void sun_place(double days, double &declination, double &equation_of_time)
+{
+    const double t = days / 36525.0;  // Julian centuries
+    const double mean_longitude =
+        std::fmod(280.46646 + t * (36000.76983 + t * 0.0003032), 360.0);
+    const double anomaly = 357.52911 + t * (35999.05029 - 0.0001537 * t);
+    const double eccentricity = 0.016708634 - t * (0.000042037 + 0.0000001267 * t);
+    const double m = anomaly * degree;
+    const double centre = std::sin(m) * (1.914602 - t * (0.004817 + 0.000014 * t)) +
+                          std::sin(2 * m) * (0.019993 - 0.000101 * t) +
+                          std::sin(3 * m) * 0.000289;
+    const double omega = (125.04 - 1934.136 * t) * degree;
+    const double apparent = (mean_longitude + centre - 0.00569 - 0.00478 * std::sin(omega)) * degree;
+    const double mean_obliquity =
+        23.0 + (26.0 + (21.448 - t * (46.815 + t * (0.00059 - t * 0.001813))) / 60.0) / 60.0;
+    const double obliquity = (mean_obliquity + 0.00256 * std::cos(omega)) * degree;
+    declination = std::asin(std::sin(obliquity) * std::sin(apparent)) / degree;
+    const double y = std::tan(obliquity / 2) * std::tan(obliquity / 2);
+    const double l = mean_longitude * degree;
+    equation_of_time =
+        4.0 / degree *
+        (y * std::sin(2 * l) - 2 * eccentricity * std::sin(m) +
+         4 * eccentricity * y * std::sin(m) * std::cos(2 * l) - 0.5 * y * y * std::sin(4 * l) -
+         1.25 * eccentricity * eccentricity * std::sin(2 * m));
+}
+
+// The minute of the date, from `start` (00:00 UTC of it, in days from
+// J2000.0), at which `altitude` crosses `level` between `low` (where it is
+// below) and `high` (where it is above), by halving.
+double crossing(double latitude, double longitude, double start, double low, double high,
+                double level)
+{
+    for (int i = 0; i < 60; ++i) {
+        const double middle = (low + high) / 2;
+        const bool above =
+            sun_altitude(latitude, longitude, start + middle / 1440.0) >= level;
+        (above ? high : low) = middle;
+    }
+    return (low + high) / 2;
+}
+
+}  // namespace
+
+double sun_altitude(double latitude, double longitude, double days)
+{
+    double declination, equation_of_time;
+    sun_place(days, declination, equation_of_time);
+    // Minutes of UTC in the day, and the true solar time at the position.
+    const double day_start = std::floor(days + 0.5) - 0.5;
+    const double minutes = (days - day_start) * 1440.0;
+    const double solar = minutes + equation_of_time + 4.0 * longitude;
+    const double hour_angle = (solar / 4.0 - 180.0) * degree;
+    const double phi = latitude * degree, delta = declination * degree;
+    double cos_zenith = std::sin(phi) * std::sin(delta) +
+                        std::cos(phi) * std::cos(delta) * std::cos(hour_angle);
+    cos_zenith = std::fmax(-1.0, std::fmin(1.0, cos_zenith));
+    // As seen from the earth's surface, not its centre: lower by the
+    // sun's parallax, 8.794 seconds of arc on the horizon. Near a pole,
+    // where the sun's altitude is its slowly turning declination, that is
+    // several minutes of time.
+    const double altitude = 90.0 - std::acos(cos_zenith) / degree;
+    return altitude - 8.794 / 3600.0 * std::cos(altitude * degree);
+}
+
+double days_from_j2000(int year, int month, int day)
+{
+    // The Julian day number of the date, less J2000.0's, at 00:00.
+    const int a = (14 - month) / 12;
+    const long y = year + 4800 - a, m = month + 12 * a - 3;
+    const long number = day + (153 * m + 2) / 5 + 365 * y + y / 4 - y / 100 + y / 400 - 32045;
+    return static_cast<double>(number - 2451545) - 0.5;
+}
+
+SunDay sun_day(int year, int month, int day, double latitude, double longitude)
+{
+    const double start = days_from_j2000(year, month, day);
+    // Noon: where the true solar time is 12:00, found from the mean one.
+    double noon = 720.0 - 4.0 * longitude;
+    for (int i = 0; i < 3; ++i) {
+        double declination, equation_of_time;
+        sun_place(start + noon / 1440.0, declination, equation_of_time);
+        noon = 720.0 - 4.0 * longitude - equation_of_time;
+    }
+    const auto altitude = [&](double minutes) {
+        return sun_altitude(latitude, longitude, start + minutes / 1440.0);
+    };
+    SunDay d{};
+    d.noon = noon;
+    d.max_altitude = altitude(noon);
+    const double before = altitude(noon - 720.0), after = altitude(noon + 720.0);
+    // An event happens where the half day on its side goes from below its
+    // level to above it.
+    const auto rising = [&](double level) {
+        return SunDay::Event{before < level && d.max_altitude >= level,
+                             before < level && d.max_altitude >= level
+                                 ? crossing(latitude, longitude, start, noon - 720.0, noon, level)
+                                 : 0.0};
+    };
+    const auto setting = [&](double level) {
+        return SunDay::Event{after < level && d.max_altitude >= level,
+                             after < level && d.max_altitude >= level
+                                 ? crossing(latitude, longitude, start, noon + 720.0, noon, level)
+                                 : 0.0};
+    };
+    d.dawn = rising(civil_twilight_altitude);
+    d.sunrise = rising(sunrise_altitude);
+    d.sunset = setting(sunrise_altitude);
+    d.dusk = setting(civil_twilight_altitude);
+    if (!d.sunrise.has && !d.sunset.has)
+        d.state = d.max_altitude >= sunrise_altitude ? SunDay::polar_day : SunDay::polar_night;
+    else if (!d.dawn.has && !d.dusk.has)
+        d.state = SunDay::white_night;
+    else
+        d.state = SunDay::normal;
+    return d;
+}
+
+}  // namespace geo
