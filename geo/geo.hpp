@@ -231,6 +231,24 @@ constexpr double sunrise_altitude = -0.833, civil_twilight_altitude = -6.0;
 
 SunDay sun_day(int year, int month, int day, double latitude, double longitude);
 
+// A stretch of time, in minutes from 00:00 UTC of a date.
+struct SunStretch {
+    double start, end;
+};
+
+// The greyline two stations share on a UTC date: every stretch of it
+// (00:00 to 24:00) when both are in civil twilight, the sun's centre from
+// 6 to 0.833 degrees below the horizon, in order. A day holds at most
+// `most` (each station has its twilight twice a day, or once).
+struct SharedTwilight {
+    static constexpr int most = 8;
+    int count;
+    SunStretch stretch[most];
+};
+
+SharedTwilight shared_twilight(int year, int month, int day, double latitude_a,
+                               double longitude_a, double latitude_b, double longitude_b);
+
 }  // namespace geo
 
 #endif

@@ -1,5 +1,6 @@
 // The sun's place and a day's events at a position, by the expressions of
 // NOAA's solar calculator.
+#include <algorithm>
 #include <cmath>
 
 #include "geo/geo.hpp"
@@ -86,9 +87,11 @@ double days_from_j2000(int year, int month, int day)
     return static_cast<double>(number - 2451545) - 0.5;
 }
 
-SunDay sun_day(int year, int month, int day, double latitude, double longitude)
+namespace {
+
+// sun_day of the date that begins at `start` (days from J2000.0).
+SunDay day_from(double start, double latitude, double longitude)
 {
-    const double start = days_from_j2000(year, month, day);
     // Noon: where the true solar time is 12:00, found from the mean one.
     double noon = 720.0 - 4.0 * longitude;
     for (int i = 0; i < 3; ++i) {
@@ -128,6 +131,69 @@ SunDay sun_day(int year, int month, int day, double latitude, double longitude)
     else
         d.state = SunDay::normal;
     return d;
+}
+
+bool in_twilight(double latitude, double longitude, double days)
+{
+    const double altitude = sun_altitude(latitude, longitude, days);
+    return altitude >= civil_twilight_altitude && altitude <= sunrise_altitude;
+}
+
+// Where a station's sun enters or leaves civil twilight within the date
+// that begins at `start`, and its ends (0 and 1440): the events of its
+// days before, on and after the date, in minutes, sorted. A day's events
+// are those of its half days, which meet their neighbours' within
+// seconds, so a crossing may come twice; between any two it is one thing.
+int twilight_edges(double start, double latitude, double longitude, double *edges)
+{
+    int n = 0;
+    edges[n++] = 0;
+    edges[n++] = 1440;
+    for (int k = -1; k <= 1; ++k) {
+        const SunDay d = day_from(start + k, latitude, longitude);
+        for (const SunDay::Event &e : {d.dawn, d.sunrise, d.sunset, d.dusk}) {
+            const double minutes = e.minutes + 1440.0 * k;
+            if (e.has && minutes > 0 && minutes < 1440)
+                edges[n++] = minutes;
+        }
+    }
+    std::sort(edges, edges + n);
+    return n;
+}
+
+}  // namespace
+
+SunDay sun_day(int year, int month, int day, double latitude, double longitude)
+{
+    return day_from(days_from_j2000(year, month, day), latitude, longitude);
+}
+
+SharedTwilight shared_twilight(int year, int month, int day, double latitude_a,
+                               double longitude_a, double latitude_b, double longitude_b)
+{
+    const double start = days_from_j2000(year, month, day);
+    double edges[2 * 14];
+    int n = twilight_edges(start, latitude_a, longitude_a, edges);
+    n += twilight_edges(start, latitude_b, longitude_b, edges + n);
+    std::sort(edges, edges + n);
+    // Between two edges both stations are in twilight or not: as they are
+    // halfway between. Touching stretches are one.
+    SharedTwilight shared{};
+    for (int i = 0; i + 1 < n; ++i) {
+        const double from = edges[i], to = edges[i + 1];
+        if (!(to > from))
+            continue;
+        const double middle = start + (from + to) / 2 / 1440.0;
+        if (!in_twilight(latitude_a, longitude_a, middle) ||
+            !in_twilight(latitude_b, longitude_b, middle))
+            continue;
+        SunStretch *last = shared.count > 0 ? &shared.stretch[shared.count - 1] : nullptr;
+        if (last != nullptr && last->end == from)
+            last->end = to;
+        else if (shared.count < SharedTwilight::most)
+            shared.stretch[shared.count++] = {from, to};
+    }
+    return shared;
 }
 
 }  // namespace geo

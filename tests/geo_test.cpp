@@ -756,4 +756,25 @@ TEST(Sun, StatesAndTheOrderOfADay)
     EXPECT_GT(tokyo.noon, 0);
 }
 
+// One place twice shares all its twilight: from dawn to sunrise and from
+// sunset to dusk; a place in polar day shares none.
+TEST(Sun, SharedTwilightOfOnePlaceIsItsOwn)
+{
+    const geo::SunDay d = geo::sun_day(2026, 12, 22, 51.52, -0.125);
+    const geo::SharedTwilight same =
+        geo::shared_twilight(2026, 12, 22, 51.52, -0.125, 51.52, -0.125);
+    ASSERT_EQ(same.count, 2);
+    EXPECT_EQ(same.stretch[0].start, d.dawn.minutes);
+    EXPECT_EQ(same.stretch[0].end, d.sunrise.minutes);
+    EXPECT_EQ(same.stretch[1].start, d.sunset.minutes);
+    EXPECT_EQ(same.stretch[1].end, d.dusk.minutes);
+    EXPECT_EQ(geo::shared_twilight(2026, 6, 21, 80, 10, 51.52, -0.125).count, 0);
+    // A white night's twilight runs over midnight: the day's stretches end
+    // and begin at its edges.
+    const geo::SharedTwilight white = geo::shared_twilight(2026, 6, 21, 64, 0, 64, 0);
+    ASSERT_GE(white.count, 2);
+    EXPECT_EQ(white.stretch[0].start, 0);
+    EXPECT_EQ(white.stretch[white.count - 1].end, 1440);
+}
+
 }  // namespace

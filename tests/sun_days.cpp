@@ -4,12 +4,39 @@
 // (0 normal, 1 polar day, 2 polar night, 3 white night), then dawn,
 // sunrise, noon, sunset and dusk in minutes from 00:00 UTC of the date
 // ("-" where the event does not happen) and the highest altitude.
+//
+// With the word "pairs", each line is "LATITUDE LONGITUDE LATITUDE
+// LONGITUDE YYYY-MM-DD", and each answer the count of the stretches of
+// greyline the two share that date, then each one's start and end.
 #include <cstdio>
+#include <cstring>
 
 #include "geo/geo.hpp"
 
-int main()
+namespace {
+
+int pairs()
 {
+    double lat_a, lon_a, lat_b, lon_b;
+    int year, month, day;
+    while (std::scanf("%lf %lf %lf %lf %d-%d-%d", &lat_a, &lon_a, &lat_b, &lon_b, &year, &month,
+                      &day) == 7) {
+        const geo::SharedTwilight shared =
+            geo::shared_twilight(year, month, day, lat_a, lon_a, lat_b, lon_b);
+        std::printf("%d", shared.count);
+        for (int i = 0; i < shared.count; ++i)
+            std::printf(" %.4f %.4f", shared.stretch[i].start, shared.stretch[i].end);
+        std::printf("\n");
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc > 1 && std::strcmp(argv[1], "pairs") == 0)
+        return pairs();
     double latitude, longitude;
     int year, month, day;
     while (std::scanf("%lf %lf %d-%d-%d", &latitude, &longitude, &year, &month, &day) == 5) {

@@ -134,7 +134,79 @@ for (lat, lon, date), answer in zip(cases, answers):
                 failures.append(f"{lat} {lon} {date}: event {index} {got}, reference "
                                 f"{minutes(reference, midnight):.2f}")
 
-print(f"sun_test: {len(cases)} days, {checked} events compared")
+# The greyline two stations share: the reference's stretches, from its
+# altitudes a minute apart and their ends found by halving, against geo's.
+def twilight(o, when):
+    return -6 <= altitude(o, when) <= -0.833
+
+
+def stretches(a, b, midnight):
+    inside = [twilight(a, midnight + i / 1440) and twilight(b, midnight + i / 1440)
+              for i in range(1441)]
+    found, start = [], None
+
+    def edge(i):
+        low, high = midnight + (i - 1) / 1440, midnight + i / 1440
+        before = inside[i - 1]
+        for _ in range(20):
+            middle = (low + high) / 2
+            if (twilight(a, middle) and twilight(b, middle)) == before:
+                low = middle
+            else:
+                high = middle
+        return (low + high) / 2
+
+    for i in range(1441):
+        if inside[i] and start is None:
+            start = 0.0 if i == 0 else minutes(edge(i), midnight)
+        if not inside[i] and start is not None:
+            found.append((start, minutes(edge(i), midnight)))
+            start = None
+    if start is not None:
+        found.append((start, 1440.0))
+    return found
+
+
+pairs = [((51.52, -0.125), (-33.85, 151.2), "2026-12-22"), ((51.52, -0.125), (40.7, -74.0), "2026-06-21"),
+         ((69.65, 18.96), (-77.85, 166.67), "2026-03-20"), ((35.7, 139.7), (50.1, 8.6), "2026-09-23"),
+         ((0.0, 179.9), (0.0, -179.9), "2026-01-15"), ((64.1, -21.9), (-54.8, -68.3), "2026-06-21"),
+         # Neighbours, and one place twice, share most of their twilight.
+         ((51.52, -0.125), (48.85, 2.35), "2026-12-22"), ((60.0, 10.0), (60.0, 10.0), "2026-06-10"),
+         ((65.0, 25.0), (66.0, 26.0), "2026-06-01"), ((-33.85, 151.2), (-37.8, 145.0), "2026-03-01"),
+         ((10.0, -170.0), (12.0, 175.0), "2026-08-08")]
+for _ in range(40):
+    lat, lon = round(rng.uniform(-72, 72), 3), round(rng.uniform(-180, 180), 3)
+    day = datetime.date(1901, 1, 1) + datetime.timedelta(days=rng.randrange(73048))
+    pairs.append(((lat, lon), (round(lat + rng.uniform(-3, 3), 3), round(lon + rng.uniform(-3, 3), 3)),
+                  day.isoformat()))
+for _ in range(60):
+    day = datetime.date(1901, 1, 1) + datetime.timedelta(days=rng.randrange(73048))
+    pairs.append(((round(rng.uniform(-72, 72), 3), round(rng.uniform(-180, 180), 3)),
+                  (round(rng.uniform(-72, 72), 3), round(rng.uniform(-180, 180), 3)),
+                  day.isoformat()))
+lines = "".join(f"{a[0]} {a[1]} {b[0]} {b[1]} {date}\n" for a, b, date in pairs)
+result = subprocess.run([tool, "pairs"], input=lines.encode(), capture_output=True, check=True)
+shared = 0
+for (a, b, date), answer in zip(pairs, result.stdout.decode().splitlines()):
+    fields = answer.split()
+    got = [(float(fields[1 + 2 * i]), float(fields[2 + 2 * i])) for i in range(int(fields[0]))]
+    y, m, d = map(int, date.split("-"))
+    midnight = ephem.Date(datetime.datetime(y, m, d))
+    want = stretches(observer(*a), observer(*b), midnight)
+    # A stretch of under two minutes may be one to either and not the
+    # other, where the two models part by seconds.
+    got_long = [s for s in got if s[1] - s[0] >= 2]
+    want_long = [s for s in want if s[1] - s[0] >= 2]
+    tolerance = 1.0 if max(abs(a[0]), abs(b[0])) <= 72 else 10.0
+    if len(got_long) != len(want_long) or any(
+            abs(g[0] - w[0]) > tolerance or abs(g[1] - w[1]) > tolerance
+            for g, w in zip(got_long, want_long)):
+        failures.append(f"greyline {a} {b} {date}: {got}, reference "
+                        f"{[(round(s, 2), round(e, 2)) for s, e in want]}")
+    shared += len(got_long)
+
+print(f"sun_test: {len(cases)} days, {checked} events compared; {len(pairs)} pairs, "
+      f"{shared} stretches of greyline")
 if failures:
     print("\n".join(failures[:60]))
     print(f"{len(failures)} failures")
