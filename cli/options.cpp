@@ -79,6 +79,29 @@ bool set_from(Settings &settings, const char *value)
     return true;
 }
 
+// YYYY-MM-DD, a day of the Gregorian calendar from 1901 to 2099.
+bool set_date(Settings &settings, const char *value)
+{
+    if (std::strlen(value) != 10 || value[4] != '-' || value[7] != '-')
+        return false;
+    int parts[3] = {0, 0, 0};
+    const int begins[3] = {0, 5, 8}, lengths[3] = {4, 2, 2};
+    for (int p = 0; p < 3; ++p)
+        for (int i = begins[p]; i < begins[p] + lengths[p]; ++i) {
+            if (value[i] < '0' || value[i] > '9')
+                return false;
+            parts[p] = parts[p] * 10 + (value[i] - '0');
+        }
+    const int year = parts[0], month = parts[1], day = parts[2];
+    // From 1901 to 2099 every fourth year is a leap year.
+    const int days[] = {31, year % 4 == 0 ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (year < 1901 || year > 2099 || month < 1 || month > 12 || day < 1 || day > days[month - 1])
+        return false;
+    settings.sun_date = {year, month, day};
+    settings.sun_date_given = true;
+    return true;
+}
+
 // "fill", the default, or "replace".
 bool set_adif(Settings &settings, const char *value)
 {
@@ -119,6 +142,9 @@ const Option options[] = {
     {"batch", &Settings::batch, nullptr, nullptr},
     {"from", nullptr, set_from, nullptr},
     {"adif", &Settings::adif, set_adif, [] { return std::string("fill, replace"); }},
+    {"sun", &Settings::sun, nullptr, nullptr},
+    {"date", nullptr, set_date,
+     [] { return std::string("a date YYYY-MM-DD from 1901-01-01 to 2099-12-31"); }},
 };
 
 const Option *find_option(const std::string &name)
@@ -185,6 +211,14 @@ const char *const options_help =
     "                   other byte stays; with --format=csv or json, one answer\n"
     "                   per record instead, e.g.\n"
     "                   zarv --adif --from=- <log.adi >log-with-distances.adi\n"
+    "  --sun            the sun's day at a locator (or, with --locate, a\n"
+    "                   position) instead: dawn and dusk (civil twilight, the\n"
+    "                   sun 6 degrees below), sunrise and sunset, noon and the\n"
+    "                   sun's highest, in UTC; for two locators both, and the\n"
+    "                   greyline they share (both in twilight at once), e.g.\n"
+    "                   zarv --sun --date=2026-12-22 IO91WM QF56OD\n"
+    "  --date=DATE      the day of --sun, YYYY-MM-DD (1901 to 2099); today's\n"
+    "                   UTC date without it\n"
     "  --help           this text\n"
     "  --version        the version of zarv\n"
     "  --               every word after it is a locator\n";

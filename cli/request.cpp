@@ -55,11 +55,62 @@ int write(Kind kind, long line, const Answer &answer, Fault fault, const Setting
     return exit_report;
 }
 
+// The sun's day at the words, as respond answers them otherwise.
+int respond_sun(Kind kind, long line, const std::string_view *words, const Settings &settings,
+                Sink &out)
+{
+    const Format &format = *settings.format;
+    const Rules &rules = rules_for(format);
+    SunAnswer answer;
+    Fault fault;
+    Station station;
+    Pair pair;
+    Position position;
+    switch (kind) {
+    case Kind::coordinates:
+        answer_station(words[0], rules.six_only, station);
+        fault = fault_of(station);
+        answer.station_a = &station;
+        if (fault.error == Error::none)
+            answer_sun(station.area.latitude, station.area.longitude, settings.sun_date, answer);
+        break;
+    case Kind::pair: {
+        const std::string_view word_a = settings.from != nullptr ? settings.from : words[0];
+        const std::string_view word_b = settings.from != nullptr ? words[0] : words[1];
+        answer_pair(word_a, word_b, rules.six_only, settings, pair);
+        fault = fault_of(pair);
+        if (fault.error == Error::none && pair.same && rules.refuse_same)
+            fault.error = Error::same_locators;
+        answer.station_a = &pair.a;
+        answer.station_b = &pair.b;
+        if (fault.error == Error::none)
+            answer_sun(pair.a.area.latitude, pair.a.area.longitude, pair.b.area.latitude,
+                       pair.b.area.longitude, settings.sun_date, answer);
+        break;
+    }
+    case Kind::position:
+        answer_position(words[0], words[1], settings, position);
+        fault = fault_of(position);
+        answer.position = &position;
+        if (fault.error == Error::none)
+            answer_sun(position.latitude, position.longitude, settings.sun_date, answer);
+        break;
+    }
+    if (fault.error != Error::none) {
+        format.fault(line, kind, fault, settings, out);
+        return exit_refused;
+    }
+    format.sun(line, kind, answer, settings, out);
+    return exit_report;
+}
+
 }  // namespace
 
 int respond(Kind kind, long line, const std::string_view *words, const Settings &settings,
             Sink &out)
 {
+    if (settings.sun)
+        return respond_sun(kind, line, words, settings, out);
     const Format &format = *settings.format;
     const Rules &rules = rules_for(format);
     switch (kind) {

@@ -8,6 +8,7 @@
 #include "cli/options.hpp"
 #include "cli/platform/platform.hpp"
 #include "cli/request.hpp"
+#include "cli/sun.hpp"
 #include "text/upper.hpp"
 
 namespace zarv {
@@ -129,6 +130,17 @@ int run_command(int argc, const char *const argv[], const char *ownzarv,
         return exit_report;
     }
 
+    if (settings.sun_date_given && !settings.sun)
+        return refuse(streams, "--date is the day of --sun");
+    if (settings.sun && (settings.adif || settings.long_path))
+        return refuse(streams, std::string("--sun and ") +
+                                   (settings.adif ? "--adif" : "--long-path") +
+                                   " do not go together");
+    if (settings.sun && !settings.sun_date_given) {
+        settings.sun_date = utc_date(now);
+        if (settings.sun_date.year < 1901 || settings.sun_date.year > 2099)
+            return refuse(streams, "today's date is not from 1901 to 2099; give --date=YYYY-MM-DD");
+    }
     if (settings.adif)
         return start_adif(settings, streams);
     if (settings.format == nullptr)

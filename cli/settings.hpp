@@ -32,6 +32,11 @@ struct Earth {
     double radius_km = 0;
 };
 
+// A day of the Gregorian calendar.
+struct Date {
+    int year = 0, month = 0, day = 0;
+};
+
 struct Settings {
     const Format *format = nullptr;  // --format; null: the run's default
     const Unit *unit = &kilometres;  // --units
@@ -43,6 +48,9 @@ struct Settings {
     const char *from = nullptr;  // --from: station A of every pair
     bool adif = false;           // --adif: a log on standard input
     bool adif_replace = false;   // --adif=replace: its distances made anew
+    bool sun = false;            // --sun: the sun's day instead
+    bool sun_date_given = false; // --date
+    Date sun_date;               // --date, or today's UTC date
     bool help = false;       // --help
     bool version = false;    // --version
     std::vector<const char *> words;  // what is left once options are out

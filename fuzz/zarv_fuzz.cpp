@@ -9,7 +9,7 @@
 // hands the output on in blocks as a real standard output does, instead of
 // keeping it whole; bit 4 of byte 1 reads standard input as a log, with
 // one of 8 prefixes of --adif picked by bits 6-7 of byte 0 and bit 0 of
-// byte 1. Bytes 1-8 are the time. Then come NUL-separated
+// byte 1; bit 5 of byte 1, one of 8 of --sun picked the same way. Bytes 1-8 are the time. Then come NUL-separated
 // segments: the words first, then OWNZARV's, then standard input's.
 // Missing segments are empty.
 //
@@ -823,9 +823,17 @@ void check_answer(const Run &run, const Answer &a, Kind kind, const std::string_
 }
 
 // Whether the command must refuse its options once they are all read.
+// The time of the run being judged.
+int64_t run_time = 0;
+
 bool refused(const Run &run)
 {
     const zarv::Settings &s = run.settings;
+    if ((s.sun_date_given && !s.sun) || (s.sun && (s.adif || s.long_path)))
+        return true;
+    // Today, for the sun, is from 1901-01-01 to 2099-12-31 UTC.
+    if (s.sun && !s.sun_date_given && (run_time < -2177452800LL || run_time >= 4102444800LL))
+        return true;
     if (s.adif) {
         if (!s.words.empty() || s.batch || s.locate || s.long_path ||
             (s.format != nullptr && run.format == "table") ||
@@ -1026,6 +1034,53 @@ void check_adif(const Run &run, const std::string &input, const std::string &out
         fail("a log's errors and status disagree", out + err);
 }
 
+// --sun: the sun's answers, judged by their form and status.
+void check_sun(const Run &run, const std::string &input, const std::string &out,
+               const std::string &err, int status)
+{
+    const zarv::Settings &s = run.settings;
+    if (s.batch) {
+        if (!err.empty() || (status != zarv::exit_report && status != zarv::exit_refused))
+            fail("undocumented status for the sun in a batch, or standard error", out + err);
+        if (run.format == "json") {
+            for (size_t at = 0, lf; at < out.size(); at = lf + 1) {
+                lf = out.find('\n', at);
+                if (lf == std::string::npos)
+                    fail("the sun's JSON Lines without the last line end", out);
+                const nlohmann::json j = nlohmann::json::parse(out.substr(at, lf - at), nullptr, false);
+                if (!j.is_object() || !j["line"].is_number())
+                    fail("a sun's answer in a batch that is no numbered object", out);
+            }
+        } else {
+            const std::vector<std::vector<std::string>> records = csv_records(out, out);
+            for (const std::vector<std::string> &r : records)
+                if (r.size() != records[0].size())
+                    fail("a sun's CSV row of another width", out);
+        }
+        (void)input;
+        return;
+    }
+    Kind kind;
+    if (!kind_for(run, s.words.size(), kind)) {
+        if (status != zarv::exit_usage)
+            fail("the sun's usage without status 2", out + err);
+        return;
+    }
+    if (!err.empty() || (status != zarv::exit_report && status != zarv::exit_refused))
+        fail("undocumented status for the sun, or standard error", out + err);
+    if (run.format == "json") {
+        if (out.empty() || out.find('\n') != out.size() - 1 ||
+            !nlohmann::json::parse(out.substr(0, out.size() - 1), nullptr, false).is_object())
+            fail("the sun's JSON not one object on one line", out);
+    } else if (run.format == "csv") {
+        const std::vector<std::vector<std::string>> records = csv_records(out, out);
+        if (records.size() != 2 || records[0].size() != records[1].size())
+            fail("the sun's CSV not its header and one row", out);
+    } else if (out.empty() || out[0] != '\n') {
+        fail("the sun's table without its blank line", out);
+    }
+}
+
 // The words of each line of a batch's input, numbered from 1, as the
 // command is to split them; lines without words are left out.
 struct Line {
@@ -1215,12 +1270,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const int count = data[0] & 7;
     const Charset charset = (data[0] & 8) ? Charset::utf8 : Charset::cp437;
     const int home_mode = (data[0] >> 4) & 3;
-    // Bit 4 of byte 1 reads a log instead, with one of the last prefixes.
-    const int mode = (data[1] & 16) ? 32 + (data[0] >> 6 | (data[1] & 1) << 2)
-                                     : data[0] >> 6 | (data[1] & 7) << 2;
+    // Bit 4 of byte 1 reads a log instead, and bit 5 asks for the sun,
+    // each with one of its own prefixes.
+    const int mode = (data[1] & 16)   ? 32 + (data[0] >> 6 | (data[1] & 1) << 2)
+                     : (data[1] & 32) ? 40 + (data[0] >> 6 | (data[1] & 1) << 2)
+                                      : data[0] >> 6 | (data[1] & 7) << 2;
     const bool blocks = (data[1] & 8) != 0;
     int64_t when;
     std::memcpy(&when, data + 1, sizeof when);
+    run_time = when;
 
     std::vector<std::string> segments(1);
     for (size_t i = 9; i < size; ++i) {
@@ -1234,7 +1292,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const char *ownzarv = home_mode == 0 ? nullptr : home_value.c_str();
 
     // A bare --from takes the first word as its value.
-    static const std::vector<const char *> prefixes[40] = {
+    static const std::vector<const char *> prefixes[48] = {
         {},
         {"--format=json"},
         {"--format=csv"},
@@ -1274,7 +1332,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         {"--adif", "--format=csv"},
         {"--adif", "--format=json", "--units=mi"},
         {"--adif", "--format=json", "--from=-", "--earth=wgs84"},
-        {"--adif=fill", "--earth=6371", "--from"}};
+        {"--adif=fill", "--earth=6371", "--from"},
+        {"--sun"},
+        {"--sun", "--date=2026-06-21"},
+        {"--sun", "--format=json", "--date=2026-12-22"},
+        {"--sun", "--format=csv", "--locate"},
+        {"--sun", "--batch"},
+        {"--sun", "--batch", "--format=json", "--date=1901-01-01"},
+        {"--sun", "--from=-", "--format=json"},
+        {"--sun", "--locate", "--date=2099-12-31"}};
     std::vector<const char *> argv{"zarv"};
     for (const char *option : prefixes[mode])
         argv.push_back(option);
@@ -1325,7 +1391,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             fail("expected an option error", out + err);
         return 0;
     }
-    if (s.adif)
+    if (s.sun)
+        check_sun(run, input.text, out, err, status);
+    else if (s.adif)
         check_adif(run, input.text, out, err, status);
     else if (s.batch)
         check_batch(run, input.text, out, err, status);

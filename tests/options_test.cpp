@@ -12,6 +12,7 @@
 
 #include "cli/run.hpp"
 #include "cli/options.hpp"
+#include "cli/streams.hpp"
 #include "text/upper.hpp"
 #include "tests/expected.hpp"
 
@@ -637,6 +638,166 @@ TEST(Options, TableDatedAtTheEpochWhenTheCalendarHasNoDay)
     const std::time_t far = static_cast<std::time_t>(1) << 62;
     EXPECT_EQ(zarv::run_command(3, argv, nullptr, Charset::cp437, far, out, err), 0);
     EXPECT_EQ(out.substr(out.find('\xBA') + 2, 10), "Thu Jan 01");
+}
+
+}  // namespace
+
+namespace {
+
+// Minutes from 00:00 UTC of `date` to an ISO 8601 time of the sun's.
+int minutes_from(const std::string &date, const std::string &time)
+{
+    const auto day_number = [](const std::string &d) {
+        std::tm t{};
+        t.tm_year = std::stoi(d.substr(0, 4)) - 1900;
+        t.tm_mon = std::stoi(d.substr(5, 2)) - 1;
+        t.tm_mday = std::stoi(d.substr(8, 2));
+        t.tm_hour = 12;
+        return static_cast<long>(std::mktime(&t) / 86400);
+    };
+    EXPECT_EQ(time.size(), 17u) << time;
+    EXPECT_EQ(time.substr(10, 1) + time.substr(16), "TZ") << time;
+    return static_cast<int>((day_number(time.substr(0, 10)) - day_number(date)) * 1440 +
+                            std::stoi(time.substr(11, 2)) * 60 + std::stoi(time.substr(14, 2)));
+}
+
+// The sun's answers read back: each state with the times it has and
+// nulls for those it has not, in order, and a pair's greyline inside the
+// date, each stretch as long as it says.
+TEST(Sun, AnswersReadBackInEveryState)
+{
+    struct Case {
+        std::vector<std::string> place;
+        const char *date, *state;
+        bool dawn, sunrise;
+    };
+    const Case cases[] = {
+        {{"IO91WM"}, "2026-12-22", "normal", true, true},
+        {{"--locate", "80", "15"}, "2026-12-21", "polar_night", false, false},
+        {{"--locate", "70", "15"}, "2026-12-21", "polar_night", true, false},
+        {{"--locate", "-80", "15"}, "2026-12-21", "polar_day", false, false},
+        {{"--locate", "64", "-20"}, "2026-06-21", "white_night", false, true},
+        {{"QF56OD"}, "2026-12-22", "normal", true, true},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::string> words = {"--sun", "--format=json", std::string("--date=") + c.date};
+        words.insert(words.end(), c.place.begin(), c.place.end());
+        SCOPED_TRACE(testing::PrintToString(words));
+        const json j = parse(run(words));
+        EXPECT_EQ(j["date"], c.date);
+        EXPECT_EQ(j["state"], c.state);
+        EXPECT_EQ(!j["dawn"].is_null(), c.dawn);
+        EXPECT_EQ(!j["dusk"].is_null(), c.dawn);
+        EXPECT_EQ(!j["sunrise"].is_null(), c.sunrise);
+        EXPECT_EQ(!j["sunset"].is_null(), c.sunrise);
+        int last = -100000;
+        for (const char *event : {"dawn", "sunrise", "noon", "sunset", "dusk"})
+            if (!j[event].is_null()) {
+                const int at = minutes_from(c.date, j[event]);
+                EXPECT_GT(at, last) << event;
+                EXPECT_GT(at, -1440);
+                EXPECT_LT(at, 2 * 1440);
+                last = at;
+            }
+    }
+
+    const json pair = parse(run({"--sun", "--format=json", "--date=2026-06-21", "KP20LE", "KP21LE"}));
+    ASSERT_EQ(pair["greyline"].size(), 3u);
+    int last = -1;
+    for (const json &g : pair["greyline"]) {
+        const int start = minutes_from("2026-06-21", g["start"]);
+        const int end = minutes_from("2026-06-21", g["end"]);
+        EXPECT_GE(start, last);
+        EXPECT_LE(end, 1440);
+        EXPECT_EQ(g["minutes"], end - start);
+        last = end;
+    }
+    EXPECT_EQ(pair["a"]["state"], "normal");
+    EXPECT_EQ(pair["b"]["state"], "white_night");
+}
+
+// Without --date the day is the UTC date of the run.
+TEST(Sun, TodayIsTheUtcDate)
+{
+    const auto date_at = [](std::time_t now) {
+        const char *argv[] = {"zarv", "--sun", "--format=csv", "JJ00", nullptr};
+        std::string out, err;
+        EXPECT_EQ(zarv::run_command(4, argv, nullptr, Charset::utf8, now, out, err), 0) << err;
+        const size_t row = out.find('\n') + 1;
+        return out.substr(row + 5, 10);  // after "JJ00,"
+    };
+    EXPECT_EQ(date_at(sunday), "2026-09-06");
+    EXPECT_EQ(date_at(1788739199), "2026-09-06");  // 23:59:59 UTC
+    EXPECT_EQ(date_at(1788739200), "2026-09-07");
+    EXPECT_EQ(date_at(951782400), "2000-02-29");
+    EXPECT_EQ(date_at(-2177452800), "1901-01-01");
+    // A clock beyond the years the sun is reckoned for asks for --date.
+    const char *argv[] = {"zarv", "--sun", "JJ00", nullptr};
+    for (std::time_t now : {std::time_t{4102444800}, std::time_t{-2177452801}}) {
+        std::string out, err;
+        EXPECT_EQ(zarv::run_command(3, argv, nullptr, Charset::utf8, now, out, err), 2);
+        EXPECT_EQ(err.compare(0, 47, "zarv: today's date is not from 1901 to 2099; gi"), 0) << err;
+    }
+}
+
+TEST(Sun, OptionsThatDoNotGoWithIt)
+{
+    for (const std::vector<std::string> &words :
+         {std::vector<std::string>{"--sun", "--adif"}, {"--sun", "--long-path", "IO91WM"},
+          {"--date=2026-12-22", "IO91WM"}, {"--sun", "--date=2026-13-01", "IO91WM"},
+          {"--sun", "--date=26-12-22", "IO91WM"}, {"--sun", "--date=2026-12-22x", "IO91WM"}}) {
+        SCOPED_TRACE(testing::PrintToString(words));
+        const Outcome r = run(words);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.compare(0, 6, "zarv: "), 0);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+long feed_text(void *context, char *buffer, unsigned long size)
+{
+    std::string &text = *static_cast<std::string *>(context);
+    const size_t n = std::min(text.size(), static_cast<size_t>(size));
+    std::copy_n(text.data(), n, buffer);
+    text.erase(0, n);
+    return static_cast<long>(n);
+}
+
+// A batch answers the sun line by line, as it answers the rest: each line
+// the same answer as its words on the command line, its number first.
+TEST(Sun, BatchLinesAreTheirCommandLines)
+{
+    const std::vector<std::vector<std::string>> lines = {
+        {"IO91WM", "QF56OD"}, {"JJ00AA"}, {"KP20LE", "KP21LE"}, {"SA00AA", "JJ00AA"}};
+    std::string input;
+    for (const std::vector<std::string> &words : lines)
+        input += words[0] + (words.size() > 1 ? " " + words[1] : "") + "\n";
+    const char *argv[] = {"zarv", "--batch", "--sun", "--format=json", "--date=2026-06-21", nullptr};
+    zarv::Streams streams;
+    streams.read = feed_text;
+    streams.context = &input;
+    EXPECT_EQ(zarv::run_command(5, argv, nullptr, Charset::utf8, sunday, streams), 1);
+    std::vector<json> answers;
+    for (size_t at = 0, lf; (lf = streams.out.find('\n', at)) != std::string::npos; at = lf + 1)
+        answers.push_back(json::parse(streams.out.substr(at, lf - at)));
+    ASSERT_EQ(answers.size(), lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(testing::PrintToString(lines[i]));
+        EXPECT_EQ(answers[i]["line"], i + 1);
+        std::vector<std::string> words = {"--sun", "--format=json", "--date=2026-06-21"};
+        words.insert(words.end(), lines[i].begin(), lines[i].end());
+        json alone = json::parse(run(words).out);
+        answers[i].erase("line");
+        // The miscounted line is the one line that differs in kind.
+        if (i != 1)
+            EXPECT_EQ(answers[i], alone);
+        else
+            EXPECT_EQ(answers[i]["error"], "expected 2 words, got 1");
+    }
 }
 
 }  // namespace

@@ -123,9 +123,18 @@ constexpr int pair_row_fields()
     return n;
 }
 
+// The columns of one place's sun, after what names it.
+constexpr const char *sun_columns[] = {"date", "state", "dawn", "sunrise", "noon",
+                                       "sunset", "dusk", "max_altitude"};
+constexpr int sun_place_columns = static_cast<int>(std::size(sun_columns));
+
 // Columns of each kind before the error.
-int columns(Kind kind)
+int columns(Kind kind, const Settings &settings)
 {
+    if (settings.sun)
+        return kind == Kind::pair ? 2 + 1 + 2 * (sun_place_columns - 1) + 4
+               : kind == Kind::position ? 2 + sun_place_columns
+                                        : 1 + sun_place_columns;
     switch (kind) {
     case Kind::coordinates:
         return static_cast<int>(std::size(station_fields));
@@ -146,11 +155,36 @@ void put_line_number(std::string &out, long line)
     }
 }
 
+// The sun's header: what names the place or places, one place's columns
+// (the date once, each other with its station's suffix for a pair), and
+// the first stretch of greyline a pair shares with the count of them.
+void begin_sun_csv(Kind kind, std::string &out)
+{
+    out += kind == Kind::pair ? "a,b" : kind == Kind::position ? "latitude,longitude" : "locator";
+    for (const char *suffix : {"_a", "_b"}) {
+        for (const char *column : sun_columns) {
+            if (kind == Kind::pair && column == sun_columns[0] && suffix[1] == 'b')
+                continue;
+            out += ',';
+            out += column;
+            if (kind == Kind::pair && column != sun_columns[0])
+                out += suffix;
+        }
+        if (kind != Kind::pair)
+            break;
+    }
+    if (kind == Kind::pair)
+        out += ",greyline_start,greyline_end,greyline_minutes,greyline_count";
+    out += ",error\n";
+}
+
 void begin_csv(Kind kind, bool lines, const Settings &settings, Sink &sink)
 {
     std::string &out = sink.text;
     if (lines)
         out += "line,";
+    if (settings.sun)
+        return begin_sun_csv(kind, out);
     switch (kind) {
     case Kind::coordinates:
         put_names<station_fields>(out, settings, true);
@@ -255,11 +289,11 @@ bool grid_pair_csv(long line, const GridPair &pair, const Settings &, Sink &sink
 
 // The word at fault in its own column, the error in the last, every
 // other field empty.
-void fault_csv(long line, Kind kind, const Fault &fault, const Settings &, Sink &sink)
+void fault_csv(long line, Kind kind, const Fault &fault, const Settings &settings, Sink &sink)
 {
     std::string &out = sink.text;
     put_line_number(out, line);
-    for (int c = 0; c < columns(kind); ++c) {
+    for (int c = 0; c < columns(kind, settings); ++c) {
         if (c == fault.word)
             put_field(sink, fault.input);
         out += ',';
@@ -290,10 +324,70 @@ void contact_csv(const Contact &contact, const Settings &, Sink &sink)
     out += '\n';
 }
 
+void put_sun_time(std::string &out, const SunTime &time)
+{
+    out += ',';
+    if (!time.has)
+        return;
+    char text[18];
+    put_iso_time(text, time);
+    out += text;
+}
+
+// One place's columns; the date too, where `dated`.
+void put_sun_place(std::string &out, Date date, const SunPlace &p, bool dated)
+{
+    if (dated) {
+        char day[11];
+        put_date(day, date);
+        out += ',';
+        out += day;
+    }
+    out += ',';
+    out += sun_state_name(p.state);
+    for (const SunTime *t : {&p.dawn, &p.sunrise, &p.noon, &p.sunset, &p.dusk})
+        put_sun_time(out, *t);
+    out += ',';
+    put_number(out, p.max_altitude);
+}
+
+void sun_csv(long line, Kind kind, const SunAnswer &answer, const Settings &, Sink &sink)
+{
+    std::string &out = sink.text;
+    put_line_number(out, line);
+    if (kind == Kind::pair) {
+        out += answer.station_a->locator;
+        out += ',';
+        out += answer.station_b->locator;
+        put_sun_place(out, answer.date, answer.a, true);
+        put_sun_place(out, answer.date, answer.b, false);
+        if (answer.greyline_count > 0) {
+            put_sun_time(out, answer.greyline[0].start);
+            put_sun_time(out, answer.greyline[0].end);
+            out += ',';
+            put_line_digits(out, answer.greyline[0].minutes);
+        } else {
+            out += ",,,";
+        }
+        out += ',';
+        put_line_digits(out, answer.greyline_count);
+    } else {
+        if (kind == Kind::position) {
+            put_number(out, answer.position->latitude);
+            out += ',';
+            put_number(out, answer.position->longitude);
+        } else {
+            out += answer.station_a->locator;
+        }
+        put_sun_place(out, answer.date, answer.a, true);
+    }
+    out += ",\n";
+}
+
 }  // namespace
 
 const Format csv_format = {"csv",         begin_csv,          coordinates_csv, pair_csv,
                            position_csv,  fault_csv,          grid_pair_csv,
-                           begin_contacts_csv, contact_csv};
+                           begin_contacts_csv, contact_csv, sun_csv};
 
 }  // namespace zarv

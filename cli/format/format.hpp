@@ -9,6 +9,7 @@
 
 #include "cli/answer.hpp"
 #include "cli/contact.hpp"
+#include "cli/sun.hpp"
 #include "cli/output/sink.hpp"
 #include "cli/settings.hpp"
 
@@ -39,6 +40,9 @@ struct Format {
     // before the first. Null: the format answers no log.
     void (*begin_contacts)(const Settings &settings, Sink &out);
     void (*contact)(const Contact &contact, const Settings &settings, Sink &out);
+    // The sun's day (--sun) as the answer of `kind`.
+    void (*sun)(long line, Kind kind, const SunAnswer &answer, const Settings &settings,
+                Sink &out);
 };
 
 extern const Format table_format;

@@ -302,6 +302,87 @@ void fault_json(long line, Kind, const Fault &fault, const Settings &, Sink &sin
 
 void begin_contacts_json(const Settings &, Sink &) {}
 
+// A time of the sun's, or null where its event does not happen.
+void put_sun_time(std::string &out, const char *name, const SunTime &time)
+{
+    out += ",\"";
+    out += name;
+    out += "\":";
+    if (!time.has) {
+        out += "null";
+        return;
+    }
+    char text[18];
+    put_iso_time(text, time);
+    out += '"';
+    out += text;
+    out += '"';
+}
+
+// One place's sun, after what names the place.
+void put_sun_place(std::string &out, Date date, const SunPlace &p)
+{
+    char day[11];
+    put_date(day, date);
+    out += ",\"date\":\"";
+    out += day;
+    out += "\",\"state\":\"";
+    out += sun_state_name(p.state);
+    out += '"';
+    put_sun_time(out, "dawn", p.dawn);
+    put_sun_time(out, "sunrise", p.sunrise);
+    put_sun_time(out, "noon", p.noon);
+    put_sun_time(out, "sunset", p.sunset);
+    put_sun_time(out, "dusk", p.dusk);
+    out += ",\"max_altitude\":";
+    put_number(out, p.max_altitude);
+}
+
+void sun_json(long line, Kind kind, const SunAnswer &answer, const Settings &, Sink &sink)
+{
+    std::string &out = sink.text;
+    const bool first = open_answer(out, line);
+    const auto named = [&](const char *prefix, const Station &station) {
+        out += prefix;
+        out += "\"locator\":\"";
+        out += station.locator;  // letters and digits only
+        out += '"';
+    };
+    if (kind == Kind::pair) {
+        named(first ? "\"a\":{" : ",\"a\":{", *answer.station_a);
+        put_sun_place(out, answer.date, answer.a);
+        named("},\"b\":{", *answer.station_b);
+        put_sun_place(out, answer.date, answer.b);
+        out += "},\"greyline\":[";
+        for (int i = 0; i < answer.greyline_count; ++i) {
+            const SunStretch &g = answer.greyline[i];
+            char start[18], end[18];
+            put_iso_time(start, g.start);
+            put_iso_time(end, g.end);
+            out += i > 0 ? ",{" : "{";
+            out += "\"start\":\"";
+            out += start;
+            out += "\",\"end\":\"";
+            out += end;
+            out += "\",\"minutes\":";
+            put_line_digits(out, g.minutes);
+            out += '}';
+        }
+        out += "]}\n";
+        return;
+    }
+    if (kind == Kind::position) {
+        out += first ? "\"latitude\":" : ",\"latitude\":";
+        put_number(out, answer.position->latitude);
+        out += ",\"longitude\":";
+        put_number(out, answer.position->longitude);
+    } else {
+        named(first ? "" : ",", *answer.station_a);
+    }
+    put_sun_place(out, answer.date, answer.a);
+    out += "}\n";
+}
+
 // A log's answer, one object a record: its words, each station, the path.
 void contact_json(const Contact &contact, const Settings &settings, Sink &sink)
 {
@@ -321,6 +402,6 @@ void contact_json(const Contact &contact, const Settings &settings, Sink &sink)
 
 const Format json_format = {"json",        begin_json,          coordinates_json, pair_json,
                             position_json, fault_json,          grid_pair_json,
-                            begin_contacts_json, contact_json};
+                            begin_contacts_json, contact_json,  sun_json};
 
 }  // namespace zarv

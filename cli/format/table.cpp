@@ -78,6 +78,127 @@ constexpr auto position_longitude = coordinates_longitude;
 constexpr auto position_locator = cp437("║  Locator   :  %-10s    ║\n");
 constexpr auto position_bottom = coordinates_bottom;
 
+// The sun's boxes: one place's, and two places' with their greyline.
+// Each line is the frame around a text padded to the box's width, which
+// holds code page 437 bytes only (the degree sign one of them).
+constexpr int sun_width = 33, sun_pair_width = 45;
+constexpr auto sun_top = cp437("╔═════════════════════════════════╗\n");
+constexpr auto sun_bottom = cp437("╚═════════════════════════════════╝\n");
+constexpr auto sun_pair_top = cp437("╔═════════════════════════════════════════════╗\n");
+constexpr auto sun_pair_rule = cp437("╠═════════════════════════════════════════════╣\n");
+constexpr auto sun_pair_bottom = cp437("╚═════════════════════════════════════════════╝\n");
+constexpr auto sun_side = cp437("║");
+
+void sun_line(std::string &out, Charset charset, int width, const char *text)
+{
+    char padded[64];
+    std::snprintf(padded, sizeof padded, "%-*.*s", width, width, text);
+    put_line(out, charset, "%s%s%s\n", sun_side.c_str(), padded, sun_side.c_str());
+}
+
+// "07:58", and "23:40 -1d" or "00:10 +1d" on the day before or after;
+// "-" where the event does not happen.
+void sun_time_text(char (&text)[16], const SunTime &time)
+{
+    if (!time.has) {
+        std::snprintf(text, sizeof text, "-");
+        return;
+    }
+    std::snprintf(text, sizeof text, "%02d:%02d", time.minute / 60 % 100, time.minute % 60);
+    if (time.day_offset != 0)
+        std::snprintf(text + 5, sizeof text - 5, " %+dd", time.day_offset % 10);
+}
+
+// The sun's highest, to the minute of arc: "15\xF8""03'", "-3\xF8""12'".
+void altitude_text(char (&text)[16], double degrees)
+{
+    const long minutes = std::lround(std::fabs(degrees) * 60);
+    std::snprintf(text, sizeof text, "%s%ld\xF8%02ld'", degrees < 0 && minutes > 0 ? "-" : "",
+                  minutes / 60 % 1000, minutes % 60);
+}
+
+const char *state_words(geo::SunDay::State state)
+{
+    switch (state) {
+    case geo::SunDay::polar_day:
+        return "polar day";
+    case geo::SunDay::polar_night:
+        return "polar night";
+    case geo::SunDay::white_night:
+        return "white night";
+    default:
+        return "normal";
+    }
+}
+
+// The rows of the times, for one place or two.
+void sun_rows(std::string &out, Charset charset, int width, const SunPlace *places, int count)
+{
+    struct Row {
+        const char *name;
+        SunTime SunPlace::*time;
+    };
+    const Row rows[] = {{"Dawn", &SunPlace::dawn},     {"Sunrise", &SunPlace::sunrise},
+                        {"Noon", &SunPlace::noon},     {"Sunset", &SunPlace::sunset},
+                        {"Dusk", &SunPlace::dusk}};
+    char line[64], value[2][16];
+    for (const Row &r : rows) {
+        for (int i = 0; i < count; ++i)
+            sun_time_text(value[i], places[i].*r.time);
+        std::snprintf(line, sizeof line, "  %-10s:  %-14s%s", r.name, value[0],
+                      count > 1 ? value[1] : "");
+        sun_line(out, charset, width, line);
+    }
+    for (int i = 0; i < count; ++i)
+        altitude_text(value[i], places[i].max_altitude);
+    std::snprintf(line, sizeof line, "  %-10s:  %-14s%s", "Highest", value[0],
+                  count > 1 ? value[1] : "");
+    sun_line(out, charset, width, line);
+    std::snprintf(line, sizeof line, "  %-10s:  %-14s%s", "State", state_words(places[0].state),
+                  count > 1 ? state_words(places[1].state) : "");
+    sun_line(out, charset, width, line);
+}
+
+void sun_table(long, Kind kind, const SunAnswer &answer, const Settings &settings, Sink &sink)
+{
+    std::string &out = sink.text;
+    const Charset charset = settings.charset;
+    char date[11], line[64];
+    put_date(date, answer.date);
+    if (kind != Kind::pair) {
+        // A locator of ten characters at most: letters and digits.
+        const char *name = kind == Kind::position ? answer.position->locator
+                                                  : answer.station_a->locator;
+        put_text(out, charset, sun_top.c_str());
+        std::snprintf(line, sizeof line, " Sun at %s on %s", name, date);
+        sun_line(out, charset, sun_width, line);
+        sun_line(out, charset, sun_width, " Times in UTC");
+        sun_rows(out, charset, sun_width, &answer.a, 1);
+        put_text(out, charset, sun_bottom.c_str());
+        return;
+    }
+    put_text(out, charset, sun_pair_top.c_str());
+    std::snprintf(line, sizeof line, " UTC %s    %-14s%s", date, answer.station_a->locator,
+                  answer.station_b->locator);
+    sun_line(out, charset, sun_pair_width, line);
+    put_text(out, charset, sun_pair_rule.c_str());
+    const SunPlace places[2] = {answer.a, answer.b};
+    sun_rows(out, charset, sun_pair_width, places, 2);
+    put_text(out, charset, sun_pair_rule.c_str());
+    if (answer.greyline_count == 0)
+        sun_line(out, charset, sun_pair_width, "  Greyline  :  none");
+    for (int i = 0; i < answer.greyline_count; ++i) {
+        const SunStretch &g = answer.greyline[i];
+        char start[16], end[16];
+        sun_time_text(start, g.start);
+        sun_time_text(end, g.end);
+        std::snprintf(line, sizeof line, "  Greyline  :  %s - %s  %d min", start, end,
+                      g.minutes % 10000);
+        sun_line(out, charset, sun_pair_width, line);
+    }
+    put_text(out, charset, sun_pair_bottom.c_str());
+}
+
 void begin_table(Kind, bool, const Settings &, Sink &) {}
 
 void coordinates_table(long, const Station &station, const Settings &settings, Sink &sink)
@@ -185,6 +306,6 @@ void fault_table(long, Kind, const Fault &fault, const Settings &settings, Sink 
 
 const Format table_format = {"table", begin_table, coordinates_table, pair_table,
                              position_table, fault_table, nullptr,
-                             nullptr,        nullptr};
+                             nullptr,        nullptr,     sun_table};
 
 }  // namespace zarv

@@ -1,0 +1,104 @@
+#include "cli/sun.hpp"
+
+#include <cmath>
+
+namespace zarv {
+
+namespace {
+
+// Days from 1970-01-01 to a date, and back (Hinnant's algorithms for the
+// proleptic Gregorian calendar).
+long long days_from_civil(Date d)
+{
+    const long long y = d.year - (d.month <= 2 ? 1 : 0);
+    const long long era = (y >= 0 ? y : y - 399) / 400;
+    const long long yoe = y - era * 400;
+    const long long doy = (153 * (d.month + (d.month > 2 ? -3 : 9)) + 2) / 5 + d.day - 1;
+    const long long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+Date civil_from_days(long long z)
+{
+    z += 719468;
+    const long long era = (z >= 0 ? z : z - 146096) / 146097;
+    const long long doe = z - era * 146097;
+    const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const long long mp = (5 * doy + 2) / 153;
+    const int day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    return {static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0)), month, day};
+}
+
+// A time `minutes` from 00:00 UTC of `date`, rounded to the minute.
+SunTime time_of(Date date, double minutes)
+{
+    const long long total = std::llround(minutes);
+    const long long offset = total >= 0 ? total / 1440 : -((-total + 1439) / 1440);
+    SunTime t;
+    t.has = true;
+    t.day_offset = static_cast<int>(offset);
+    t.minute = static_cast<int>(total - offset * 1440);
+    t.date = civil_from_days(days_from_civil(date) + offset);
+    return t;
+}
+
+SunTime event(Date date, const geo::SunDay::Event &e)
+{
+    return e.has ? time_of(date, e.minutes) : SunTime{};
+}
+
+void place(double latitude, double longitude, Date date, SunPlace &p)
+{
+    const geo::SunDay d = geo::sun_day(date.year, date.month, date.day, latitude, longitude);
+    p.state = d.state;
+    p.dawn = event(date, d.dawn);
+    p.sunrise = event(date, d.sunrise);
+    p.noon = time_of(date, d.noon);
+    p.sunset = event(date, d.sunset);
+    p.dusk = event(date, d.dusk);
+    // Never -0 in the data formats.
+    p.max_altitude = d.max_altitude == 0 ? 0 : d.max_altitude;
+}
+
+}  // namespace
+
+Date utc_date(std::time_t now)
+{
+    // Far beyond any calendar's years, a clock gives no day.
+    const long long seconds = static_cast<long long>(now);
+    if (seconds > (1LL << 50) || seconds < -(1LL << 50))
+        return {};
+    const long long days = seconds >= 0 ? seconds / 86400 : -((-seconds + 86399) / 86400);
+    return civil_from_days(days);
+}
+
+void answer_sun(double latitude, double longitude, Date date, SunAnswer &answer)
+{
+    answer.date = date;
+    place(latitude, longitude, date, answer.a);
+}
+
+void answer_sun(double latitude_a, double longitude_a, double latitude_b, double longitude_b,
+                Date date, SunAnswer &answer)
+{
+    answer.date = date;
+    place(latitude_a, longitude_a, date, answer.a);
+    place(latitude_b, longitude_b, date, answer.b);
+    const geo::SharedTwilight shared = geo::shared_twilight(
+        date.year, date.month, date.day, latitude_a, longitude_a, latitude_b, longitude_b);
+    answer.greyline_count = 0;
+    for (int i = 0; i < shared.count; ++i) {
+        SunStretch &s = answer.greyline[answer.greyline_count];
+        s.start = time_of(date, shared.stretch[i].start);
+        s.end = time_of(date, shared.stretch[i].end);
+        s.minutes = static_cast<int>(std::llround(shared.stretch[i].end) -
+                                     std::llround(shared.stretch[i].start));
+        // A stretch of less than half a minute is none, as it is written.
+        if (s.minutes > 0)
+            ++answer.greyline_count;
+    }
+}
+
+}  // namespace zarv

@@ -1,0 +1,89 @@
+// The sun's day as an answer: at one place, or at two with the greyline
+// they share, its times rounded to the minute, in UTC, on the date asked
+// or a day next to it.
+#ifndef ZARV_CLI_SUN_HPP
+#define ZARV_CLI_SUN_HPP
+
+#include <cstdio>
+#include <ctime>
+
+#include "cli/answer.hpp"
+#include "cli/settings.hpp"
+#include "geo/geo.hpp"
+
+namespace zarv {
+
+// A time of the answer: its UTC day, and the minute of that day.
+struct SunTime {
+    bool has = false;  // the event happens
+    Date date;
+    int minute = 0;  // 0 to 1439
+    int day_offset = 0;  // days after the date asked (-1, 0 or 1)
+};
+
+// One station's sun.
+struct SunPlace {
+    geo::SunDay::State state = geo::SunDay::normal;
+    SunTime dawn, sunrise, noon, sunset, dusk;
+    double max_altitude = 0;
+};
+
+// A stretch of shared greyline, and its length in minutes as its ends
+// are written.
+struct SunStretch {
+    SunTime start, end;
+    int minutes = 0;
+};
+
+struct SunAnswer {
+    // What the sun is asked of: one station, two, or a position.
+    const Station *station_a = nullptr, *station_b = nullptr;
+    const Position *position = nullptr;
+    Date date;
+    SunPlace a, b;  // b: of a pair only
+    int greyline_count = 0;
+    SunStretch greyline[geo::SharedTwilight::most];
+};
+
+// The UTC date of an instant; year 0 for one beyond any calendar's.
+Date utc_date(std::time_t now);
+
+// The sun at a position, and at two.
+void answer_sun(double latitude, double longitude, Date date, SunAnswer &answer);
+void answer_sun(double latitude_a, double longitude_a, double latitude_b, double longitude_b,
+                Date date, SunAnswer &answer);
+
+// "2026-12-22", and a time as ISO 8601 ("2026-12-22T07:58Z"), with room
+// for the terminator.
+inline void put_date(char (&text)[11], Date date)
+{
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year % 10000, date.month % 100,
+                  date.day % 100);
+}
+
+inline void put_iso_time(char (&text)[18], const SunTime &time)
+{
+    char date[11];
+    put_date(date, time.date);
+    std::snprintf(text, sizeof text, "%.10sT%02d:%02dZ", date, time.minute / 60 % 100,
+                  time.minute % 60);
+}
+
+// A state's name in the data formats.
+inline const char *sun_state_name(geo::SunDay::State state)
+{
+    switch (state) {
+    case geo::SunDay::polar_day:
+        return "polar_day";
+    case geo::SunDay::polar_night:
+        return "polar_night";
+    case geo::SunDay::white_night:
+        return "white_night";
+    default:
+        return "normal";
+    }
+}
+
+}  // namespace zarv
+
+#endif
