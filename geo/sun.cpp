@@ -40,19 +40,109 @@ void sun_place(double days, double &declination, double &equation_of_time)
          1.25 * eccentricity * eccentricity * std::sin(2 * m));
 }
 
-// The minute of the date, from `start` (00:00 UTC of it, in days from
-// J2000.0), at which `altitude` crosses `level` between `low` (where it is
-// below) and `high` (where it is above), by halving.
-double crossing(double latitude, double longitude, double start, double low, double high,
+// The sun's parallax on the horizon: 8.794 seconds of arc.
+constexpr double parallax = 8.794 / 3600.0;
+
+// The altitude of the sun of `declination` and `equation_of_time` at a
+// position, `minutes` after 00:00 UTC of some day.
+double altitude_of(double latitude, double longitude, double minutes, double declination,
+                   double equation_of_time)
+{
+    const double solar = minutes + equation_of_time + 4.0 * longitude;
+    const double hour_angle = (solar / 4.0 - 180.0) * degree;
+    const double phi = latitude * degree, delta = declination * degree;
+    double cos_zenith = std::sin(phi) * std::sin(delta) +
+                        std::cos(phi) * std::cos(delta) * std::cos(hour_angle);
+    cos_zenith = std::fmax(-1.0, std::fmin(1.0, cos_zenith));
+    // As seen from the earth's surface, not its centre: lower by the
+    // sun's parallax. Near a pole, where the sun's altitude is its slowly
+    // turning declination, that is several minutes of time.
+    const double altitude = 90.0 - std::acos(cos_zenith) / degree;
+    return altitude - parallax * std::cos(altitude * degree);
+}
+
+// The sun's place through one day of a position, from its places at three
+// times a half day apart: declination and equation of time move so
+// smoothly that a parabola through them is good to a millionth of a
+// degree, and each time asked costs no more than the altitude.
+struct Track {
+    double start, first;  // the date's 00:00 (days from J2000.0); the first time (minutes)
+    double declination[3], equation_of_time[3];
+
+    Track(double start_, double first_) : start(start_), first(first_)
+    {
+        for (int i = 0; i < 3; ++i)
+            sun_place(start + (first + 720.0 * i) / 1440.0, declination[i], equation_of_time[i]);
+    }
+
+    static double through(const double (&y)[3], double x)  // x in half days from the first
+    {
+        return y[0] * (x - 1) * (x - 2) / 2 - y[1] * x * (x - 2) + y[2] * x * (x - 1) / 2;
+    }
+
+    void at(double minutes, double &declination_, double &equation_of_time_) const
+    {
+        const double x = (minutes - first) / 720.0;
+        declination_ = through(declination, x);
+        equation_of_time_ = through(equation_of_time, x);
+    }
+
+    double altitude(double latitude, double longitude, double minutes) const
+    {
+        double d, e;
+        at(minutes, d, e);
+        return altitude_of(latitude, longitude, minutes, d, e);
+    }
+};
+
+// The minute of the date at which the sun's altitude crosses `level`
+// between `low` (where it is below) and `high` (where it is above), by
+// halving.
+double crossing(const Track &track, double latitude, double longitude, double low, double high,
                 double level)
 {
-    for (int i = 0; i < 60; ++i) {
+    for (int i = 0; i < 32; ++i) {
         const double middle = (low + high) / 2;
-        const bool above =
-            sun_altitude(latitude, longitude, start + middle / 1440.0) >= level;
-        (above ? high : low) = middle;
+        (track.altitude(latitude, longitude, middle) >= level ? high : low) = middle;
     }
     return (low + high) / 2;
+}
+
+// The same crossing, on the side of noon that `rising` names, found the
+// quick way: the hour angle at which the sun's centre is at `level` for
+// its declination at the time guessed, and so the time, until that holds
+// still. Where it does not within a few steps (the sun grazing the level,
+// near the poles), or leaves the half day, it is found by halving.
+double event_time(const Track &track, double latitude, double longitude, double noon,
+                  double level, bool rising)
+{
+    // The sun's parallax lowers it: the level of its centre seen from the
+    // earth's centre is a little higher.
+    const double geocentric = (level + parallax * std::cos(level * degree)) * degree;
+    const double phi = latitude * degree;
+    double t = noon + (rising ? -360.0 : 360.0);
+    for (int step = 0; step < 8; ++step) {
+        double declination, equation_of_time;
+        track.at(t, declination, equation_of_time);
+        const double delta = declination * degree;
+        const double cos_h = (std::sin(geocentric) - std::sin(phi) * std::sin(delta)) /
+                             (std::cos(phi) * std::cos(delta));
+        if (!(cos_h > -1.0 && cos_h < 1.0))
+            break;
+        const double hour_angle = std::acos(cos_h) / degree;
+        const double transit = 720.0 - 4.0 * longitude - equation_of_time;
+        // The transit nearest to this day's noon.
+        const double near = transit + 1440.0 * std::round((noon - transit) / 1440.0);
+        const double next = near + (rising ? -4.0 : 4.0) * hour_angle;
+        if (std::fabs(next - t) < 1e-4) {
+            if (rising ? next >= noon - 720.0 && next <= noon : next >= noon && next <= noon + 720.0)
+                return next;
+            break;
+        }
+        t = next;
+    }
+    return rising ? crossing(track, latitude, longitude, noon - 720.0, noon, level)
+                  : crossing(track, latitude, longitude, noon + 720.0, noon, level);
 }
 
 }  // namespace
@@ -61,21 +151,9 @@ double sun_altitude(double latitude, double longitude, double days)
 {
     double declination, equation_of_time;
     sun_place(days, declination, equation_of_time);
-    // Minutes of UTC in the day, and the true solar time at the position.
     const double day_start = std::floor(days + 0.5) - 0.5;
-    const double minutes = (days - day_start) * 1440.0;
-    const double solar = minutes + equation_of_time + 4.0 * longitude;
-    const double hour_angle = (solar / 4.0 - 180.0) * degree;
-    const double phi = latitude * degree, delta = declination * degree;
-    double cos_zenith = std::sin(phi) * std::sin(delta) +
-                        std::cos(phi) * std::cos(delta) * std::cos(hour_angle);
-    cos_zenith = std::fmax(-1.0, std::fmin(1.0, cos_zenith));
-    // As seen from the earth's surface, not its centre: lower by the
-    // sun's parallax, 8.794 seconds of arc on the horizon. Near a pole,
-    // where the sun's altitude is its slowly turning declination, that is
-    // several minutes of time.
-    const double altitude = 90.0 - std::acos(cos_zenith) / degree;
-    return altitude - 8.794 / 3600.0 * std::cos(altitude * degree);
+    return altitude_of(latitude, longitude, (days - day_start) * 1440.0, declination,
+                       equation_of_time);
 }
 
 double days_from_j2000(int year, int month, int day)
@@ -99,8 +177,9 @@ SunDay day_from(double start, double latitude, double longitude)
         sun_place(start + noon / 1440.0, declination, equation_of_time);
         noon = 720.0 - 4.0 * longitude - equation_of_time;
     }
+    const Track track(start, noon - 720.0);
     const auto altitude = [&](double minutes) {
-        return sun_altitude(latitude, longitude, start + minutes / 1440.0);
+        return track.altitude(latitude, longitude, minutes);
     };
     SunDay d{};
     d.noon = noon;
@@ -109,16 +188,14 @@ SunDay day_from(double start, double latitude, double longitude)
     // An event happens where the half day on its side goes from below its
     // level to above it.
     const auto rising = [&](double level) {
-        return SunDay::Event{before < level && d.max_altitude >= level,
-                             before < level && d.max_altitude >= level
-                                 ? crossing(latitude, longitude, start, noon - 720.0, noon, level)
-                                 : 0.0};
+        const bool has = before < level && d.max_altitude >= level;
+        return SunDay::Event{
+            has, has ? event_time(track, latitude, longitude, noon, level, true) : 0.0};
     };
     const auto setting = [&](double level) {
-        return SunDay::Event{after < level && d.max_altitude >= level,
-                             after < level && d.max_altitude >= level
-                                 ? crossing(latitude, longitude, start, noon + 720.0, noon, level)
-                                 : 0.0};
+        const bool has = after < level && d.max_altitude >= level;
+        return SunDay::Event{
+            has, has ? event_time(track, latitude, longitude, noon, level, false) : 0.0};
     };
     d.dawn = rising(civil_twilight_altitude);
     d.sunrise = rising(sunrise_altitude);
