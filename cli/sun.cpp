@@ -58,8 +58,10 @@ void place(double latitude, double longitude, Date date, SunPlace &p)
     p.noon = time_of(date, d.noon);
     p.sunset = event(date, d.sunset);
     p.dusk = event(date, d.dusk);
-    // Never -0 in the data formats.
-    p.max_altitude = d.max_altitude == 0 ? 0 : d.max_altitude;
+    // To a hundredth of a degree, as far as the sun's place is good, so
+    // that no platform's last digit shows; never -0.
+    const double altitude = std::round(d.max_altitude * 100) / 100;
+    p.max_altitude = altitude == 0 ? 0 : altitude;
 }
 
 }  // namespace
