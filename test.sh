@@ -156,4 +156,6 @@ memcheck --batch --locate <tests/batch/positions.txt
 memcheck --adif <tests/adif/troubles.adi
 memcheck --adif=replace --from=- <tests/adif/header-crlf.adi
 memcheck --adif --format=json --earth=wgs84 <tests/adif/no-header.adi
+memcheck --sun --date=2026-06-21 KP20LE KP21LE
+memcheck --sun --batch --format=json <tests/batch/pairs.txt
 echo "== all tests passed"

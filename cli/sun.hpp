@@ -53,20 +53,22 @@ void answer_sun(double latitude, double longitude, Date date, SunAnswer &answer)
 void answer_sun(double latitude_a, double longitude_a, double latitude_b, double longitude_b,
                 Date date, SunAnswer &answer);
 
-// "2026-12-22", and a time as ISO 8601 ("2026-12-22T07:58Z"), with room
-// for the terminator.
-inline void put_date(char (&text)[11], Date date)
+// Room for a date's text and a time's, with their terminators.
+constexpr int date_room = 16, iso_time_room = 24;
+
+// "2026-12-22", and a time as ISO 8601 ("2026-12-22T07:58Z").
+inline void put_date(char (&text)[date_room], Date date)
 {
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year % 10000, date.month % 100,
-                  date.day % 100);
+    std::snprintf(text, sizeof text, "%04u-%02u-%02u", static_cast<unsigned>(date.year) % 10000,
+                  static_cast<unsigned>(date.month) % 100, static_cast<unsigned>(date.day) % 100);
 }
 
-inline void put_iso_time(char (&text)[18], const SunTime &time)
+inline void put_iso_time(char (&text)[iso_time_room], const SunTime &time)
 {
-    char date[11];
+    char date[date_room];
     put_date(date, time.date);
-    std::snprintf(text, sizeof text, "%.10sT%02d:%02dZ", date, time.minute / 60 % 100,
-                  time.minute % 60);
+    const unsigned minute = static_cast<unsigned>(time.minute) % 1440;
+    std::snprintf(text, sizeof text, "%.10sT%02u:%02uZ", date, minute / 60, minute % 60);
 }
 
 // A state's name in the data formats.

@@ -329,7 +329,7 @@ void put_sun_time(std::string &out, const SunTime &time)
     out += ',';
     if (!time.has)
         return;
-    char text[18];
+    char text[iso_time_room];
     put_iso_time(text, time);
     out += text;
 }
@@ -338,7 +338,7 @@ void put_sun_time(std::string &out, const SunTime &time)
 void put_sun_place(std::string &out, Date date, const SunPlace &p, bool dated)
 {
     if (dated) {
-        char day[11];
+        char day[date_room];
         put_date(day, date);
         out += ',';
         out += day;

@@ -312,7 +312,7 @@ void put_sun_time(std::string &out, const char *name, const SunTime &time)
         out += "null";
         return;
     }
-    char text[18];
+    char text[iso_time_room];
     put_iso_time(text, time);
     out += '"';
     out += text;
@@ -322,7 +322,7 @@ void put_sun_time(std::string &out, const char *name, const SunTime &time)
 // One place's sun, after what names the place.
 void put_sun_place(std::string &out, Date date, const SunPlace &p)
 {
-    char day[11];
+    char day[date_room];
     put_date(day, date);
     out += ",\"date\":\"";
     out += day;
@@ -356,7 +356,7 @@ void sun_json(long line, Kind kind, const SunAnswer &answer, const Settings &, S
         out += "},\"greyline\":[";
         for (int i = 0; i < answer.greyline_count; ++i) {
             const SunStretch &g = answer.greyline[i];
-            char start[18], end[18];
+            char start[iso_time_room], end[iso_time_room];
             put_iso_time(start, g.start);
             put_iso_time(end, g.end);
             out += i > 0 ? ",{" : "{";

@@ -163,7 +163,7 @@ void sun_table(long, Kind kind, const SunAnswer &answer, const Settings &setting
 {
     std::string &out = sink.text;
     const Charset charset = settings.charset;
-    char date[11], line[64];
+    char date[date_room], line[64];
     put_date(date, answer.date);
     if (kind != Kind::pair) {
         // A locator of ten characters at most: letters and digits.
