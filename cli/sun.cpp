@@ -1,6 +1,7 @@
 #include "cli/sun.hpp"
 
 #include <cmath>
+#include <cstdio>
 
 namespace zarv {
 
@@ -31,6 +32,13 @@ Date civil_from_days(long long z)
     return {static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0)), month, day};
 }
 
+// "2026-12-22".
+void put_date(char (&text)[date_room], Date date)
+{
+    std::snprintf(text, sizeof text, "%04u-%02u-%02u", static_cast<unsigned>(date.year) % 10000,
+                  static_cast<unsigned>(date.month) % 100, static_cast<unsigned>(date.day) % 100);
+}
+
 // A time `minutes` from 00:00 UTC of `date`, rounded to the minute.
 SunTime time_of(Date date, double minutes)
 {
@@ -41,6 +49,10 @@ SunTime time_of(Date date, double minutes)
     t.day_offset = static_cast<int>(offset);
     t.minute = static_cast<int>(total - offset * 1440);
     t.date = civil_from_days(days_from_civil(date) + offset);
+    char day[date_room];
+    put_date(day, t.date);
+    const unsigned minute = static_cast<unsigned>(t.minute) % 1440;
+    std::snprintf(t.iso, sizeof t.iso, "%.10sT%02u:%02uZ", day, minute / 60, minute % 60);
     return t;
 }
 
@@ -79,14 +91,14 @@ Date utc_date(std::time_t now)
 void answer_sun(double latitude, double longitude, Date date, SunAnswer &answer)
 {
     answer.date = date;
+    put_date(answer.date_text, date);
     place(latitude, longitude, date, answer.a);
 }
 
 void answer_sun(double latitude_a, double longitude_a, double latitude_b, double longitude_b,
                 Date date, SunAnswer &answer)
 {
-    answer.date = date;
-    place(latitude_a, longitude_a, date, answer.a);
+    answer_sun(latitude_a, longitude_a, date, answer);
     place(latitude_b, longitude_b, date, answer.b);
     const geo::SharedTwilight shared = geo::shared_twilight(
         date.year, date.month, date.day, latitude_a, longitude_a, latitude_b, longitude_b);

@@ -4,7 +4,6 @@
 #ifndef ZARV_CLI_SUN_HPP
 #define ZARV_CLI_SUN_HPP
 
-#include <cstdio>
 #include <ctime>
 
 #include "cli/answer.hpp"
@@ -13,12 +12,16 @@
 
 namespace zarv {
 
+// Room for a date's text and a time's, with their terminators.
+constexpr int date_room = 16, iso_time_room = 24;
+
 // A time of the answer: its UTC day, and the minute of that day.
 struct SunTime {
     bool has = false;  // the event happens
     Date date;
     int minute = 0;  // 0 to 1439
     int day_offset = 0;  // days after the date asked (-1, 0 or 1)
+    char iso[iso_time_room] = {};  // as ISO 8601: "2026-12-22T07:58Z"
 };
 
 // One station's sun.
@@ -40,6 +43,7 @@ struct SunAnswer {
     const Station *station_a = nullptr, *station_b = nullptr;
     const Position *position = nullptr;
     Date date;
+    char date_text[date_room] = {};  // "2026-12-22"
     SunPlace a, b;  // b: of a pair only
     int greyline_count = 0;
     SunStretch greyline[geo::SharedTwilight::most];
@@ -52,24 +56,6 @@ Date utc_date(std::time_t now);
 void answer_sun(double latitude, double longitude, Date date, SunAnswer &answer);
 void answer_sun(double latitude_a, double longitude_a, double latitude_b, double longitude_b,
                 Date date, SunAnswer &answer);
-
-// Room for a date's text and a time's, with their terminators.
-constexpr int date_room = 16, iso_time_room = 24;
-
-// "2026-12-22", and a time as ISO 8601 ("2026-12-22T07:58Z").
-inline void put_date(char (&text)[date_room], Date date)
-{
-    std::snprintf(text, sizeof text, "%04u-%02u-%02u", static_cast<unsigned>(date.year) % 10000,
-                  static_cast<unsigned>(date.month) % 100, static_cast<unsigned>(date.day) % 100);
-}
-
-inline void put_iso_time(char (&text)[iso_time_room], const SunTime &time)
-{
-    char date[date_room];
-    put_date(date, time.date);
-    const unsigned minute = static_cast<unsigned>(time.minute) % 1440;
-    std::snprintf(text, sizeof text, "%.10sT%02u:%02uZ", date, minute / 60, minute % 60);
-}
 
 // A state's name in the data formats.
 inline const char *sun_state_name(geo::SunDay::State state)

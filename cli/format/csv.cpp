@@ -123,18 +123,16 @@ constexpr int pair_row_fields()
     return n;
 }
 
-// The columns of one place's sun, after what names it.
-constexpr const char *sun_columns[] = {"date", "state", "dawn", "sunrise", "noon",
-                                       "sunset", "dusk", "max_altitude"};
-constexpr int sun_place_columns = static_cast<int>(std::size(sun_columns));
-
 // Columns of each kind before the error.
 int columns(Kind kind, const Settings &settings)
 {
+    // The sun's: what names the place or places, the date, each place's
+    // fields, and for a pair its greyline's four.
+    constexpr int place = static_cast<int>(std::size(sun_place_fields));
     if (settings.sun)
-        return kind == Kind::pair ? 2 + 1 + 2 * (sun_place_columns - 1) + 4
-               : kind == Kind::position ? 2 + sun_place_columns
-                                        : 1 + sun_place_columns;
+        return kind == Kind::pair ? 2 + 1 + 2 * place + 4
+               : kind == Kind::position ? 2 + 1 + place
+                                        : 1 + 1 + place;
     switch (kind) {
     case Kind::coordinates:
         return static_cast<int>(std::size(station_fields));
@@ -155,26 +153,20 @@ void put_line_number(std::string &out, long line)
     }
 }
 
-// The sun's header: what names the place or places, one place's columns
-// (the date once, each other with its station's suffix for a pair), and
-// the first stretch of greyline a pair shares with the count of them.
-void begin_sun_csv(Kind kind, std::string &out)
+// The sun's header: what names the place or places, the date, each
+// place's fields (with its station's suffix for a pair), and the first
+// stretch of greyline a pair shares with the count of them.
+void begin_sun_csv(Kind kind, const Settings &settings, std::string &out)
 {
     out += kind == Kind::pair ? "a,b" : kind == Kind::position ? "latitude,longitude" : "locator";
-    for (const char *suffix : {"_a", "_b"}) {
-        for (const char *column : sun_columns) {
-            if (kind == Kind::pair && column == sun_columns[0] && suffix[1] == 'b')
-                continue;
-            out += ',';
-            out += column;
-            if (kind == Kind::pair && column != sun_columns[0])
-                out += suffix;
-        }
-        if (kind != Kind::pair)
-            break;
-    }
-    if (kind == Kind::pair)
+    out += ",date";
+    if (kind == Kind::pair) {
+        put_names<sun_place_fields>(out, settings, false, "_a");
+        put_names<sun_place_fields>(out, settings, false, "_b");
         out += ",greyline_start,greyline_end,greyline_minutes,greyline_count";
+    } else {
+        put_names<sun_place_fields>(out, settings, false);
+    }
     out += ",error\n";
 }
 
@@ -184,7 +176,7 @@ void begin_csv(Kind kind, bool lines, const Settings &settings, Sink &sink)
     if (lines)
         out += "line,";
     if (settings.sun)
-        return begin_sun_csv(kind, out);
+        return begin_sun_csv(kind, settings, out);
     switch (kind) {
     case Kind::coordinates:
         put_names<station_fields>(out, settings, true);
@@ -324,33 +316,6 @@ void contact_csv(const Contact &contact, const Settings &, Sink &sink)
     out += '\n';
 }
 
-void put_sun_time(std::string &out, const SunTime &time)
-{
-    out += ',';
-    if (!time.has)
-        return;
-    char text[iso_time_room];
-    put_iso_time(text, time);
-    out += text;
-}
-
-// One place's columns; the date too, where `dated`.
-void put_sun_place(std::string &out, Date date, const SunPlace &p, bool dated)
-{
-    if (dated) {
-        char day[date_room];
-        put_date(day, date);
-        out += ',';
-        out += day;
-    }
-    out += ',';
-    out += sun_state_name(p.state);
-    for (const SunTime *t : {&p.dawn, &p.sunrise, &p.noon, &p.sunset, &p.dusk})
-        put_sun_time(out, *t);
-    out += ',';
-    put_number(out, p.max_altitude);
-}
-
 void sun_csv(long line, Kind kind, const SunAnswer &answer, const Settings &, Sink &sink)
 {
     std::string &out = sink.text;
@@ -359,13 +324,18 @@ void sun_csv(long line, Kind kind, const SunAnswer &answer, const Settings &, Si
         out += answer.station_a->locator;
         out += ',';
         out += answer.station_b->locator;
-        put_sun_place(out, answer.date, answer.a, true);
-        put_sun_place(out, answer.date, answer.b, false);
+        out += ',';
+        out += answer.date_text;
+        put_values<sun_place_fields>(out, answer.a, false);
+        put_values<sun_place_fields>(out, answer.b, false);
         if (answer.greyline_count > 0) {
-            put_sun_time(out, answer.greyline[0].start);
-            put_sun_time(out, answer.greyline[0].end);
+            const SunStretch &g = answer.greyline[0];
             out += ',';
-            put_line_digits(out, answer.greyline[0].minutes);
+            out += g.start.iso;
+            out += ',';
+            out += g.end.iso;
+            out += ',';
+            put_line_digits(out, g.minutes);
         } else {
             out += ",,,";
         }
@@ -379,7 +349,9 @@ void sun_csv(long line, Kind kind, const SunAnswer &answer, const Settings &, Si
         } else {
             out += answer.station_a->locator;
         }
-        put_sun_place(out, answer.date, answer.a, true);
+        out += ',';
+        out += answer.date_text;
+        put_values<sun_place_fields>(out, answer.a, false);
     }
     out += ",\n";
 }

@@ -11,6 +11,7 @@
 
 #include "cli/answer.hpp"
 #include "cli/contact.hpp"
+#include "cli/sun.hpp"
 
 namespace zarv {
 
@@ -155,6 +156,20 @@ inline constexpr Field<Contact> contact_path_fields[] = {
     {"logged_distance_km", false,
      [](const Contact &c) { return input(c.record->field[Record::distance]); }},
     {"error", false, [](const Contact &c) { return input(c.error); }},
+};
+
+// One place's sun (--sun), after what names the place and its date: a
+// time as ISO 8601, or none where its event does not happen.
+constexpr Value sun_time(const SunTime &t) { return t.has ? text(t.iso) : none(); }
+
+inline constexpr Field<SunPlace> sun_place_fields[] = {
+    {"state", false, [](const SunPlace &p) { return text(sun_state_name(p.state)); }},
+    {"dawn", false, [](const SunPlace &p) { return sun_time(p.dawn); }},
+    {"sunrise", false, [](const SunPlace &p) { return sun_time(p.sunrise); }},
+    {"noon", false, [](const SunPlace &p) { return sun_time(p.noon); }},
+    {"sunset", false, [](const SunPlace &p) { return sun_time(p.sunset); }},
+    {"dusk", false, [](const SunPlace &p) { return sun_time(p.dusk); }},
+    {"max_altitude", false, [](const SunPlace &p) { return number(p.max_altitude); }},
 };
 
 // Calls `f` with each field of the list `Fields` in turn, and its index.

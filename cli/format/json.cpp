@@ -302,43 +302,18 @@ void fault_json(long line, Kind, const Fault &fault, const Settings &, Sink &sin
 
 void begin_contacts_json(const Settings &, Sink &) {}
 
-// A time of the sun's, or null where its event does not happen.
-void put_sun_time(std::string &out, const char *name, const SunTime &time)
-{
-    out += ",\"";
-    out += name;
-    out += "\":";
-    if (!time.has) {
-        out += "null";
-        return;
-    }
-    char text[iso_time_room];
-    put_iso_time(text, time);
-    out += '"';
-    out += text;
-    out += '"';
-}
-
 // One place's sun, after what names the place.
-void put_sun_place(std::string &out, Date date, const SunPlace &p)
+void put_sun_place(std::string &out, const SunAnswer &answer, const SunPlace &place,
+                   const Settings &settings)
 {
-    char day[date_room];
-    put_date(day, date);
     out += ",\"date\":\"";
-    out += day;
-    out += "\",\"state\":\"";
-    out += sun_state_name(p.state);
+    out += answer.date_text;
     out += '"';
-    put_sun_time(out, "dawn", p.dawn);
-    put_sun_time(out, "sunrise", p.sunrise);
-    put_sun_time(out, "noon", p.noon);
-    put_sun_time(out, "sunset", p.sunset);
-    put_sun_time(out, "dusk", p.dusk);
-    out += ",\"max_altitude\":";
-    put_number(out, p.max_altitude);
+    put_members<sun_place_fields>(out, place, settings, false);
 }
 
-void sun_json(long line, Kind kind, const SunAnswer &answer, const Settings &, Sink &sink)
+void sun_json(long line, Kind kind, const SunAnswer &answer, const Settings &settings,
+              Sink &sink)
 {
     std::string &out = sink.text;
     const bool first = open_answer(out, line);
@@ -350,20 +325,17 @@ void sun_json(long line, Kind kind, const SunAnswer &answer, const Settings &, S
     };
     if (kind == Kind::pair) {
         named(first ? "\"a\":{" : ",\"a\":{", *answer.station_a);
-        put_sun_place(out, answer.date, answer.a);
+        put_sun_place(out, answer, answer.a, settings);
         named("},\"b\":{", *answer.station_b);
-        put_sun_place(out, answer.date, answer.b);
+        put_sun_place(out, answer, answer.b, settings);
         out += "},\"greyline\":[";
         for (int i = 0; i < answer.greyline_count; ++i) {
             const SunStretch &g = answer.greyline[i];
-            char start[iso_time_room], end[iso_time_room];
-            put_iso_time(start, g.start);
-            put_iso_time(end, g.end);
             out += i > 0 ? ",{" : "{";
             out += "\"start\":\"";
-            out += start;
+            out += g.start.iso;
             out += "\",\"end\":\"";
-            out += end;
+            out += g.end.iso;
             out += "\",\"minutes\":";
             put_line_digits(out, g.minutes);
             out += '}';
@@ -379,7 +351,7 @@ void sun_json(long line, Kind kind, const SunAnswer &answer, const Settings &, S
     } else {
         named(first ? "" : ",", *answer.station_a);
     }
-    put_sun_place(out, answer.date, answer.a);
+    put_sun_place(out, answer, answer.a, settings);
     out += "}\n";
 }
 

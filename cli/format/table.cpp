@@ -117,19 +117,16 @@ void altitude_text(char (&text)[16], double degrees)
                   minutes / 60 % 1000, minutes % 60);
 }
 
-const char *state_words(geo::SunDay::State state)
-{
-    switch (state) {
-    case geo::SunDay::polar_day:
-        return "polar day";
-    case geo::SunDay::polar_night:
-        return "polar night";
-    case geo::SunDay::white_night:
-        return "white night";
-    default:
-        return "normal";
+// A state in words: the data formats' name, its underscore a blank.
+struct StateWords {
+    char text[16];
+    explicit StateWords(geo::SunDay::State state)
+    {
+        std::snprintf(text, sizeof text, "%s", sun_state_name(state));
+        for (char &c : text)
+            c = c == '_' ? ' ' : c;
     }
-}
+};
 
 // The rows of the times, for one place or two.
 void sun_rows(std::string &out, Charset charset, int width, const SunPlace *places, int count)
@@ -154,8 +151,9 @@ void sun_rows(std::string &out, Charset charset, int width, const SunPlace *plac
     std::snprintf(line, sizeof line, "  %-10s:  %-14s%s", "Highest", value[0],
                   count > 1 ? value[1] : "");
     sun_line(out, charset, width, line);
-    std::snprintf(line, sizeof line, "  %-10s:  %-14s%s", "State", state_words(places[0].state),
-                  count > 1 ? state_words(places[1].state) : "");
+    std::snprintf(line, sizeof line, "  %-10s:  %-14s%s", "State",
+                  StateWords(places[0].state).text,
+                  count > 1 ? StateWords(places[1].state).text : "");
     sun_line(out, charset, width, line);
 }
 
@@ -163,8 +161,8 @@ void sun_table(long, Kind kind, const SunAnswer &answer, const Settings &setting
 {
     std::string &out = sink.text;
     const Charset charset = settings.charset;
-    char date[date_room], line[64];
-    put_date(date, answer.date);
+    const char *date = answer.date_text;
+    char line[64];
     if (kind != Kind::pair) {
         // A locator of ten characters at most: letters and digits.
         const char *name = kind == Kind::position ? answer.position->locator
