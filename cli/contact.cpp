@@ -44,6 +44,17 @@ std::string invalid(Record::Name name, std::string_view text)
     return "invalid " + quoted(name, text);
 }
 
+// Places `end` at the centre of a decoded locator, from `source`.
+std::string located(const Station &station, const char *source, ContactEnd &end)
+{
+    end.source = source;
+    end.located = true;
+    std::memcpy(end.locator, station.locator, sizeof end.locator);
+    end.latitude = station.area.latitude;
+    end.longitude = station.area.longitude;
+    return "";
+}
+
 // Places `end` by a locator and its extension (the 9th and 10th
 // characters, for a locator of 8); gives the error, or an empty text.
 std::string place_by_locator(const Record &record, Record::Name grid, Record::Name ext,
@@ -64,12 +75,7 @@ std::string place_by_locator(const Record &record, Record::Name grid, Record::Na
         if (station.error != Error::none)
             return invalid(ext, more);
     }
-    end.source = names[grid].data();
-    end.located = true;
-    std::memcpy(end.locator, station.locator, sizeof end.locator);
-    end.latitude = station.area.latitude;
-    end.longitude = station.area.longitude;
-    return "";
+    return located(station, names[grid].data(), end);
 }
 
 std::string place_by_position(const Record &record, Record::Name lat, Record::Name lon,
@@ -127,12 +133,7 @@ std::string place_station(const Record &record, const Settings &settings, Contac
     // Checked when the run began.
     Station station;
     answer_first(settings.from, false, settings, station);
-    end.source = std::strcmp(settings.from, "-") == 0 ? "OWNZARV" : "--from";
-    end.located = true;
-    std::memcpy(end.locator, station.locator, sizeof end.locator);
-    end.latitude = station.area.latitude;
-    end.longitude = station.area.longitude;
-    return "";
+    return located(station, std::strcmp(settings.from, "-") == 0 ? "OWNZARV" : "--from", end);
 }
 
 std::string place_other(const Record &record, ContactEnd &end)
