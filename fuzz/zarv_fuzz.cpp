@@ -982,6 +982,20 @@ std::string without_distances(const std::string &log)
     return rest;
 }
 
+// The lines of JSON Lines, each its text; fails on a last line without its
+// line end.
+std::vector<std::string> json_lines(const std::string &out)
+{
+    std::vector<std::string> lines;
+    for (size_t at = 0, lf; at < out.size(); at = lf + 1) {
+        lf = out.find('\n', at);
+        if (lf == std::string::npos)
+            fail("JSON Lines without the last line end", out);
+        lines.push_back(out.substr(at, lf - at));
+    }
+    return lines;
+}
+
 // zarv --adif: the log written back, or its answers.
 void check_adif(const Run &run, const std::string &input, const std::string &out,
                 const std::string &err, int status)
@@ -1007,15 +1021,12 @@ void check_adif(const Run &run, const std::string &input, const std::string &out
     // Answers: one a record, numbered from 1.
     std::vector<std::string> lines;
     if (run.format == "json") {
-        for (size_t at = 0, lf; at < out.size(); at = lf + 1) {
-            lf = out.find('\n', at);
-            if (lf == std::string::npos)
-                fail("JSON Lines without the last line end", out);
-            const nlohmann::json j = nlohmann::json::parse(out.substr(at, lf - at), nullptr, false);
+        for (const std::string &line : json_lines(out)) {
+            const nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
             if (!j.is_object() || j["record"] != static_cast<double>(lines.size() + 1) ||
                 !(j["error"].is_null() || j["error"].is_string()))
                 fail("a log's answer out of order, or no object", out);
-            check_json_numbers(out.substr(at, lf - at), out);
+            check_json_numbers(line, out);
             lines.push_back(j["error"].is_null() ? "" : "error");
         }
     } else {
@@ -1043,11 +1054,8 @@ void check_sun(const Run &run, const std::string &input, const std::string &out,
         if (!err.empty() || (status != zarv::exit_report && status != zarv::exit_refused))
             fail("undocumented status for the sun in a batch, or standard error", out + err);
         if (run.format == "json") {
-            for (size_t at = 0, lf; at < out.size(); at = lf + 1) {
-                lf = out.find('\n', at);
-                if (lf == std::string::npos)
-                    fail("the sun's JSON Lines without the last line end", out);
-                const nlohmann::json j = nlohmann::json::parse(out.substr(at, lf - at), nullptr, false);
+            for (const std::string &line : json_lines(out)) {
+                const nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
                 if (!j.is_object() || !j["line"].is_number())
                     fail("a sun's answer in a batch that is no numbered object", out);
             }
