@@ -31,12 +31,11 @@ struct DistanceField {
     size_t tag;     // its '<'
     Span name, type;
     size_t end;     // past its data
-    bool empty;
 };
 
-// The state of a run between its pieces. The pending text, read and not
-// yet written, begins at the start of the input's block: a header or a
-// record being read, or whatever text follows the last.
+// The state of a run between its pieces. The pending text (Pending, below)
+// is what is read and not yet written: a header or a record being read,
+// or whatever text follows the last; offsets are counted from its start.
 struct Log {
     Log(const Settings &settings, Streams &streams, Sink &sink)
         : settings(settings), streams(streams), sink(sink)
@@ -121,7 +120,7 @@ void note_field(Log &log, const char *text, const AdifPiece &piece)
     const Record::Name name = record_name(piece.name);
     if (name == Record::distance)
         log.distances.push_back({static_cast<size_t>(piece.tag - text), span(piece.name),
-                                 span(piece.type), log.last_end, piece.data.empty()});
+                                 span(piece.type), log.last_end});
     if (name != Record::names && log.field[name].size == 0 && !piece.data.empty())
         log.field[name] = span(piece.data);
 }
