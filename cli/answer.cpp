@@ -87,19 +87,27 @@ void answer_first(std::string_view word, bool six_only, const Settings &settings
         station.error = text.empty() ? Error::home_unset : Error::home_invalid;
 }
 
-void answer_pair(std::string_view word_a, std::string_view word_b, bool six_only,
-                 const Settings &settings, Pair &pair)
+bool answer_stations(std::string_view word_a, std::string_view word_b, bool six_only,
+                     const Settings &settings, Pair &pair)
 {
     answer_first(word_a, six_only, settings, pair.a);
     if (pair.a.error != Error::none)
-        return;
+        return false;
     answer_station(word_b, six_only, pair.b);
     if (pair.b.error != Error::none)
-        return;
+        return false;
+    pair.same = std::strcmp(pair.a.locator, pair.b.locator) == 0;
+    return true;
+}
 
+void answer_pair(std::string_view word_a, std::string_view word_b, bool six_only,
+                 const Settings &settings, Pair &pair)
+{
+    if (!answer_stations(word_a, word_b, six_only, settings, pair))
+        return;
     const geo::Area &a = pair.a.area, &b = pair.b.area;
-    measure(geo::site(a.longitude, a.latitude), geo::site(b.longitude, b.latitude),
-            std::strcmp(pair.a.locator, pair.b.locator) == 0, settings, pair);
+    measure(geo::site(a.longitude, a.latitude), geo::site(b.longitude, b.latitude), pair.same,
+            settings, pair);
 }
 
 void measure(const geo::Site &a, const geo::Site &b, bool same, const Settings &settings,

@@ -150,6 +150,11 @@ void answer_station(std::string_view word, bool six_only, Station &station);
 void answer_first(std::string_view word, bool six_only, const Settings &settings,
                   Station &station);
 
+// Answers two words as stations, A by answer_first, and whether they are
+// one locator (`same`), but measures no path; false when one is not valid.
+bool answer_stations(std::string_view word_a, std::string_view word_b, bool six_only,
+                     const Settings &settings, Pair &pair);
+
 // Answers two words, station A by answer_first.
 void answer_pair(std::string_view word_a, std::string_view word_b, bool six_only,
                  const Settings &settings, Pair &pair);

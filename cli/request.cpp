@@ -77,7 +77,8 @@ int respond_sun(Kind kind, long line, const std::string_view *words, const Setti
     case Kind::pair: {
         const std::string_view word_a = settings.from != nullptr ? settings.from : words[0];
         const std::string_view word_b = settings.from != nullptr ? words[0] : words[1];
-        answer_pair(word_a, word_b, rules.six_only, settings, pair);
+        // The sun needs no path between them.
+        answer_stations(word_a, word_b, rules.six_only, settings, pair);
         fault = fault_of(pair);
         if (fault.error == Error::none && pair.same && rules.refuse_same)
             fault.error = Error::same_locators;
