@@ -361,6 +361,8 @@ int run_adif(const Settings &settings, Streams &streams)
         if (n == 0)
             break;
     }
+    if (log.report && settings.format->end != nullptr)
+        settings.format->end(true, settings, sink);
     if (!hand_on())
         return exit_io_error;
     return log.status;

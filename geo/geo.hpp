@@ -8,7 +8,9 @@
 #ifndef ZARV_GEO_GEO_HPP
 #define ZARV_GEO_GEO_HPP
 
+#include <cstddef>
 #include <string_view>
+#include <vector>
 
 namespace geo {
 
@@ -159,6 +161,39 @@ bool meeting_point(const Area *areas, int count, double &longitude, double &lati
 bool wgs84_paths(double longitude_a, double latitude_a, double longitude_b, double latitude_b,
                  double &distance_km, double &bearing_ab, double &bearing_ba, double &long_km,
                  double &long_ab, double &long_ba);
+
+// Paths drawn on a map, as GeoJSON and KML want them: the line a path
+// follows, as longitudes and latitudes no further apart than a step, in
+// parts. A part ends where the path crosses the meridian of 180 degrees
+// (at 180 or -180, the next beginning at the other at the same latitude)
+// and where it goes over a pole (at the pole, on the meridian it came up;
+// the next leaves the pole on the meridian it goes down), so that each
+// part draws as it runs.
+struct MapPoint {
+    double longitude, latitude;
+};
+
+struct MapLine {
+    std::vector<MapPoint> points;
+    std::vector<size_t> part_ends;  // one past the last point of each part
+};
+
+// The great circle from `a` at `bearing` (degrees) for `angle` (radians,
+// more than 0 and less than two pi), ending at `end` exactly; points no
+// further apart than `step` (radians).
+MapLine great_circle_line(const Site &a, double bearing, double angle, MapPoint end,
+                          double step);
+
+// The geodesic on WGS84 from a position at `azimuth` (degrees) for
+// `length_m` metres, ending at `end` exactly; points no further apart than
+// `step_m` metres.
+MapLine wgs84_line(double longitude, double latitude, double azimuth, double length_m,
+                   MapPoint end, double step_m);
+
+// Cuts a line given as points close together (less than a tenth of a
+// circle apart, each with its longitude from -180 to 180) into the parts
+// of a MapLine.
+MapLine split_line(const std::vector<MapPoint> &points);
 
 // Encodes a position written in decimal degrees into the locator of the
 // area that holds it. Each text is a decimal number with an optional sign,

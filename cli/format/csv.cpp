@@ -360,6 +360,6 @@ void sun_csv(long line, Kind kind, const SunAnswer &answer, const Settings &, Si
 
 const Format csv_format = {"csv",         begin_csv,          coordinates_csv, pair_csv,
                            position_csv,  fault_csv,          grid_pair_csv,
-                           begin_contacts_csv, contact_csv, sun_csv};
+                           begin_contacts_csv, contact_csv, sun_csv, nullptr};
 
 }  // namespace zarv

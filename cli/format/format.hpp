@@ -43,16 +43,22 @@ struct Format {
     // The sun's day (--sun) as the answer of `kind`.
     void (*sun)(long line, Kind kind, const SunAnswer &answer, const Settings &settings,
                 Sink &out);
+    // What comes once after the answers of a run of lines or of a log (the
+    // end of a collection), `begun` when `begin` or `begin_contacts` came
+    // before. Null: nothing.
+    void (*end)(bool begun, const Settings &settings, Sink &out);
 };
 
 extern const Format table_format;
 extern const Format json_format;
 extern const Format csv_format;
+extern const Format geojson_format;
+extern const Format kml_format;
 
 // The format named `name`, or null.
 const Format *find_format(const char *name);
 
-// The names of all formats, for messages: "table, json, csv".
+// The names of all formats, for messages: "table, json, csv, geojson, kml".
 std::string format_names();
 
 // The words of an error in the data formats: "invalid locator",

@@ -7,7 +7,8 @@ namespace zarv {
 namespace {
 
 // Every format, by the name --format takes.
-const Format *const formats[] = {&table_format, &json_format, &csv_format};
+const Format *const formats[] = {&table_format, &json_format, &csv_format, &geojson_format,
+                                 &kml_format};
 
 }  // namespace
 

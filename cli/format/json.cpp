@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "cli/format/fields.hpp"
+#include "cli/format/json_text.hpp"
 #include "cli/format/format.hpp"
 #include "cli/format/row.hpp"
 #include "text/numbers.hpp"
@@ -15,46 +16,14 @@ namespace zarv {
 
 namespace {
 
-// A JSON string of `text`: quotes, backslashes and control bytes escaped,
-// each maximal subpart of an ill-formed UTF-8 sequence replaced by one
-// U+FFFD. With a sink, a long text is written in pieces, the sink handing
-// each on.
-void put_string(std::string &out, std::string_view text, Sink *sink = nullptr)
+void put_string(std::string &out, std::string_view text)
 {
-    out += '"';
-    const char *s = text.data();
-    const size_t n = text.size();
-    size_t piece_end = 0;
-    for (size_t i = 0; i < n;) {
-        if (i >= piece_end) {
-            if (sink != nullptr)
-                sink->spill();
-            piece_end = i + Sink::block_size / 8;
-        }
-        const unsigned char c = byte_at(s, i);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-            ++i;
-        } else if (c < 0x20) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", c);
-            out += escape;
-            ++i;
-        } else if (const size_t length = utf8_sequence(s + i, n - i)) {
-            out.append(s + i, length);
-            i += length;
-        } else {
-            out += "\xEF\xBF\xBD";
-            i += utf8_ill_formed(s + i, n - i);
-        }
-    }
-    out += '"';
+    put_json_string(out, text);
 }
 
 void put_string(Sink &sink, std::string_view text)
 {
-    put_string(sink.text, text, &sink);
+    put_json_string(sink.text, text, &sink);
 }
 
 // Inlined where each field is written, so that its type is known there.
@@ -372,8 +341,47 @@ void contact_json(const Contact &contact, const Settings &settings, Sink &sink)
 
 }  // namespace
 
+void put_json_string(std::string &out, std::string_view text, Sink *sink)
+{
+    out += '"';
+    const char *s = text.data();
+    const size_t n = text.size();
+    size_t piece_end = 0;
+    for (size_t i = 0; i < n;) {
+        if (i >= piece_end) {
+            if (sink != nullptr)
+                sink->spill();
+            piece_end = i + Sink::block_size / 8;
+        }
+        const unsigned char c = byte_at(s, i);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+            ++i;
+        } else if (c < 0x20) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", c);
+            out += escape;
+            ++i;
+        } else if (const size_t length = utf8_sequence(s + i, n - i)) {
+            out.append(s + i, length);
+            i += length;
+        } else {
+            out += "\xEF\xBF\xBD";
+            i += utf8_ill_formed(s + i, n - i);
+        }
+    }
+    out += '"';
+}
+
+
+void put_json_value(std::string &out, const Value &value)
+{
+    put_value(out, value);
+}
+
 const Format json_format = {"json",        begin_json,          coordinates_json, pair_json,
                             position_json, fault_json,          grid_pair_json,
-                            begin_contacts_json, contact_json,  sun_json};
+                            begin_contacts_json, contact_json,  sun_json, nullptr};
 
 }  // namespace zarv

@@ -304,6 +304,6 @@ void fault_table(long, Kind, const Fault &fault, const Settings &settings, Sink 
 
 const Format table_format = {"table", begin_table, coordinates_table, pair_table,
                              position_table, fault_table, nullptr,
-                             nullptr,        nullptr,     sun_table};
+                             nullptr,        nullptr,     sun_table,      nullptr};
 
 }  // namespace zarv

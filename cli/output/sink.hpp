@@ -19,6 +19,9 @@ struct Sink {
     bool (*flush)(void *context, std::string &text) = nullptr;
     void *context = nullptr;
     bool failed = false;  // a flush failed; what follows is dropped
+    // Items written into the collection a format has open, which it
+    // separates (a map's features); -1 while none is open.
+    long items = -1;
 
     // Hands the text on once it holds a block.
     void spill()

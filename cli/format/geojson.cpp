@@ -1,0 +1,175 @@
+// GeoJSON (RFC 7946): every answer as features on a map. One answer to
+// the command line is a Feature or a FeatureCollection; a run of lines or
+// a log is one FeatureCollection, a feature to a line.
+#include <string>
+
+#include "cli/format/format.hpp"
+#include "cli/format/json_text.hpp"
+#include "cli/format/map.hpp"
+#include "text/numbers.hpp"
+
+namespace zarv {
+
+namespace {
+
+void put_position(std::string &out, const geo::MapPoint &p)
+{
+    out += '[';
+    put_number(out, p.longitude);
+    out += ',';
+    put_number(out, p.latitude);
+    out += ']';
+}
+
+void put_positions(std::string &out, const geo::MapPoint *points, size_t count)
+{
+    out += '[';
+    for (size_t i = 0; i < count; ++i) {
+        if (i > 0)
+            out += ',';
+        put_position(out, points[i]);
+    }
+    out += ']';
+}
+
+void put_geometry(std::string &out, const Shape &shape)
+{
+    switch (shape.type) {
+    case Shape::Type::none:
+        out += "null";
+        return;
+    case Shape::Type::point:
+        out += "{\"type\":\"Point\",\"coordinates\":";
+        put_position(out, shape.points[0]);
+        break;
+    case Shape::Type::points:
+        out += "{\"type\":\"MultiPoint\",\"coordinates\":";
+        put_positions(out, shape.points, 2);
+        break;
+    case Shape::Type::polygon:
+        out += "{\"type\":\"Polygon\",\"coordinates\":[";
+        put_positions(out, shape.ring, shape.ring_size);
+        out += ']';
+        break;
+    case Shape::Type::line: {
+        // A line cut at the meridian of 180 degrees or at a pole is a
+        // MultiLineString, as RFC 7946 (3.1.9) has it.
+        const geo::MapLine &line = *shape.line;
+        const size_t parts = line.part_ends.size();
+        out += parts == 1 ? "{\"type\":\"LineString\",\"coordinates\":"
+                          : "{\"type\":\"MultiLineString\",\"coordinates\":[";
+        size_t begin = 0;
+        for (size_t p = 0; p < parts; ++p) {
+            if (p > 0)
+                out += ',';
+            put_positions(out, line.points.data() + begin, line.part_ends[p] - begin);
+            begin = line.part_ends[p];
+        }
+        if (parts != 1)
+            out += ']';
+        break;
+    }
+    }
+    out += '}';
+}
+
+void open_geojson(Sink &out)
+{
+    out.text += "{\"type\":\"FeatureCollection\",\"features\":[\n";
+    out.items = 0;
+}
+
+void close_geojson(Sink &out)
+{
+    out.text += out.items > 0 ? "\n]}\n" : "]}\n";
+    out.items = -1;
+}
+
+void feature_geojson(Sink &out, std::string_view, const Shape &shape,
+                     const Property *properties, size_t count, const Settings &settings)
+{
+    std::string &t = out.text;
+    if (out.items > 0)
+        t += ",\n";
+    t += "{\"type\":\"Feature\",\"geometry\":";
+    put_geometry(t, shape);
+    t += ",\"properties\":{";
+    for (size_t i = 0; i < count; ++i) {
+        const Property &p = properties[i];
+        t += i > 0 ? ",\"" : "\"";
+        t += p.name;
+        if (p.unit) {
+            t += '_';
+            t += settings.unit->name;
+        }
+        t += "\":";
+        put_json_value(t, p.value);
+    }
+    t += "}}";
+    // A feature alone is the whole answer.
+    if (out.items < 0)
+        t += '\n';
+    else
+        ++out.items;
+    out.spill();
+}
+
+constexpr MapSyntax geojson = {true, 0, open_geojson, close_geojson, feature_geojson};
+
+void begin_geojson(Kind, bool lines, const Settings &, Sink &out)
+{
+    if (lines)
+        open_geojson(out);
+}
+
+void end_geojson(bool begun, const Settings &, Sink &out)
+{
+    if (!begun)
+        open_geojson(out);
+    close_geojson(out);
+}
+
+void coordinates_geojson(long line, const Station &station, const Settings &settings, Sink &out)
+{
+    map_coordinates(geojson, line, station, settings, out);
+}
+
+void pair_geojson(long line, const Pair &pair, const Settings &settings, Sink &out)
+{
+    map_pair(geojson, line, pair, settings, out);
+}
+
+void position_geojson(long line, const Position &position, const Settings &settings, Sink &out)
+{
+    map_position(geojson, line, position, settings, out);
+}
+
+void fault_geojson(long line, Kind, const Fault &fault, const Settings &settings, Sink &out)
+{
+    map_fault(geojson, line, fault, settings, out);
+}
+
+void begin_contacts_geojson(const Settings &, Sink &out)
+{
+    open_geojson(out);
+}
+
+void contact_geojson(const Contact &contact, const Settings &settings, Sink &out)
+{
+    map_contact(geojson, contact, settings, out);
+}
+
+void sun_geojson(long line, Kind kind, const SunAnswer &answer, const Settings &settings,
+                 Sink &out)
+{
+    map_sun(geojson, line, kind, answer, settings, out);
+}
+
+}  // namespace
+
+const Format geojson_format = {"geojson",        begin_geojson,  coordinates_geojson,
+                               pair_geojson,     position_geojson, fault_geojson,
+                               nullptr,          begin_contacts_geojson, contact_geojson,
+                               sun_geojson,      end_geojson};
+
+}  // namespace zarv

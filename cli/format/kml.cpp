@@ -1,0 +1,266 @@
+// KML 2.2, for Google Earth and every map tool that reads it: every
+// answer as placemarks of one Document. Lines are tessellated, so that
+// they follow the ground, and an area's parallels get points at least a
+// degree apart, since Google Earth draws each step as a great circle.
+#include <string>
+
+#include "cli/format/format.hpp"
+#include "cli/format/map.hpp"
+#include "text/numbers.hpp"
+#include "text/utf8.hpp"
+
+namespace zarv {
+
+namespace {
+
+// XML text of `text`: the five markup characters as entities, tab, line
+// feed and carriage return as character references (a carriage return
+// would otherwise be read as a line feed), and U+FFFD for what XML 1.0 has
+// no character for: other control bytes, U+FFFE and U+FFFF, and each
+// maximal subpart of an ill-formed UTF-8 sequence.
+void put_xml_text(std::string &out, std::string_view text)
+{
+    const char *s = text.data();
+    const size_t n = text.size();
+    for (size_t i = 0; i < n;) {
+        const unsigned char c = byte_at(s, i);
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            ++i;
+            continue;
+        case '<':
+            out += "&lt;";
+            ++i;
+            continue;
+        case '>':
+            out += "&gt;";
+            ++i;
+            continue;
+        case '"':
+            out += "&quot;";
+            ++i;
+            continue;
+        case '\'':
+            out += "&apos;";
+            ++i;
+            continue;
+        case '\t':
+            out += "&#9;";
+            ++i;
+            continue;
+        case '\n':
+            out += "&#10;";
+            ++i;
+            continue;
+        case '\r':
+            out += "&#13;";
+            ++i;
+            continue;
+        default:
+            break;
+        }
+        if (c < 0x20) {
+            out += "\xEF\xBF\xBD";
+            ++i;
+        } else if (const size_t length = utf8_sequence(s + i, n - i)) {
+            const bool nonchar = length == 3 && byte_at(s, i) == 0xEF &&
+                                 byte_at(s, i + 1) == 0xBF && byte_at(s, i + 2) >= 0xBE;
+            if (nonchar)
+                out += "\xEF\xBF\xBD";
+            else
+                out.append(s + i, length);
+            i += length;
+        } else {
+            out += "\xEF\xBF\xBD";
+            i += utf8_ill_formed(s + i, n - i);
+        }
+    }
+}
+
+void put_value(std::string &out, const Value &value)
+{
+    switch (value.type) {
+    case Value::Type::number:
+        return put_number(out, value.number);
+    case Value::Type::recurring:
+        return put_recurring_number(out, value.number);
+    case Value::Type::none:
+        return;
+    case Value::Type::text:
+        out += value.text;
+        return;
+    case Value::Type::kept:
+        out.append(value.kept->text, value.kept->length);
+        return;
+    case Value::Type::input:
+        return put_xml_text(out, value.input);
+    }
+}
+
+void put_coordinates(std::string &out, const geo::MapPoint *points, size_t count)
+{
+    out += "<coordinates>";
+    for (size_t i = 0; i < count; ++i) {
+        if (i > 0)
+            out += ' ';
+        put_number(out, points[i].longitude);
+        out += ',';
+        put_number(out, points[i].latitude);
+    }
+    out += "</coordinates>";
+}
+
+void put_geometry(std::string &out, const Shape &shape)
+{
+    switch (shape.type) {
+    case Shape::Type::none:
+        return;
+    case Shape::Type::point:
+        out += "<Point>";
+        put_coordinates(out, shape.points, 1);
+        out += "</Point>";
+        return;
+    case Shape::Type::points:
+        out += "<MultiGeometry><Point>";
+        put_coordinates(out, shape.points, 1);
+        out += "</Point><Point>";
+        put_coordinates(out, shape.points + 1, 1);
+        out += "</Point></MultiGeometry>";
+        return;
+    case Shape::Type::polygon:
+        out += "<Polygon><tessellate>1</tessellate><outerBoundaryIs><LinearRing>";
+        put_coordinates(out, shape.ring, shape.ring_size);
+        out += "</LinearRing></outerBoundaryIs></Polygon>";
+        return;
+    case Shape::Type::line: {
+        const geo::MapLine &line = *shape.line;
+        const size_t parts = line.part_ends.size();
+        if (parts != 1)
+            out += "<MultiGeometry>";
+        size_t begin = 0;
+        for (size_t p = 0; p < parts; ++p) {
+            out += "<LineString><tessellate>1</tessellate>";
+            put_coordinates(out, line.points.data() + begin, line.part_ends[p] - begin);
+            out += "</LineString>";
+            begin = line.part_ends[p];
+        }
+        if (parts != 1)
+            out += "</MultiGeometry>";
+        return;
+    }
+    }
+}
+
+void open_kml(Sink &out)
+{
+    out.text += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                "<kml xmlns=\"http://www.opengis.net/kml/2.2\">\n<Document>\n";
+    out.items = 0;
+}
+
+void close_kml(Sink &out)
+{
+    out.text += "</Document>\n</kml>\n";
+    out.items = -1;
+}
+
+void feature_kml(Sink &out, std::string_view title, const Shape &shape,
+                 const Property *properties, size_t count, const Settings &settings)
+{
+    std::string &t = out.text;
+    t += "<Placemark><name>";
+    put_xml_text(t, title);
+    t += "</name>";
+    // A placemark of no place says what is wrong in its description.
+    if (shape.type == Shape::Type::none) {
+        t += "<description>";
+        for (size_t i = 0; i < count; ++i) {
+            if (i > 0)
+                t += "&#10;";
+            t += properties[i].name;
+            t += ": ";
+            put_value(t, properties[i].value);
+        }
+        t += "</description>";
+    }
+    t += "<ExtendedData>";
+    for (size_t i = 0; i < count; ++i) {
+        const Property &p = properties[i];
+        // A value that is not there is left out.
+        if (p.value.type == Value::Type::none)
+            continue;
+        t += "<Data name=\"";
+        t += p.name;
+        if (p.unit) {
+            t += '_';
+            t += settings.unit->name;
+        }
+        t += "\"><value>";
+        put_value(t, p.value);
+        t += "</value></Data>";
+    }
+    t += "</ExtendedData>";
+    put_geometry(t, shape);
+    t += "</Placemark>\n";
+    ++out.items;
+    out.spill();
+}
+
+constexpr MapSyntax kml = {false, 1, open_kml, close_kml, feature_kml};
+
+void begin_kml(Kind, bool lines, const Settings &, Sink &out)
+{
+    if (lines)
+        open_kml(out);
+}
+
+void end_kml(bool begun, const Settings &, Sink &out)
+{
+    if (!begun)
+        open_kml(out);
+    close_kml(out);
+}
+
+void coordinates_kml(long line, const Station &station, const Settings &settings, Sink &out)
+{
+    map_coordinates(kml, line, station, settings, out);
+}
+
+void pair_kml(long line, const Pair &pair, const Settings &settings, Sink &out)
+{
+    map_pair(kml, line, pair, settings, out);
+}
+
+void position_kml(long line, const Position &position, const Settings &settings, Sink &out)
+{
+    map_position(kml, line, position, settings, out);
+}
+
+void fault_kml(long line, Kind, const Fault &fault, const Settings &settings, Sink &out)
+{
+    map_fault(kml, line, fault, settings, out);
+}
+
+void begin_contacts_kml(const Settings &, Sink &out)
+{
+    open_kml(out);
+}
+
+void contact_kml(const Contact &contact, const Settings &settings, Sink &out)
+{
+    map_contact(kml, contact, settings, out);
+}
+
+void sun_kml(long line, Kind kind, const SunAnswer &answer, const Settings &settings, Sink &out)
+{
+    map_sun(kml, line, kind, answer, settings, out);
+}
+
+}  // namespace
+
+const Format kml_format = {"kml",          begin_kml,    coordinates_kml, pair_kml,
+                           position_kml,   fault_kml,    nullptr,         begin_contacts_kml,
+                           contact_kml,    sun_kml,      end_kml};
+
+}  // namespace zarv

@@ -1,0 +1,383 @@
+#include "cli/format/map.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <string>
+
+#include "cli/format/format.hpp"
+
+namespace zarv {
+
+namespace {
+
+constexpr double pi = 3.14159265358979323846;
+
+// The properties of one feature, gathered before it is written.
+struct Properties {
+    static constexpr size_t most = 48;
+    Property list[most];
+    size_t count = 0;
+
+    void add(std::string_view name, bool unit, const Value &value)
+    {
+        if (count < most)
+            list[count++] = {name, unit, value};
+    }
+
+    // The line's number first, in a run of lines.
+    explicit Properties(long line)
+    {
+        if (line > 0)
+            add("line", false, number(static_cast<double>(line)));
+    }
+};
+
+// Text as it came, even where it is empty.
+Value given(std::string_view text)
+{
+    return {Value::Type::input, 0, nullptr, nullptr, text};
+}
+
+template <const auto &Fields, class Answer>
+void add_fields(Properties &properties, const Answer &answer)
+{
+    each_field<Fields>([&](const auto &field, size_t) {
+        properties.add(field.name, field.unit, field.value(answer));
+    });
+}
+
+// The features of one answer: in the run's collection, in one of their own,
+// or as a lone feature.
+struct Features {
+    const MapSyntax &syntax;
+    const Settings &settings;
+    Sink &out;
+    bool own;  // a collection of the answer's own
+
+    // The features of an answer to `line`: of one feature alone where
+    // `single`.
+    Features(const MapSyntax &s, const Settings &st, Sink &o, long line, bool single)
+        : Features(s, st, o, line <= 0 && !(single && s.lone_feature))
+    {
+    }
+    Features(const MapSyntax &s, const Settings &st, Sink &o, bool own_collection)
+        : syntax(s), settings(st), out(o), own(own_collection)
+    {
+        if (own)
+            syntax.open(out);
+    }
+    ~Features()
+    {
+        if (own)
+            syntax.close(out);
+    }
+    Features(const Features &) = delete;
+    Features &operator=(const Features &) = delete;
+
+    void add(std::string_view title, const Shape &shape, const Properties &properties)
+    {
+        syntax.feature(out, title, shape, properties.list, properties.count, settings);
+    }
+};
+
+Shape point_at(double longitude, double latitude)
+{
+    Shape shape;
+    shape.type = Shape::Type::point;
+    shape.points[0] = {longitude, latitude};
+    return shape;
+}
+
+Shape polygon_of(const std::vector<geo::MapPoint> &ring)
+{
+    Shape shape;
+    shape.type = Shape::Type::polygon;
+    shape.ring = ring.data();
+    shape.ring_size = ring.size();
+    return shape;
+}
+
+// One station's square, and its centre as a point, in a pair.
+void add_station(Features &features, long line, const char *which, const Station &station,
+                 std::vector<geo::MapPoint> &ring)
+{
+    area_ring(station.area, features.syntax.parallels_every, ring);
+    Properties square(line);
+    square.add("station", false, text(which));
+    add_fields<station_fields>(square, station);
+    features.add(station.locator, polygon_of(ring), square);
+}
+
+void add_centre(Features &features, long line, const char *which, const Station &station)
+{
+    Properties centre(line);
+    centre.add("station", false, text(which));
+    centre.add("locator", false, text(station.locator));
+    features.add(station.locator, point_at(station.area.longitude, station.area.latitude),
+                 centre);
+}
+
+// A path's feature: its line, or none where it has no one line.
+void add_path(Features &features, long line, const Pair &pair, bool long_way)
+{
+    geo::MapLine drawn;
+    Shape shape;
+    if (path_line(pair, {pair.a.area.longitude, pair.a.area.latitude},
+                  {pair.b.area.longitude, pair.b.area.latitude}, long_way, features.settings,
+                  drawn)) {
+        shape.type = Shape::Type::line;
+        shape.line = &drawn;
+    }
+    Properties path(line);
+    path.add("path", false, text(long_way ? "long" : "short"));
+    path.add("a", false, text(pair.a.locator));
+    path.add("b", false, text(pair.b.locator));
+    if (long_way) {
+        path.add("distance", true,
+                 pair.long_defined ? number(pair.long_distance) : none());
+        path.add("bearing_ab", false, long_course(pair, pair.long_bearing_ab));
+        path.add("bearing_ba", false, long_course(pair, pair.long_bearing_ba));
+    } else {
+        path.add("distance", true, number(pair.distance));
+        path.add("bearing_ab", false, course(pair, pair.bearing_ab));
+        path.add("bearing_ba", false, course(pair, pair.bearing_ba));
+    }
+    const std::string title = std::string(pair.a.locator) + " - " + pair.b.locator +
+                              (long_way ? " long path" : " short path");
+    features.add(title, shape, path);
+}
+
+}  // namespace
+
+void map_coordinates(const MapSyntax &syntax, long line, const Station &station,
+                     const Settings &settings, Sink &out)
+{
+    std::vector<geo::MapPoint> ring;
+    area_ring(station.area, syntax.parallels_every, ring);
+    Features features(syntax, settings, out, line, true);
+    Properties properties(line);
+    add_fields<station_fields>(properties, station);
+    features.add(station.locator, polygon_of(ring), properties);
+}
+
+void map_pair(const MapSyntax &syntax, long line, const Pair &pair, const Settings &settings,
+              Sink &out)
+{
+    std::vector<geo::MapPoint> ring;
+    Features features(syntax, settings, out, line, false);
+    add_station(features, line, "a", pair.a, ring);
+    add_station(features, line, "b", pair.b, ring);
+    add_centre(features, line, "a", pair.a);
+    add_centre(features, line, "b", pair.b);
+    add_path(features, line, pair, false);
+    add_path(features, line, pair, true);
+}
+
+void map_position(const MapSyntax &syntax, long line, const Position &position,
+                  const Settings &settings, Sink &out)
+{
+    Features features(syntax, settings, out, line, false);
+    Properties point(line);
+    add_fields<position_fields>(point, position);
+    features.add(position.locator, point_at(position.longitude, position.latitude), point);
+    // The square that holds it.
+    Station square;
+    std::memcpy(square.locator, position.locator, sizeof square.locator);
+    geo::decode_area(square.locator, square.area);
+    std::vector<geo::MapPoint> ring;
+    area_ring(square.area, syntax.parallels_every, ring);
+    Properties area(line);
+    add_fields<station_fields>(area, square);
+    features.add(square.locator, polygon_of(ring), area);
+}
+
+void map_fault(const MapSyntax &syntax, long line, const Fault &fault, const Settings &settings,
+               Sink &out)
+{
+    const std::string error = error_text(fault);
+    Features features(syntax, settings, out, line, true);
+    Properties properties(line);
+    properties.add("error", false, given(error));
+    if (fault.word >= 0)
+        properties.add("input", false, given(fault.input));
+    features.add(error, Shape{}, properties);
+}
+
+namespace {
+
+// Names of the greyline's stretches, which a flat list of properties
+// numbers: "greyline_1_start".
+struct StretchNames {
+    char start[24], end[24], minutes[24];
+};
+
+const StretchNames &stretch_names(int i)
+{
+    static StretchNames names[geo::SharedTwilight::most];
+    static bool made = false;
+    if (!made) {
+        for (int k = 0; k < geo::SharedTwilight::most; ++k) {
+            const std::string n = "greyline_" + std::to_string(k + 1) + "_";
+            std::snprintf(names[k].start, sizeof names[k].start, "%sstart", n.c_str());
+            std::snprintf(names[k].end, sizeof names[k].end, "%send", n.c_str());
+            std::snprintf(names[k].minutes, sizeof names[k].minutes, "%sminutes", n.c_str());
+        }
+        made = true;
+    }
+    return names[i];
+}
+
+// One place's sun, after what names it.
+void add_sun(Properties &properties, const SunAnswer &answer, const SunPlace &place)
+{
+    properties.add("date", false, text(answer.date_text));
+    add_fields<sun_place_fields>(properties, place);
+}
+
+}  // namespace
+
+void map_sun(const MapSyntax &syntax, long line, Kind kind, const SunAnswer &answer,
+             const Settings &settings, Sink &out)
+{
+    if (kind == Kind::position) {
+        Features features(syntax, settings, out, line, true);
+        const Position &p = *answer.position;
+        Properties properties(line);
+        properties.add("latitude", false, number(p.latitude));
+        properties.add("longitude", false, number(p.longitude));
+        add_sun(properties, answer, answer.a);
+        features.add(p.locator, point_at(p.longitude, p.latitude), properties);
+        return;
+    }
+    const Station &a = *answer.station_a;
+    if (kind == Kind::coordinates) {
+        Features features(syntax, settings, out, line, true);
+        Properties properties(line);
+        properties.add("locator", false, text(a.locator));
+        add_sun(properties, answer, answer.a);
+        features.add(a.locator, point_at(a.area.longitude, a.area.latitude), properties);
+        return;
+    }
+    const Station &b = *answer.station_b;
+    Features features(syntax, settings, out, line, false);
+    const char *which[] = {"a", "b"};
+    const Station *stations[] = {&a, &b};
+    const SunPlace *places[] = {&answer.a, &answer.b};
+    for (int i = 0; i < 2; ++i) {
+        Properties properties(line);
+        properties.add("station", false, text(which[i]));
+        properties.add("locator", false, text(stations[i]->locator));
+        add_sun(properties, answer, *places[i]);
+        features.add(stations[i]->locator,
+                     point_at(stations[i]->area.longitude, stations[i]->area.latitude),
+                     properties);
+    }
+    // The greyline the two share, as a feature of both places.
+    Shape both;
+    both.type = Shape::Type::points;
+    both.points[0] = {a.area.longitude, a.area.latitude};
+    both.points[1] = {b.area.longitude, b.area.latitude};
+    Properties greyline(line);
+    greyline.add("a", false, text(a.locator));
+    greyline.add("b", false, text(b.locator));
+    greyline.add("date", false, text(answer.date_text));
+    greyline.add("greyline_count", false, number(answer.greyline_count));
+    for (int i = 0; i < answer.greyline_count; ++i) {
+        const SunStretch &g = answer.greyline[i];
+        const StretchNames &names = stretch_names(i);
+        greyline.add(names.start, false, text(g.start.iso));
+        greyline.add(names.end, false, text(g.end.iso));
+        greyline.add(names.minutes, false, number(g.minutes));
+    }
+    features.add(std::string(a.locator) + " - " + b.locator + " greyline", both, greyline);
+}
+
+namespace {
+
+// Each station's fields of a contact, named for a flat list.
+constexpr std::string_view contact_end_names[2][4] = {
+    {"a_locator", "a_latitude", "a_longitude", "a_source"},
+    {"b_locator", "b_latitude", "b_longitude", "b_source"},
+};
+static_assert(std::size(contact_end_fields) == 4, "one name for each station field");
+
+}  // namespace
+
+void map_contact(const MapSyntax &syntax, const Contact &contact, const Settings &settings,
+                 Sink &out)
+{
+    // The line of the path the record's ANT_PATH names, or both places
+    // where it has none, or nothing where a station is unknown.
+    geo::MapLine drawn;
+    Shape shape;
+    const geo::MapPoint a = {contact.a.longitude, contact.a.latitude},
+                        b = {contact.b.longitude, contact.b.latitude};
+    if (contact.measured && contact.error.empty() &&
+        path_line(contact, a, b, contact.long_path, settings, drawn)) {
+        shape.type = Shape::Type::line;
+        shape.line = &drawn;
+    } else if (contact.a.source != nullptr && contact.b.source != nullptr) {
+        shape.type = Shape::Type::points;
+        shape.points[0] = a;
+        shape.points[1] = b;
+    }
+    // A log's answers are all of the run's one collection.
+    Features features(syntax, settings, out, false);
+    Properties properties(0);
+    add_fields<contact_head_fields>(properties, contact);
+    const ContactEnd *ends[] = {&contact.a, &contact.b};
+    for (int e = 0; e < 2; ++e)
+        each_field<contact_end_fields>([&](const auto &field, size_t i) {
+            properties.add(contact_end_names[e][i], field.unit, field.value(*ends[e]));
+        });
+    add_fields<contact_path_fields>(properties, contact);
+    const std::string_view call = contact.record->field[Record::call];
+    const std::string title =
+        !call.empty() ? std::string(call) : "record " + std::to_string(contact.record->number);
+    features.add(title, shape, properties);
+}
+
+bool path_line(const Path &path, geo::MapPoint a, geo::MapPoint b, bool long_way,
+               const Settings &settings, geo::MapLine &line)
+{
+    if (!courses_defined(path) || (long_way && !long_courses_defined(path)))
+        return false;
+    const double km = (long_way ? path.long_distance : path.distance) * settings.unit->km;
+    const double bearing = long_way ? path.long_bearing_ab : path.bearing_ab;
+    if (settings.earth.kind == Earth::wgs84) {
+        line = geo::wgs84_line(a.longitude, a.latitude, bearing, km * 1000, b,
+                               map_step_km * 1000);
+        return true;
+    }
+    const double radius = settings.earth.kind == Earth::sphere
+                              ? settings.earth.radius_km
+                              : geo::earth_circumference_km / (2 * pi);
+    line = geo::great_circle_line(geo::site(a.longitude, a.latitude), bearing, km / radius, b,
+                                  map_step_km / radius);
+    return true;
+}
+
+void area_ring(const geo::Area &area, double parallels_every, std::vector<geo::MapPoint> &ring)
+{
+    ring.clear();
+    const double width = area.east - area.west;
+    const long steps =
+        parallels_every > 0 ? std::max(1L, static_cast<long>(std::ceil(width / parallels_every)))
+                            : 1;
+    // Along the south edge eastward, then the north edge westward:
+    // counter-clockwise seen from above, as RFC 7946 wants an outer ring.
+    for (long i = 0; i < steps; ++i)
+        ring.push_back({area.west + width * static_cast<double>(i) / static_cast<double>(steps),
+                        area.south});
+    ring.push_back({area.east, area.south});
+    for (long i = 0; i < steps; ++i)
+        ring.push_back({area.east - width * static_cast<double>(i) / static_cast<double>(steps),
+                        area.north});
+    ring.push_back({area.west, area.north});
+    ring.push_back({area.west, area.south});
+}
+
+}  // namespace zarv

@@ -1,0 +1,98 @@
+// What a map shows of each answer, the same in every map format (GeoJSON,
+// KML): features, each with a shape and properties. A map format gives
+// the syntax (MapSyntax); which features an answer has, their shapes and
+// their properties are decided here, once.
+#ifndef ZARV_CLI_FORMAT_MAP_HPP
+#define ZARV_CLI_FORMAT_MAP_HPP
+
+#include <string_view>
+#include <vector>
+
+#include "cli/answer.hpp"
+#include "cli/contact.hpp"
+#include "cli/format/fields.hpp"
+#include "cli/output/sink.hpp"
+#include "cli/settings.hpp"
+#include "cli/sun.hpp"
+#include "geo/geo.hpp"
+
+namespace zarv {
+
+// A path's line has a point at least every this many kilometres, so that
+// it draws as the curve it is.
+constexpr double map_step_km = 100;
+
+// The shape of a feature.
+struct Shape {
+    enum class Type {
+        none,     // no place: an error
+        point,    // `points[0]`
+        points,   // `points[0]` and `points[1]`
+        polygon,  // the closed ring `ring`, `ring_size` points
+        line,     // `line`, in one part or several
+    } type = Type::none;
+    geo::MapPoint points[2] = {};
+    const geo::MapPoint *ring = nullptr;
+    size_t ring_size = 0;
+    const geo::MapLine *line = nullptr;
+};
+
+// One property of a feature: a name (with the unit of the run after it
+// where `unit`: "distance_km") and its value.
+struct Property {
+    std::string_view name;
+    bool unit;
+    Value value;
+};
+
+// The syntax of a map format.
+struct MapSyntax {
+    // Whether a feature may stand alone as the whole answer (GeoJSON's
+    // Feature); otherwise every answer is a collection (KML's Document).
+    bool lone_feature;
+    // Where above 0, the south and north edges of an area get a point at
+    // least this often (degrees), for a map that draws each line between
+    // points as a great circle (KML).
+    double parallels_every;
+    void (*open)(Sink &out);   // a collection of features
+    void (*close)(Sink &out);
+    // A feature: its title (a placemark's name), its shape and its
+    // properties. In a collection the format separates it from the last.
+    void (*feature)(Sink &out, std::string_view title, const Shape &shape,
+                    const Property *properties, size_t count, const Settings &settings);
+};
+
+// Every answer's features, as the formats' functions of the same names
+// take them, written in `syntax`. An answer to a line (`line` above 0)
+// adds its features to the collection of the run, each with the line's
+// number as its first property; one to the command line is a collection
+// of its own (or, where the syntax allows, one lone feature).
+void map_coordinates(const MapSyntax &syntax, long line, const Station &station,
+                     const Settings &settings, Sink &out);
+void map_pair(const MapSyntax &syntax, long line, const Pair &pair, const Settings &settings,
+              Sink &out);
+void map_position(const MapSyntax &syntax, long line, const Position &position,
+                  const Settings &settings, Sink &out);
+void map_fault(const MapSyntax &syntax, long line, const Fault &fault, const Settings &settings,
+               Sink &out);
+void map_sun(const MapSyntax &syntax, long line, Kind kind, const SunAnswer &answer,
+             const Settings &settings, Sink &out);
+void map_contact(const MapSyntax &syntax, const Contact &contact, const Settings &settings,
+                 Sink &out);
+
+// A path as a line on the map, from a to b along the great circle or, on
+// WGS84, the geodesic; the long way where `long_way`. False where it has
+// no one line: one place twice, exact antipodes (every course is a
+// shortest path), and on WGS84 a long path of no one course.
+bool path_line(const Path &path, geo::MapPoint a, geo::MapPoint b, bool long_way,
+               const Settings &settings, geo::MapLine &line);
+
+// An area's outline, counter-clockwise from its south-west corner, closed;
+// with `parallels_every` (degrees, above 0) the south and north edges get a
+// point at least that often, for a map that would draw them as great
+// circles.
+void area_ring(const geo::Area &area, double parallels_every, std::vector<geo::MapPoint> &ring);
+
+}  // namespace zarv
+
+#endif

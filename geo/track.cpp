@@ -1,0 +1,179 @@
+// Paths as a map draws them: points along the path, cut into parts at the
+// meridian of 180 degrees and at the poles.
+#include <cmath>
+
+#include "geo/geo.hpp"
+
+namespace geo {
+
+namespace {
+
+constexpr double pi = 3.14159265358979323846;
+constexpr double degree = pi / 180.0;
+
+struct Vector {
+    double x, y, z;
+};
+
+Vector unit_vector(const MapPoint &p)
+{
+    const double phi = p.latitude * degree, lambda = p.longitude * degree;
+    return {std::cos(phi) * std::cos(lambda), std::cos(phi) * std::sin(lambda), std::sin(phi)};
+}
+
+Vector cross(const Vector &a, const Vector &b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+double dot(const Vector &a, const Vector &b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+// A point this near a pole (radians) is at it: no longitude of its own
+// means anything there, and an arc that passes this near goes over it.
+constexpr double at_pole = 1e-9;
+
+// The pole that the arc from p to q, the shorter way round, goes over: 1
+// for the north, -1 for the south, 0 for neither.
+int pole_passed(const Vector &p, const Vector &q)
+{
+    const Vector n = cross(p, q);
+    const double length = std::sqrt(dot(n, n));
+    // The arc's great circle comes within asin(|n.z|) of both poles.
+    if (length == 0 || std::fabs(n.z) >= at_pole * length)
+        return 0;
+    for (const int pole : {1, -1}) {
+        const Vector top = {0, 0, static_cast<double>(pole)};
+        // The pole lies between p and q when it is on the inner side of both.
+        if (dot(cross(p, top), n) >= 0 && dot(cross(top, q), n) >= 0)
+            return pole;
+    }
+    return 0;
+}
+
+// The latitude at which the arc from p to q meets the meridian of 180
+// degrees: where its great circle cuts the plane of that meridian, on the
+// side away from the prime meridian.
+double antimeridian_latitude(const Vector &p, const Vector &q, double fallback)
+{
+    const Vector n = cross(p, q);
+    // n x (0, 1, 0), the normal of the meridians 0 and 180.
+    double x = -n.z, z = n.x;
+    if (x == 0 && z == 0)
+        return fallback;
+    if (x > 0) {
+        x = -x;
+        z = -z;
+    }
+    return std::atan2(z, -x) / degree;
+}
+
+struct Builder {
+    MapLine line;
+
+    void add(MapPoint p)
+    {
+        const size_t begin = line.part_ends.empty() ? 0 : line.part_ends.back();
+        if (line.points.size() > begin) {
+            const MapPoint &last = line.points.back();
+            if (last.longitude == p.longitude && last.latitude == p.latitude)
+                return;
+        }
+        line.points.push_back(p);
+    }
+
+    // Ends the part being made; a part of one point is no line, and is
+    // dropped.
+    void end_part()
+    {
+        const size_t begin = line.part_ends.empty() ? 0 : line.part_ends.back();
+        if (line.points.size() - begin >= 2)
+            line.part_ends.push_back(line.points.size());
+        else
+            line.points.resize(begin);
+    }
+};
+
+}  // namespace
+
+MapLine split_line(const std::vector<MapPoint> &points)
+{
+    Builder b;
+    if (points.empty())
+        return b.line;
+    b.add(points[0]);
+    Vector p = unit_vector(points[0]);
+    for (size_t i = 1; i < points.size(); ++i) {
+        const MapPoint &from = points[i - 1], &to = points[i];
+        const Vector q = unit_vector(to);
+        if (const int pole = pole_passed(p, q)) {
+            b.add({from.longitude, 90.0 * pole});
+            b.end_part();
+            b.add({to.longitude, 90.0 * pole});
+        } else if (std::fabs(to.longitude - from.longitude) > 180) {
+            const double latitude = antimeridian_latitude(p, q, from.latitude);
+            const double side = from.longitude > 0 ? 180 : -180;
+            b.add({side, latitude});
+            b.end_part();
+            b.add({-side, latitude});
+        }
+        b.add(to);
+        p = q;
+    }
+    b.end_part();
+    return b.line;
+}
+
+namespace {
+
+// How many steps of at most `step` a length takes: at least one.
+long steps_for(double length, double step)
+{
+    const double n = std::ceil(length / step);
+    return n < 1 ? 1 : static_cast<long>(n);
+}
+
+// Whether a point lies so near a pole that its longitude is noise: such a
+// point is left out, and the arc between its neighbours goes over the pole.
+bool near_pole(double latitude)
+{
+    return 90.0 - std::fabs(latitude) < at_pole / degree;
+}
+
+}  // namespace
+
+MapLine great_circle_line(const Site &a, double bearing, double angle, MapPoint end,
+                          double step)
+{
+    const double lambda = a.longitude * degree, theta = bearing * degree;
+    const double sin_lambda = std::sin(lambda), cos_lambda = std::cos(lambda);
+    const Vector start = {a.cos_latitude * cos_lambda, a.cos_latitude * sin_lambda,
+                          a.sin_latitude};
+    // The unit vector along the course at the start: north and east there,
+    // in the course's parts.
+    const Vector north = {-a.sin_latitude * cos_lambda, -a.sin_latitude * sin_lambda,
+                          a.cos_latitude};
+    const Vector east = {-sin_lambda, cos_lambda, 0};
+    const double c = std::cos(theta), s = std::sin(theta);
+    const Vector along = {c * north.x + s * east.x, c * north.y + s * east.y,
+                          c * north.z + s * east.z};
+    const long n = steps_for(angle, step);
+    std::vector<MapPoint> points;
+    points.reserve(static_cast<size_t>(n) + 1);
+    points.push_back({a.longitude, a.latitude});
+    for (long i = 1; i < n; ++i) {
+        const double t = angle * static_cast<double>(i) / static_cast<double>(n);
+        const double ct = std::cos(t), st = std::sin(t);
+        const double x = start.x * ct + along.x * st, y = start.y * ct + along.y * st,
+                     z = start.z * ct + along.z * st;
+        const double latitude = std::atan2(z, std::hypot(x, y)) / degree;
+        if (!near_pole(latitude))
+            points.push_back({std::atan2(y, x) / degree, latitude});
+    }
+    points.push_back(end);
+    return split_line(points);
+}
+
+}  // namespace geo
