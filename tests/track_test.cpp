@@ -1,0 +1,264 @@
+// Paths as lines on a map: along the path, a point at least every step,
+// cut at the meridian of 180 degrees and at the poles.
+#include <cmath>
+#include <vector>
+
+#include <GeographicLib/Geodesic.hpp>
+#include <gtest/gtest.h>
+
+#include "geo/geo.hpp"
+
+namespace {
+
+constexpr double pi = 3.14159265358979323846;
+constexpr double degree = pi / 180.0;
+
+struct Vec {
+    double x, y, z;
+};
+
+Vec unit(const geo::MapPoint &p)
+{
+    const double f = p.latitude * degree, l = p.longitude * degree;
+    return {std::cos(f) * std::cos(l), std::cos(f) * std::sin(l), std::sin(f)};
+}
+
+Vec cross(const Vec &a, const Vec &b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+double dot(const Vec &a, const Vec &b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+// The central angle between two points (radians).
+double apart(const geo::MapPoint &a, const geo::MapPoint &b)
+{
+    const Vec u = unit(a), v = unit(b), c = cross(u, v);
+    return std::atan2(std::sqrt(dot(c, c)), dot(u, v));
+}
+
+std::vector<std::vector<geo::MapPoint>> parts_of(const geo::MapLine &line)
+{
+    std::vector<std::vector<geo::MapPoint>> parts;
+    size_t begin = 0;
+    for (size_t end : line.part_ends) {
+        parts.emplace_back(line.points.begin() + static_cast<long>(begin),
+                           line.points.begin() + static_cast<long>(end));
+        begin = end;
+    }
+    EXPECT_EQ(begin, line.points.size()) << "every point is in a part";
+    return parts;
+}
+
+// What holds of every line: parts of two points or more, longitudes and
+// latitudes in range, no step of a part across the meridian of 180, and
+// where one part ends and the next begins, one place: the same latitude at
+// 180 and -180, or one pole.
+void expect_drawable(const geo::MapLine &line)
+{
+    const auto parts = parts_of(line);
+    ASSERT_FALSE(parts.empty());
+    for (size_t p = 0; p < parts.size(); ++p) {
+        const auto &part = parts[p];
+        EXPECT_GE(part.size(), 2u);
+        for (size_t i = 0; i < part.size(); ++i) {
+            EXPECT_LE(std::fabs(part[i].longitude), 180.0);
+            EXPECT_LE(std::fabs(part[i].latitude), 90.0);
+            if (i > 0) {
+                EXPECT_LE(std::fabs(part[i].longitude - part[i - 1].longitude), 180.0)
+                    << "part " << p << " point " << i;
+            }
+        }
+        if (p == 0)
+            continue;
+        const geo::MapPoint &end = parts[p - 1].back(), &start = part.front();
+        const bool at_pole = std::fabs(end.latitude) == 90.0 && end.latitude == start.latitude;
+        const bool at_antimeridian = std::fabs(end.longitude) == 180.0 &&
+                                     start.longitude == -end.longitude &&
+                                     start.latitude == end.latitude;
+        EXPECT_TRUE(at_pole || at_antimeridian)
+            << "part " << p << " begins at " << start.longitude << "," << start.latitude
+            << " after " << end.longitude << "," << end.latitude;
+    }
+}
+
+// Every point of a line lies on the great circle from `a` at `bearing`,
+// each step is at most `step`, and the line's length is `angle`.
+void expect_on_great_circle(const geo::MapLine &line, geo::MapPoint a, double bearing,
+                            double angle, double step)
+{
+    const Vec start = unit(a);
+    const double l = a.longitude * degree, f = a.latitude * degree, t = bearing * degree;
+    const Vec north = {-std::sin(f) * std::cos(l), -std::sin(f) * std::sin(l), std::cos(f)};
+    const Vec east = {-std::sin(l), std::cos(l), 0};
+    const Vec along = {std::cos(t) * north.x + std::sin(t) * east.x,
+                       std::cos(t) * north.y + std::sin(t) * east.y,
+                       std::cos(t) * north.z + std::sin(t) * east.z};
+    const Vec normal = cross(start, along);
+    double length = 0;
+    const auto parts = parts_of(line);
+    for (const auto &part : parts)
+        for (size_t i = 0; i < part.size(); ++i) {
+            EXPECT_NEAR(dot(unit(part[i]), normal), 0, 1e-12)
+                << part[i].longitude << "," << part[i].latitude;
+            if (i > 0) {
+                const double s = apart(part[i - 1], part[i]);
+                EXPECT_LE(s, step * (1 + 1e-9));
+                length += s;
+            }
+        }
+    EXPECT_NEAR(length, angle, 1e-9);
+}
+
+TEST(MapLine, GreatCircleCutAtTheAntimeridian)
+{
+    // From the west of Europe the long way round to Frankfurt, and over
+    // the Pacific from Japan to Hawaii.
+    struct Case {
+        geo::MapPoint a, b;
+        int parts;
+    };
+    const Case cases[] = {
+        {{-0.125, 51.520833333333336}, {8.625, 50.104166666666664}, 1},
+        {{139.75, 35.6875}, {-157.875, 21.3125}, 2},
+        {{-157.875, 21.3125}, {139.75, 35.6875}, 2},
+        {{179.5, -10.5}, {-179.5, 10.5}, 2},
+    };
+    for (const Case &c : cases) {
+        double km, ab, ba;
+        const geo::Site a = geo::site(c.a.longitude, c.a.latitude),
+                        b = geo::site(c.b.longitude, c.b.latitude);
+        geo::great_circle(a, b, 1.0, km, ab, ba);
+        const double step = 100 / 6371.0;
+        const geo::MapLine line = geo::great_circle_line(a, ab, km, c.b, step);
+        expect_drawable(line);
+        expect_on_great_circle(line, c.a, ab, km, step);
+        EXPECT_EQ(static_cast<int>(line.part_ends.size()), c.parts);
+        EXPECT_EQ(line.points.front().longitude, c.a.longitude);
+        EXPECT_EQ(line.points.front().latitude, c.a.latitude);
+        EXPECT_EQ(line.points.back().longitude, c.b.longitude);
+        EXPECT_EQ(line.points.back().latitude, c.b.latitude);
+    }
+}
+
+TEST(MapLine, OverThePolesAlongMeridians)
+{
+    // Opposite meridians: the short path goes over the north pole; the long
+    // path over the south. One meridian: the long path goes over both.
+    struct Case {
+        geo::MapPoint a, b;
+        bool long_way;
+        std::vector<double> poles;  // the pole of each cut, in order
+    };
+    const Case cases[] = {
+        {{-170, 55}, {10, 65}, false, {90}},
+        {{-170, 55}, {10, 65}, true, {-90}},
+        {{9, 50.5}, {9, 40.5}, false, {}},
+        {{9, 50.5}, {9, 40.5}, true, {90, -90}},
+        {{-1, -70.5}, {179, -80.5}, false, {-90}},
+    };
+    for (const Case &c : cases) {
+        double rad, ab, ba, long_rad, long_ab, long_ba;
+        const geo::Site a = geo::site(c.a.longitude, c.a.latitude),
+                        b = geo::site(c.b.longitude, c.b.latitude);
+        geo::great_circle(a, b, 1.0, rad, ab, ba);
+        geo::long_path(rad, 2 * pi, ab, ba, long_rad, long_ab, long_ba);
+        const double bearing = c.long_way ? long_ab : ab, angle = c.long_way ? long_rad : rad;
+        const geo::MapLine line = geo::great_circle_line(a, bearing, angle, c.b, 0.01);
+        expect_drawable(line);
+        expect_on_great_circle(line, c.a, bearing, angle, 0.01);
+        const auto parts = parts_of(line);
+        ASSERT_EQ(parts.size(), c.poles.size() + 1) << c.a.longitude << " " << c.long_way;
+        for (size_t p = 1; p < parts.size(); ++p) {
+            EXPECT_EQ(parts[p - 1].back().latitude, c.poles[p - 1]);
+            // Up one meridian, down the other.
+            EXPECT_NEAR(std::fabs(parts[p].front().longitude - parts[p - 1].back().longitude),
+                        180, 1e-9);
+            for (const auto &point : parts[p - 1])
+                EXPECT_NEAR(std::fmod(point.longitude - parts[p - 1].front().longitude + 360, 360),
+                            0, 1e-9);
+        }
+    }
+}
+
+TEST(MapLine, NearAPoleIsNotOverIt)
+{
+    // A tenth of a degree from the pole: the line swings through longitudes
+    // quickly but is never cut at the pole.
+    const geo::MapPoint a = {0, 80}, b = {179.8, 80};
+    double rad, ab, ba;
+    const geo::Site sa = geo::site(a.longitude, a.latitude);
+    geo::great_circle(sa, geo::site(b.longitude, b.latitude), 1.0, rad, ab, ba);
+    const geo::MapLine line = geo::great_circle_line(sa, ab, rad, b, 0.001);
+    expect_drawable(line);
+    for (const geo::MapPoint &p : line.points)
+        EXPECT_LT(std::fabs(p.latitude), 90.0);
+    EXPECT_EQ(line.part_ends.size(), 1u);
+}
+
+TEST(MapLine, SplitsGivenPoints)
+{
+    // Points on 180 itself are no crossing; a step from 180 to the west of
+    // it is; a step through a point at the pole is a cut there.
+    struct Case {
+        std::vector<geo::MapPoint> points;
+        size_t parts;
+    };
+    const Case cases[] = {
+        {{{179, 0}, {180, 0}, {179, 1}}, 1},
+        {{{179, 0}, {180, 0}, {-179, 0}}, 2},
+        {{{-179, 0}, {-180, 0}, {179, 0}}, 2},
+        {{{10, 89.5}, {-170, 89.5}}, 2},
+        {{{10, 10}, {10, 10}}, 0},
+    };
+    for (const Case &c : cases) {
+        const geo::MapLine line = geo::split_line(c.points);
+        EXPECT_EQ(line.part_ends.size(), c.parts);
+        if (c.parts > 0)
+            expect_drawable(line);
+    }
+}
+
+TEST(MapLine, Wgs84GeodesicPointsAreOnIt)
+{
+    const GeographicLib::Geodesic &wgs84 = GeographicLib::Geodesic::WGS84();
+    struct Case {
+        geo::MapPoint a, b;
+        size_t parts;
+    };
+    const Case cases[] = {
+        {{-0.125, 51.520833333333336}, {151.208, -33.875}, 1},
+        {{139.75, 35.6875}, {-122.375, 37.625}, 2},
+        {{-170, 55}, {10, 65}, 2},  // along a meridian over the pole
+    };
+    for (const Case &c : cases) {
+        double s12, azi1, azi2;
+        wgs84.Inverse(c.a.latitude, c.a.longitude, c.b.latitude, c.b.longitude, s12, azi1, azi2);
+        const geo::MapLine line = geo::wgs84_line(c.a.longitude, c.a.latitude, azi1, s12, c.b,
+                                                  100000);
+        expect_drawable(line);
+        EXPECT_EQ(line.part_ends.size(), c.parts);
+        // Each point lies on the geodesic: its distances from both ends add
+        // up to the whole; and no step is longer than 100 km.
+        const auto parts = parts_of(line);
+        for (const auto &part : parts)
+            for (size_t i = 0; i < part.size(); ++i) {
+                double from_a, from_b, step;
+                wgs84.Inverse(c.a.latitude, c.a.longitude, part[i].latitude, part[i].longitude,
+                              from_a);
+                wgs84.Inverse(part[i].latitude, part[i].longitude, c.b.latitude, c.b.longitude,
+                              from_b);
+                EXPECT_NEAR(from_a + from_b, s12, 1e-3);
+                if (i > 0) {
+                    wgs84.Inverse(part[i - 1].latitude, part[i - 1].longitude, part[i].latitude,
+                                  part[i].longitude, step);
+                    EXPECT_LE(step, 100000 * (1 + 1e-9));
+                }
+            }
+    }
+}
+
+}  // namespace
