@@ -159,6 +159,11 @@ MapLine great_circle_line(const Site &a, double bearing, double angle, MapPoint 
     const double c = std::cos(theta), s = std::sin(theta);
     const Vector along = {c * north.x + s * east.x, c * north.y + s * east.y,
                           c * north.z + s * east.z};
+    // A circle through the poles runs along a meridian and its opposite:
+    // its points are on those meridians exactly, not a rounding off them.
+    const Vector normal = cross(start, along);
+    const bool meridian = std::fabs(normal.z) < at_pole;
+    const double opposite = a.longitude > 0 ? a.longitude - 180 : a.longitude + 180;
     const long n = steps_for(angle, step);
     std::vector<MapPoint> points;
     points.reserve(static_cast<size_t>(n) + 1);
@@ -169,8 +174,12 @@ MapLine great_circle_line(const Site &a, double bearing, double angle, MapPoint 
         const double x = start.x * ct + along.x * st, y = start.y * ct + along.y * st,
                      z = start.z * ct + along.z * st;
         const double latitude = std::atan2(z, std::hypot(x, y)) / degree;
-        if (!near_pole(latitude))
-            points.push_back({std::atan2(y, x) / degree, latitude});
+        if (near_pole(latitude))
+            continue;
+        const double longitude = !meridian ? std::atan2(y, x) / degree
+                                 : x * cos_lambda + y * sin_lambda >= 0 ? a.longitude
+                                                                        : opposite;
+        points.push_back({longitude, latitude});
     }
     points.push_back(end);
     return split_line(points);

@@ -1,0 +1,361 @@
+#!/usr/bin/env python3
+"""Reads zarv's GeoJSON and KML back with real readers: Python's json
+(strict: no NaN, no duplicate names) and the checks of RFC 7946 (positions
+longitude first and in range, outer rings closed and counter-clockwise,
+lines of two positions or more, none crossing the meridian of 180 degrees
+within a part, points along a path at most 100 km apart and on its great
+circle), Python's XML reader for KML, xmllint for well-formedness, and
+GDAL's ogrinfo (GeoJSON, KML and LIBKML drivers), which must count the
+same features.
+
+    map_test.py ZARV
+"""
+import json
+import math
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import xml.etree.ElementTree as ET
+
+zarv = sys.argv[1]
+failures = []
+KML = "{http://www.opengis.net/kml/2.2}"
+ogrinfo = shutil.which("ogrinfo")
+xmllint = shutil.which("xmllint")
+if not ogrinfo or not xmllint:
+    print("map_test.py: needs ogrinfo (gdal-bin) and xmllint (libxml2-utils)")
+    sys.exit(1)
+scratch = tempfile.mkdtemp()
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+
+
+def run(args, stdin=b"", status=0):
+    result = subprocess.run([zarv, *args], input=stdin, capture_output=True,
+                            env={"LC_ALL": "C", "OWNZARV": "IO91WM"})
+    check(result.returncode == status,
+          f"{args!r}: status {result.returncode}, not {status}; {result.stderr[:200]!r}")
+    return result.stdout
+
+
+def no_constants(name):
+    raise ValueError(f"{name} is no JSON number")
+
+
+def unique_members(pairs):
+    names = [k for k, _ in pairs]
+    if len(names) != len(set(names)):
+        raise ValueError(f"duplicate names {names}")
+    return dict(pairs)
+
+
+def read_json(text, what):
+    try:
+        return json.loads(text.decode("utf-8"), parse_constant=no_constants,
+                          object_pairs_hook=unique_members)
+    except (ValueError, UnicodeDecodeError) as e:
+        failures.append(f"{what}: not JSON: {e}")
+        return None
+
+
+def apart_km(p, q, radius):
+    """The great-circle distance between two [lon, lat] positions."""
+    f1, f2 = math.radians(p[1]), math.radians(q[1])
+    h = (math.sin((f2 - f1) / 2) ** 2 +
+         math.cos(f1) * math.cos(f2) * math.sin(math.radians(q[0] - p[0]) / 2) ** 2)
+    return 2 * radius * math.asin(min(1.0, math.sqrt(h)))
+
+
+def unit(p):
+    f, l = math.radians(p[1]), math.radians(p[0])
+    return (math.cos(f) * math.cos(l), math.cos(f) * math.sin(l), math.sin(f))
+
+
+def check_position(p, what):
+    check(isinstance(p, list) and len(p) == 2 and all(isinstance(v, (int, float)) for v in p),
+          f"{what}: position {p!r}")
+    if isinstance(p, list) and len(p) == 2:
+        check(-180 <= p[0] <= 180 and -90 <= p[1] <= 90, f"{what}: {p!r} out of range")
+
+
+def check_ring(ring, what):
+    for p in ring:
+        check_position(p, what)
+    check(len(ring) >= 4 and ring[0] == ring[-1], f"{what}: ring not closed")
+    area = sum(a[0] * b[1] - b[0] * a[1] for a, b in zip(ring, ring[1:]))
+    check(area > 0, f"{what}: outer ring not counter-clockwise")
+
+
+def check_parts(parts, what, radius=None):
+    """The parts of a line: each of two positions or more, no step across
+    180 degrees, one part's end the next one's start (at 180 / -180, or a
+    pole), steps of 100 km at most on a sphere of `radius`."""
+    for i, part in enumerate(parts):
+        check(len(part) >= 2, f"{what}: part {i} of {len(part)} positions")
+        for p in part:
+            check_position(p, what)
+        for a, b in zip(part, part[1:]):
+            check(abs(b[0] - a[0]) <= 180, f"{what}: step {a} {b} crosses 180")
+            if radius:
+                check(apart_km(a, b, radius) <= 100 * (1 + 1e-9), f"{what}: step {a} {b}")
+        if i > 0:
+            end, start = parts[i - 1][-1], part[0]
+            at_pole = abs(end[1]) == 90 and start[1] == end[1]
+            at_180 = abs(end[0]) == 180 and start[0] == -end[0] and start[1] == end[1]
+            check(at_pole or at_180, f"{what}: part {i} starts at {start} after {end}")
+
+
+def line_parts(geometry):
+    if geometry["type"] == "LineString":
+        return [geometry["coordinates"]]
+    check(geometry["type"] == "MultiLineString", f"line of type {geometry['type']}")
+    return geometry["coordinates"]
+
+
+def check_geometry(g, what):
+    if g is None:
+        return
+    kind = g.get("type")
+    if kind == "Point":
+        check_position(g["coordinates"], what)
+    elif kind == "MultiPoint":
+        for p in g["coordinates"]:
+            check_position(p, what)
+    elif kind == "Polygon":
+        check(len(g["coordinates"]) == 1, f"{what}: rings")
+        check_ring(g["coordinates"][0], what)
+    elif kind in ("LineString", "MultiLineString"):
+        check_parts(line_parts(g), what)
+    else:
+        failures.append(f"{what}: geometry {kind!r}")
+
+
+def check_geojson(doc, what):
+    """A Feature or a FeatureCollection, as RFC 7946 defines them; gives
+    the features."""
+    if doc is None:
+        return []
+    features = doc["features"] if doc.get("type") == "FeatureCollection" else [doc]
+    check(doc.get("type") in ("Feature", "FeatureCollection"), f"{what}: type {doc.get('type')}")
+    for f in features:
+        check(f.get("type") == "Feature" and "geometry" in f and
+              isinstance(f.get("properties"), dict), f"{what}: feature {str(f)[:80]}")
+        check_geometry(f.get("geometry"), what)
+    return features
+
+
+def ogr_count(path, driver=None):
+    """The features ogrinfo counts in a file, by `driver` where given (the
+    other KML driver is skipped)."""
+    env = dict(os.environ)
+    if driver:
+        env["GDAL_SKIP"] = {"KML": "LIBKML", "LIBKML": "KML"}[driver]
+    result = subprocess.run([ogrinfo, "-ro", "-al", "-so", path], capture_output=True,
+                            text=True, env=env)
+    if driver and f"using driver `{driver}'" not in result.stdout:
+        failures.append(f"ogrinfo did not read {path} by {driver}")
+    counts = re.findall(r"Feature Count: (\d+)", result.stdout)
+    if result.returncode != 0 or not counts:
+        failures.append(f"ogrinfo {driver or ''} could not read {path}: {result.stderr[:300]}")
+        return -1
+    return sum(int(c) for c in counts)
+
+
+def read_kml(text, what):
+    """Well-formed (xmllint and Python's reader), a kml of one Document;
+    gives its placemarks as (name, description, data, geometry element)."""
+    path = os.path.join(scratch, "answer.kml")
+    with open(path, "wb") as f:
+        f.write(text)
+    lint = subprocess.run([xmllint, "--noout", path], capture_output=True)
+    check(lint.returncode == 0, f"{what}: xmllint: {lint.stderr[:300]!r}")
+    try:
+        root = ET.fromstring(text)
+    except ET.ParseError as e:
+        failures.append(f"{what}: KML not well-formed: {e}")
+        return []
+    check(root.tag == KML + "kml" and len(root) == 1 and root[0].tag == KML + "Document",
+          f"{what}: root {root.tag}")
+    marks = []
+    for pm in root.iter(KML + "Placemark"):
+        data = {d.get("name"): (d.findtext(KML + "value") or "")
+                for d in pm.iter(KML + "Data")}
+        shapes = [e for e in pm if e.tag in (KML + "Point", KML + "Polygon",
+                                             KML + "LineString", KML + "MultiGeometry")]
+        check(len(shapes) <= 1, f"{what}: placemark of {len(shapes)} geometries")
+        for c in pm.iter(KML + "coordinates"):
+            for p in c.text.split():
+                lon, lat = (float(v) for v in p.split(","))
+                check(-180 <= lon <= 180 and -90 <= lat <= 90, f"{what}: {p} out of range")
+        for ls in pm.iter(KML + "LineString"):
+            check(ls.findtext(KML + "tessellate") == "1", f"{what}: line not tessellated")
+        marks.append((pm.findtext(KML + "name"), pm.findtext(KML + "description"), data,
+                      shapes[0] if shapes else None))
+    return marks
+
+
+def both(args, stdin=b"", status=0, what=None):
+    """The GeoJSON and the KML of one command line, each read by every
+    reader; gives the GeoJSON features and the KML placemarks."""
+    what = what or " ".join(a if isinstance(a, str) else repr(a) for a in args)
+    geojson = run(["--format=geojson", *args], stdin, status)
+    features = check_geojson(read_json(geojson, what), what)
+    path = os.path.join(scratch, "answer.geojson")
+    with open(path, "wb") as f:
+        f.write(geojson)
+    count = ogr_count(path)
+    check(count == len(features), f"{what}: ogrinfo counts {count} of {len(features)} features")
+    kml = run(["--format=kml", *args], stdin, status)
+    marks = read_kml(kml, what)
+    check(len(marks) == len(features), f"{what}: {len(marks)} placemarks, {len(features)} features")
+    path = os.path.join(scratch, "answer.kml")
+    # GDAL's KML driver leaves out placemarks of no place; LIBKML reads all.
+    # A Document of no placemark is no layer to either.
+    placed = sum(1 for m in marks if m[3] is not None)
+    for driver, wanted in (("KML", placed), ("LIBKML", len(marks))):
+        if wanted > 0:
+            count = ogr_count(path, driver)
+            check(count == wanted, f"{what}: ogrinfo {driver} counts {count} of {wanted}")
+    return features, marks
+
+
+def by_path(features):
+    return {f["properties"].get("path"): f for f in features if "path" in f["properties"]}
+
+
+# One locator: its square, counter-clockwise, with its centre and edges.
+for locator in ["JO", "IO91", "io91wm", "IO91WM54", "IO91WM54AT", "AR09XX", "RA90AA"]:
+    features, marks = both([locator])
+    if len(features) == 1:
+        p = features[0]["properties"]
+        ring = features[0]["geometry"]["coordinates"][0]
+        check(ring[0] == [p["west"], p["south"]] and ring[2] == [p["east"], p["north"]],
+              f"{locator}: ring {ring} against edges {p}")
+        check(p["locator"] == locator.upper(), f"{locator}: locator {p['locator']}")
+        check(marks[0][2]["locator"] == locator.upper(), f"{locator}: KML locator")
+
+# Pairs: both squares and centres, and both paths along their great circle,
+# the same numbers as the JSON answer.
+radius = 40009 / (2 * math.pi)
+pairs = [("IO91WM", "JO40HC", 1), ("PM95VQ", "BL11BH", 2), ("AO", "JP", 2), ("JJ00AA", "JJ00AB", 1),
+         ("KP20LE", "KP20LE", 0), ("AA", "JR", 0), ("RR99XX", "AA00AA", 2)]
+for a, b, short_parts in pairs:
+    features, marks = both([a, b])
+    reference = read_json(run(["--format=json", a, b]), f"{a} {b} json")
+    paths = by_path(features)
+    check(len(features) == 6 and set(paths) == {"short", "long"}, f"{a} {b}: features")
+    if not reference or len(paths) != 2:
+        continue
+    short, long_ = paths["short"], paths["long"]
+    check(short["properties"]["distance_km"] == reference["distance_km"] and
+          long_["properties"]["distance_km"] == reference["long_path_distance_km"],
+          f"{a} {b}: distances of the paths")
+    check(short["properties"]["bearing_ab"] == reference["bearing_ab"], f"{a} {b}: bearing")
+    if reference["bearing_ab"] is None:
+        # No one path: one locator twice, or centres exactly opposite.
+        check(short["geometry"] is None and long_["geometry"] is None, f"{a} {b}: geometry")
+        continue
+    ends = ([reference["a"]["longitude"], reference["a"]["latitude"]],
+            [reference["b"]["longitude"], reference["b"]["latitude"]])
+    for name, f, length in (("short", short, reference["distance_km"]),
+                            ("long", long_, reference["long_path_distance_km"])):
+        parts = line_parts(f["geometry"])
+        check_parts(parts, f"{a} {b} {name}", radius)
+        check(parts[0][0] == ends[0] and parts[-1][-1] == ends[1], f"{a} {b} {name}: ends")
+        walked = sum(apart_km(p, q, radius) for part in parts for p, q in zip(part, part[1:]))
+        check(abs(walked - length) < 1e-6 * length, f"{a} {b} {name}: {walked} km of {length}")
+        # Every point on the great circle of A and B.
+        u, v = unit(ends[0]), unit(ends[1])
+        n = (u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0])
+        size = math.sqrt(sum(c * c for c in n))
+        for part in parts:
+            for p in part:
+                w = unit(p)
+                check(abs(sum(x * y for x, y in zip(w, n))) / size < 1e-9,
+                      f"{a} {b} {name}: {p} off the great circle")
+    if name == "short":
+        check(len(line_parts(short["geometry"])) == short_parts, f"{a} {b}: parts")
+# Opposite meridians: the short path goes over the north pole.
+features, _ = both(["AO", "JP"])
+parts = line_parts(by_path(features)["short"]["geometry"])
+check(parts[0][-1] == [-170, 90] and parts[1][0] == [10, 90], f"AO JP over the pole: {parts}")
+
+# Options that shape an answer: units, the earth, the long path flag.
+features, marks = both(["--units=mi", "--earth=wgs84", "--long-path", "IO91WM", "PM95VQ"])
+props = by_path(features)["short"]["properties"]
+check("distance_mi" in props and "distance_km" not in props, f"units: {props}")
+check(by_path(features)["long"]["geometry"] is not None, "WGS84's long path is drawn")
+check(any("distance_mi" in m[2] for m in marks), "KML distances in miles")
+both(["--earth=6371", "QF56OD", "FN31PR"])
+
+# A position, with the square that holds it.
+features, marks = both(["--locate", "--precision=4", "51.52", "-0.125"])
+check([f["geometry"]["type"] for f in features] == ["Point", "Polygon"], "a position's features")
+check(features[0]["geometry"]["coordinates"] == [-0.125, 51.52], "position lon, lat")
+check(features[1]["properties"]["locator"] == "IO91", "the square of a position")
+both(["--locate", "-90", "180"])
+
+# Errors: a feature of no place, with the word at fault, status 1; in KML
+# a placemark whose description says so.
+hostile = [b"sa00aa", b'say "hi"', b"a<b>&c'd", b"\x01\x1f\x7f", b"\xff\xfe caf\xc3\xa9",
+           b"\xef\xbf\xbe\xef\xbf\xbf", b"tab\there", b"cr\rlf\n", b"\\u0000", b"x" * 70000]
+for word in hostile:
+    features, marks = both(["--", word], status=1, what=repr(word[:30]))
+    expected = word.decode("utf-8", "replace")
+    expected_xml = "".join("\ufffd" if (ord(c) < 32 and c not in "\t\n\r") or
+                           c in "\ufffe\uffff" else c for c in expected)
+    if len(features) == 1 and len(marks) == 1:
+        p = features[0]["properties"]
+        check(features[0]["geometry"] is None and p["error"] == "invalid locator",
+              f"{word[:30]!r}: error feature {p}")
+        check(p["input"] == expected, f"{word[:30]!r}: JSON gives {p['input'][:40]!r}")
+        name, description, data, shape = marks[0]
+        check(shape is None and data.get("input") == expected_xml,
+              f"{word[:30]!r}: KML gives {data.get('input', '')[:40]!r}")
+        check(description is not None and "invalid locator" in description,
+              f"{word[:30]!r}: description {description!r}")
+
+# A batch is one collection, every line's features numbered, bad lines
+# too; an empty one is an empty collection.
+features, marks = both(["--batch"], b"IO91WM JO40HC\n# comment\nsa00aa x\nJO40 QF56\n", status=1)
+lines = sorted({f["properties"]["line"] for f in features})
+check(lines == [1, 3, 4], f"batch lines {lines}")
+check(len(features) == 13, f"batch features {len(features)}")
+features, marks = both(["--batch"], b"")
+check(features == [] and marks == [], "an empty batch")
+features, _ = both(["--batch", "--locate"], b"51.5 -0.1\n91 0\n", status=1)
+check(len(features) == 3, f"batch positions {len(features)}")
+
+# The sun: each place a point with its day; a pair also their greyline.
+features, marks = both(["--sun", "--date=2026-12-22", "IO91WM", "QF56OD"])
+check(len(features) == 3 and features[2]["geometry"]["type"] == "MultiPoint",
+      "the sun of a pair")
+check(features[0]["properties"].get("state") == "normal", "the sun's state")
+both(["--sun", "--date=2026-06-21", "--locate", "90", "0"])
+
+# A log: a line for every contact, its path as ANT_PATH names it.
+log = (b"<ADIF_VER:5>3.1.4 <EOH>\n"
+       b"<CALL:5>DL1AB <GRIDSQUARE:6>JO40HC <EOR>\n"
+       b"<CALL:5>VK2AB <GRIDSQUARE:4>QF56 <ANT_PATH:1>L <EOR>\n"
+       b"<CALL:4>W1AW <GRIDSQUARE:6>FN31ZZ <EOR>\n"
+       b"<CALL:7>A&<B>\"' <LAT:11>N051 30.900 <LON:11>W000 07.500 <EOR>\n")
+features, marks = both(["--adif", "--from=-"], log, status=1)
+check([f["geometry"] and f["geometry"]["type"] for f in features] ==
+      ["LineString", "MultiLineString", None, "LineString"], "a log's lines")
+if len(features) == 4:
+    check(features[1]["properties"]["contact_distance_km"] ==
+          features[1]["properties"]["long_path_distance_km"], "ANT_PATH L is drawn the long way")
+    check(features[3]["properties"]["call"] == "A&<B>\"'", "a hostile CALL")
+    check(marks[3][0] == "A&<B>\"'", "a hostile CALL as a placemark's name")
+
+shutil.rmtree(scratch)
+for f in failures[:50]:
+    print(f)
+print(f"map_test.py: {len(failures)} failures")
+sys.exit(1 if failures else 0)
