@@ -131,6 +131,32 @@ bool read_subsquare(const char *text, Subsquare &subsquare);
 // row.
 Area subsquare_area(Subsquare subsquare);
 
+// The grid of the areas of one locator length (2, 4, 6, 8 or 10): columns
+// counted from 180 degrees W eastward, rows from the south pole northward,
+// each from 0 to grid_cells_per_axis(length) - 1.
+
+// Columns, and as many rows, of the grid of `length`: 18, 180, 4320, 43200
+// or 1036800; 0 for a length that is no locator's.
+long grid_cells_per_axis(int length);
+
+// The area of a cell, the same doubles as decode_area gives for its
+// locator. Only the longitudes depend on the column, the latitudes on the
+// row.
+Area cell_area(int length, long column, long row);
+
+// Writes the locator of a cell, upper case: `length` characters and a
+// terminator, into a place of at least max_locator_length + 1 characters.
+void cell_locator(int length, long column, long row, char *out);
+
+// The cell of a valid locator, upper case as decode_area reads it; false,
+// and nothing set, for any other text.
+bool cell_of(const char *locator, int &length, long &column, long &row);
+
+// A number for a cell that orders the cells of one length as the texts of
+// their locators order by strcmp: the digits of column and row taken in
+// the locator's order, longitude and latitude by turns, in mixed radix.
+unsigned long long locator_order(int length, long column, long row);
+
 // The point that two or four areas of one size share, as a contact
 // between grids is placed: two side by side or one above the other meet
 // at the middle of their common edge, four in a square of two by two at
