@@ -372,6 +372,89 @@ Area subsquare_area(Subsquare subsquare)
 
 namespace {
 
+// The range of the characters of level `level` (0 for the field, 1 for
+// the square, ...), which longitude and latitude share.
+long level_range(int level)
+{
+    const Place &p = places[2 * level];
+    return p.last - p.first + 1;
+}
+
+bool valid_length(int length)
+{
+    return length >= 2 && length <= max_locator_length && length % 2 == 0;
+}
+
+}  // namespace
+
+long grid_cells_per_axis(int length)
+{
+    if (!valid_length(length))
+        return 0;
+    long count = 1;
+    for (int level = 0; level < length / 2; ++level)
+        count *= level_range(level);
+    return count;
+}
+
+Area cell_area(int length, long column, long row)
+{
+    // decode_area's expressions, with the count of the locator's length.
+    const long n = grid_cells_per_axis(length);
+    Area area;
+    area.longitude = axis_at(2 * column + 1, n, 360);
+    area.west = axis_at(2 * column, n, 360);
+    area.east = axis_at(2 * column + 2, n, 360);
+    area.latitude = axis_at(2 * row + 1, n, 180);
+    area.south = axis_at(2 * row, n, 180);
+    area.north = axis_at(2 * row + 2, n, 180);
+    return area;
+}
+
+void cell_locator(int length, long column, long row, char *out)
+{
+    // Digits from the last level back to the first, as encode_locator
+    // takes them from its finest step.
+    long index[2] = {column, row};
+    for (int i = length - 1; i >= 0; --i) {
+        const Place &p = places[i];
+        const long range = p.last - p.first + 1;
+        out[i] = static_cast<char>(p.first + index[i % 2] % range);
+        index[i % 2] /= range;
+    }
+    out[length] = '\0';
+}
+
+bool cell_of(const char *locator, int &length, long &column, long &row)
+{
+    Cell cell;
+    if (!read_cell(locator, cell))
+        return false;
+    length = cell.length;
+    column = cell.index[0];
+    row = cell.index[1];
+    return true;
+}
+
+unsigned long long locator_order(int length, long column, long row)
+{
+    // Each level's digits of column and row, from the last level back:
+    // the key grows by the weight of every level after a digit's own.
+    unsigned long long key = 0, weight = 1;
+    for (int level = length / 2 - 1; level >= 0; --level) {
+        const long range = level_range(level);
+        const auto r = static_cast<unsigned long long>(range);
+        key += weight * (static_cast<unsigned long long>(column % range) * r +
+                         static_cast<unsigned long long>(row % range));
+        weight *= r * r;
+        column /= range;
+        row /= range;
+    }
+    return key;
+}
+
+namespace {
+
 // Edges of areas of one size that are one line: the smallest area is
 // thousands of times wider than this, and its edges are far nearer than
 // this to their exact values.

@@ -133,6 +133,118 @@ bool read_subsquare(const char *text, Subsquare &subsquare);
 // row.
 Area subsquare_area(Subsquare subsquare);
 
+// The grid of the areas of one locator length (2, 4, 6, 8 or 10): columns
+// counted from 180 degrees W eastward, rows from the south pole northward,
+// each from 0 to grid_cells_per_axis(length) - 1.
+
+// Columns, and as many rows, of the grid of `length`: 18, 180, 4320, 43200
+// or 1036800; 0 for a length that is no locator's.
+long grid_cells_per_axis(int length);
+
+// The area of a cell, the same doubles as decode_area gives for its
+// locator. Only the longitudes depend on the column, the latitudes on the
+// row.
+Area cell_area(int length, long column, long row);
+
+// Writes the locator of a cell, upper case: `length` characters and a
+// terminator, into a place of at least max_locator_length + 1 characters.
+void cell_locator(int length, long column, long row, char *out);
+
+// The cell of a valid locator, upper case as decode_area reads it; false,
+// and nothing set, for any other text.
+bool cell_of(const char *locator, int &length, long &column, long &row);
+
+// A number for a cell that orders the cells of one length as the texts of
+// their locators order by strcmp: the digits of column and row taken in
+// the locator's order, longitude and latitude by turns, in mixed radix.
+unsigned long long locator_order(int length, long column, long row);
+
+// The central angle (radians, on a sphere of radius 1) from a position
+// (degrees) to the nearest point of an area, edges included: 0 inside it.
+// Found from the area's edges in closed form, not by sampling; right at the
+// poles and across the meridian of 180 degrees, where 180 and -180 are one.
+double nearest_angle(double latitude, double longitude, const Area &area);
+
+// A walk through the cells of one locator length whose nearest point lies
+// within an angle of a position, nearest first: each such cell once, in
+// order of nearest_angle, and cells at equal angles in the order of their
+// locators' texts.
+//
+// Its state grows with the rows of the grid within reach, not with their
+// cells: the cells of each row come one at a time from two streams, one
+// eastward and one westward from the position's own column, along which
+// the angle does not fall; a heap of the streams gives the nearest next.
+struct NearbyCell {
+    long column, row;
+    double angle;  // nearest_angle of the cell's area (radians)
+};
+
+struct Nearby {
+    // The position's parts that every cell's angle takes.
+    struct Position {
+        double latitude, longitude;
+        double sin_latitude, cos_latitude;
+    };
+    // What a cell's angle takes from its column: where the nearer of its
+    // meridians lies from the position.
+    struct Meridian {
+        bool inside;        // the position's longitude is in the column
+        bool far;           // more than 90 degrees of longitude away
+        double hav, cohav;  // sin^2 and cos^2 of half the difference
+        double foot;        // latitude (radians) nearest on the whole meridian
+        double foot_angle;  // angle from the position to that point
+    };
+    // A parallel edge of a row: the terms of the haversine from the
+    // position to a point on it, but the longitude's.
+    struct Parallel {
+        double hav_difference, hav_sum, cosines;
+    };
+    // What a cell's angle takes from its row.
+    struct Band {
+        long row;
+        double south, north;  // radians
+        Parallel south_edge, north_edge;
+        double own;  // angle to the cell in the position's own column
+    };
+    // Cells of one row in one direction from the position's own column.
+    struct Stream {
+        int band;
+        bool east;
+        long offset, last;  // columns from the own column, the next and the last
+        double angle;       // of the cell at `offset`
+    };
+    // A stream in the heap: the greatest angle it has given or holds.
+    struct Head {
+        double key;
+        int stream;
+    };
+    // A cell taken from its stream but not yet given.
+    struct Waiting {
+        double angle;
+        unsigned long long order;
+        long column, row;
+    };
+
+    Position position;
+    int length;
+    long count;  // columns and rows of the grid
+    long own_column;
+    double max_angle;
+    std::vector<Band> bands;
+    std::vector<Stream> streams;
+    std::vector<Head> heap;                  // least key first
+    std::vector<Meridian> eastward, westward;  // by offset, made as reached
+    std::vector<Waiting> waiting;            // a heap, least first
+};
+
+// Starts a walk through the cells of `length` (2, 4, 6, 8 or 10) within
+// `max_angle` (radians) of a position (degrees).
+void start_nearby(Nearby &walk, double latitude, double longitude, int length,
+                  double max_angle);
+
+// The next cell of the walk; false when none is left.
+bool next_nearby(Nearby &walk, NearbyCell &cell);
+
 // The point that two or four areas of one size share, as a contact
 // between grids is placed: two side by side or one above the other meet
 // at the middle of their common edge, four in a square of two by two at
