@@ -33,9 +33,27 @@ bool set_precision(Settings &settings, const char *value)
     for (const char *p : {"2", "4", "6", "8", "10"})
         if (std::strcmp(p, value) == 0) {
             settings.precision = std::atoi(value);
+            settings.precision_given = true;
             return true;
         }
     return false;
+}
+
+// A plain decimal: digits, with a point and more digits after them or
+// not; no sign, no exponent.
+bool read_decimal(const char *value, double &number)
+{
+    const char *p = value;
+    int digits = 0;
+    for (; *p >= '0' && *p <= '9'; ++p)
+        ++digits;
+    if (*p == '.')
+        for (++p; *p >= '0' && *p <= '9'; ++p)
+            ++digits;
+    if (digits == 0 || *p != '\0')
+        return false;
+    const std::from_chars_result read = std::from_chars(value, p, number);
+    return read.ptr == p && read.ec == std::errc();
 }
 
 // The largest sphere --earth takes (km): far beyond any planet a radio
@@ -55,20 +73,25 @@ bool set_earth(Settings &settings, const char *value)
         settings.earth = {Earth::wgs84, 0};
         return true;
     }
-    const char *p = value;
-    int digits = 0;
-    for (; *p >= '0' && *p <= '9'; ++p)
-        ++digits;
-    if (*p == '.')
-        for (++p; *p >= '0' && *p <= '9'; ++p)
-            ++digits;
-    if (digits == 0 || *p != '\0')
-        return false;
     double radius = 0;
-    const std::from_chars_result read = std::from_chars(value, p, radius);
-    if (read.ptr != p || !(radius > 0 && radius <= largest_radius_km))
+    if (!read_decimal(value, radius) || !(radius > 0 && radius <= largest_radius_km))
         return false;
     settings.earth = {Earth::sphere, radius};
+    return true;
+}
+
+// The farthest --within reaches, in its unit: more than any distance on
+// the largest earth --earth takes is never needed.
+constexpr double farthest_within = 1000000;
+
+// A distance as a plain decimal, from 0 to farthest_within.
+bool set_within(Settings &settings, const char *value)
+{
+    double distance = 0;
+    if (!read_decimal(value, distance) || distance > farthest_within)
+        return false;
+    settings.within = distance;
+    settings.within_given = true;
     return true;
 }
 
@@ -143,6 +166,8 @@ const Option options[] = {
     {"from", nullptr, set_from, nullptr},
     {"adif", &Settings::adif, set_adif, [] { return std::string("fill, replace"); }},
     {"sun", &Settings::sun, nullptr, nullptr},
+    {"within", nullptr, set_within,
+     [] { return std::string("a distance from 0 to 1000000 in the unit of --units"); }},
     {"date", nullptr, set_date,
      [] { return std::string("a date YYYY-MM-DD from 1901-01-01 to 2099-12-31"); }},
 };
@@ -170,10 +195,14 @@ std::string option_error(const std::string &message)
 
 const char *const options_help =
     "Options:\n"
-    "  --format=FORMAT  table (the default), json or csv, e.g.\n"
+    "  --format=FORMAT  table (the default), json, csv, geojson or kml, e.g.\n"
     "                   zarv --format=json IO91WM JO40HC\n"
-    "                   JSON and CSV take locators of 2, 4, 6, 8 or 10\n"
-    "                   characters and answer equal ones too.\n"
+    "                   The data formats take locators of 2, 4, 6, 8 or 10\n"
+    "                   characters and answer equal ones too. geojson (RFC\n"
+    "                   7946) and kml (KML 2.2, for Google Earth) draw every\n"
+    "                   answer on a map: squares as outlines, centres as\n"
+    "                   points, both paths as lines along the earth, e.g.\n"
+    "                   zarv --format=geojson IO91WM QF56OD >path.geojson\n"
     "  --long-path      the table also gives the long path, e.g.\n"
     "                   zarv --long-path IO91WM JO40HC\n"
     "  --units=UNIT     distances in km (the default), mi or nmi, e.g.\n"
@@ -191,7 +220,8 @@ const char *const options_help =
     "                   gives the locator of the area that holds them, e.g.\n"
     "                   zarv --locate 51.52 -0.125\n"
     "  --precision=N    length of the locator --locate gives: 2, 4, 6 (the\n"
-    "                   default), 8 or 10, e.g.\n"
+    "                   default), 8 or 10, and of the squares --within lists,\n"
+    "                   e.g.\n"
     "                   zarv --locate --precision=10 51.52 -0.125\n"
     "  --from=LOCATOR   every single locator is station B of a pair from\n"
     "                   LOCATOR (- for your own), e.g. zarv --from=IO91WM JO40HC\n"
@@ -218,7 +248,12 @@ const char *const options_help =
     "                   greyline they share (both in twilight at once), e.g.\n"
     "                   zarv --sun --date=2026-12-22 IO91WM QF56OD\n"
     "  --date=DATE      the day of --sun, YYYY-MM-DD (1901 to 2099); today's\n"
-    "                   UTC date without it\n"
+    "                   UTC date without it\n"    "  --within=DIST    every square whose nearest point lies within DIST (in\n"
+    "                   --units) of the locator's centre (or, with --locate,\n"
+    "                   the position), nearest first, with the distance and\n"
+    "                   course to its centre; squares of 4 characters (VUCC's)\n"
+    "                   or --precision's, fields around a field, e.g.\n"
+    "                   zarv --within=200 JO40HC\n"
     "  --help           this text\n"
     "  --version        the version of zarv\n"
     "  --               every word after it is a locator\n";

@@ -9,6 +9,7 @@
 #include "cli/platform/platform.hpp"
 #include "cli/request.hpp"
 #include "cli/sun.hpp"
+#include "cli/within.hpp"
 #include "text/upper.hpp"
 
 namespace zarv {
@@ -112,6 +113,29 @@ int start_adif(const Settings &settings, Streams &streams)
     return run_adif(settings, streams);
 }
 
+// The squares within a distance of one locator or position.
+int start_within(Settings &settings, Streams &streams)
+{
+    const char *other = settings.batch      ? "--batch"
+                        : settings.adif     ? "--adif"
+                        : settings.sun      ? "--sun"
+                        : settings.from     ? "--from"
+                        : settings.long_path ? "--long-path"
+                                            : nullptr;
+    if (other != nullptr)
+        return refuse(streams, std::string("--within and ") + other + " do not go together");
+    if (settings.earth.kind == Earth::wgs84)
+        return refuse(streams, "--within measures on a sphere; --earth=wgs84 does not go with it");
+    const size_t wanted = settings.locate ? 2 : 1;
+    if (settings.words.size() != wanted)
+        return refuse(streams, settings.locate
+                                   ? "--within --locate takes one latitude and one longitude"
+                                   : "--within takes one locator");
+    if (settings.format == nullptr)
+        settings.format = &table_format;
+    return run_within(settings, streams);
+}
+
 }  // namespace
 
 int run_command(int argc, const char *const argv[], const char *ownzarv,
@@ -141,6 +165,8 @@ int run_command(int argc, const char *const argv[], const char *ownzarv,
         if (settings.sun_date.year < 1901 || settings.sun_date.year > 2099)
             return refuse(streams, "today's date is not from 1901 to 2099; give --date=YYYY-MM-DD");
     }
+    if (settings.within_given)
+        return start_within(settings, streams);
     if (settings.adif)
         return start_adif(settings, streams);
     if (settings.format == nullptr)

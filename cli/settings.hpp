@@ -44,6 +44,7 @@ struct Settings {
     bool long_path = false;  // --long-path: the table shows it too
     bool locate = false;     // --locate: the words are a position
     int precision = 6;       // --precision: of the locator --locate gives
+    bool precision_given = false;  // --precision
     bool batch = false;      // --batch: lines of standard input
     const char *from = nullptr;  // --from: station A of every pair
     bool adif = false;           // --adif: a log on standard input
@@ -51,6 +52,8 @@ struct Settings {
     bool sun = false;            // --sun: the sun's day instead
     bool sun_date_given = false; // --date
     Date sun_date;               // --date, or today's UTC date
+    bool within_given = false;   // --within: the squares within a distance
+    double within = 0;           // its distance, in `unit`
     bool help = false;       // --help
     bool version = false;    // --version
     std::vector<const char *> words;  // what is left once options are out

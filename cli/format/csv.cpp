@@ -356,10 +356,26 @@ void sun_csv(long line, Kind kind, const SunAnswer &answer, const Settings &, Si
     out += ",\n";
 }
 
+// The squares within a distance: a header, then a row each.
+void begin_within_csv(const WithinCentre &, const Settings &settings, Sink &sink)
+{
+    put_names<within_fields>(sink.text, settings, true);
+    sink.text += '\n';
+}
+
+void within_csv(const WithinSquare &square, const Settings &, Sink &sink)
+{
+    put_values<within_fields>(sink.text, square, true);
+    sink.text += '\n';
+}
+
+void end_within_csv(const WithinCentre &, long, const Settings &, Sink &) {}
+
 }  // namespace
 
 const Format csv_format = {"csv",         begin_csv,          coordinates_csv, pair_csv,
                            position_csv,  fault_csv,          grid_pair_csv,
-                           begin_contacts_csv, contact_csv, sun_csv, nullptr};
+                           begin_contacts_csv, contact_csv, sun_csv, nullptr,
+                           begin_within_csv, within_csv, end_within_csv};
 
 }  // namespace zarv

@@ -12,6 +12,7 @@
 #include "cli/answer.hpp"
 #include "cli/contact.hpp"
 #include "cli/sun.hpp"
+#include "cli/within.hpp"
 
 namespace zarv {
 
@@ -170,6 +171,16 @@ inline constexpr Field<SunPlace> sun_place_fields[] = {
     {"sunset", false, [](const SunPlace &p) { return sun_time(p.sunset); }},
     {"dusk", false, [](const SunPlace &p) { return sun_time(p.dusk); }},
     {"max_altitude", false, [](const SunPlace &p) { return number(p.max_altitude); }},
+};
+
+// A square within a distance (--within): its nearest distance, and the
+// distance and course to its centre.
+inline constexpr Field<WithinSquare> within_fields[] = {
+    {"locator", false, [](const WithinSquare &s) { return text(s.locator); }},
+    {"nearest", true, [](const WithinSquare &s) { return number(s.nearest); }},
+    {"centre", true, [](const WithinSquare &s) { return number(s.centre); }},
+    {"bearing", false,
+     [](const WithinSquare &s) { return s.has_bearing ? number(s.bearing) : none(); }},
 };
 
 // Calls `f` with each field of the list `Fields` in turn, and its index.

@@ -10,6 +10,7 @@
 #include "cli/answer.hpp"
 #include "cli/contact.hpp"
 #include "cli/sun.hpp"
+#include "cli/within.hpp"
 #include "cli/output/sink.hpp"
 #include "cli/settings.hpp"
 
@@ -47,6 +48,13 @@ struct Format {
     // end of a collection), `begun` when `begin` or `begin_contacts` came
     // before. Null: nothing.
     void (*end)(bool begun, const Settings &settings, Sink &out);
+    // The squares within a distance (--within): what comes before the
+    // first, each square, nearest first, and what comes after the last of
+    // `count`.
+    void (*begin_within)(const WithinCentre &centre, const Settings &settings, Sink &out);
+    void (*within)(const WithinSquare &square, const Settings &settings, Sink &out);
+    void (*end_within)(const WithinCentre &centre, long count, const Settings &settings,
+                       Sink &out);
 };
 
 extern const Format table_format;

@@ -165,11 +165,27 @@ void sun_geojson(long line, Kind kind, const SunAnswer &answer, const Settings &
     map_sun(geojson, line, kind, answer, settings, out);
 }
 
+void begin_within_geojson(const WithinCentre &centre, const Settings &settings, Sink &out)
+{
+    map_begin_within(geojson, centre, settings, out);
+}
+
+void within_geojson(const WithinSquare &square, const Settings &settings, Sink &out)
+{
+    map_within(geojson, square, settings, out);
+}
+
+void end_within_geojson(const WithinCentre &, long, const Settings &, Sink &out)
+{
+    map_end_within(geojson, out);
+}
+
 }  // namespace
 
 const Format geojson_format = {"geojson",        begin_geojson,  coordinates_geojson,
                                pair_geojson,     position_geojson, fault_geojson,
                                nullptr,          begin_contacts_geojson, contact_geojson,
-                               sun_geojson,      end_geojson};
+                               sun_geojson,      end_geojson,    begin_within_geojson,
+                               within_geojson,   end_within_geojson};
 
 }  // namespace zarv

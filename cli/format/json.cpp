@@ -339,6 +339,19 @@ void contact_json(const Contact &contact, const Settings &settings, Sink &sink)
     out += "}\n";
 }
 
+// The squares within a distance: an object each, on a line of its own.
+void begin_within_json(const WithinCentre &, const Settings &, Sink &) {}
+
+void within_json(const WithinSquare &square, const Settings &settings, Sink &sink)
+{
+    std::string &out = sink.text;
+    out += '{';
+    put_members<within_fields>(out, square, settings, true);
+    out += "}\n";
+}
+
+void end_within_json(const WithinCentre &, long, const Settings &, Sink &) {}
+
 }  // namespace
 
 void put_json_string(std::string &out, std::string_view text, Sink *sink)
@@ -382,6 +395,7 @@ void put_json_value(std::string &out, const Value &value)
 
 const Format json_format = {"json",        begin_json,          coordinates_json, pair_json,
                             position_json, fault_json,          grid_pair_json,
-                            begin_contacts_json, contact_json,  sun_json, nullptr};
+                            begin_contacts_json, contact_json,  sun_json, nullptr,
+                            begin_within_json,   within_json,   end_within_json};
 
 }  // namespace zarv

@@ -257,10 +257,26 @@ void sun_kml(long line, Kind kind, const SunAnswer &answer, const Settings &sett
     map_sun(kml, line, kind, answer, settings, out);
 }
 
+void begin_within_kml(const WithinCentre &centre, const Settings &settings, Sink &out)
+{
+    map_begin_within(kml, centre, settings, out);
+}
+
+void within_kml(const WithinSquare &square, const Settings &settings, Sink &out)
+{
+    map_within(kml, square, settings, out);
+}
+
+void end_within_kml(const WithinCentre &, long, const Settings &, Sink &out)
+{
+    map_end_within(kml, out);
+}
+
 }  // namespace
 
 const Format kml_format = {"kml",          begin_kml,    coordinates_kml, pair_kml,
                            position_kml,   fault_kml,    nullptr,         begin_contacts_kml,
-                           contact_kml,    sun_kml,      end_kml};
+                           contact_kml,    sun_kml,      end_kml,         begin_within_kml,
+                           within_kml,     end_within_kml};
 
 }  // namespace zarv

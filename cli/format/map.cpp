@@ -91,18 +91,18 @@ Shape point_at(double longitude, double latitude)
     return shape;
 }
 
-Shape polygon_of(const std::vector<geo::MapPoint> &ring)
+Shape polygon_of(const Ring &ring)
 {
     Shape shape;
     shape.type = Shape::Type::polygon;
-    shape.ring = ring.data();
-    shape.ring_size = ring.size();
+    shape.ring = ring.points;
+    shape.ring_size = ring.size;
     return shape;
 }
 
 // One station's square, and its centre as a point, in a pair.
 void add_station(Features &features, long line, const char *which, const Station &station,
-                 std::vector<geo::MapPoint> &ring)
+                 Ring &ring)
 {
     area_ring(station.area, features.syntax.parallels_every, ring);
     Properties square(line);
@@ -155,7 +155,7 @@ void add_path(Features &features, long line, const Pair &pair, bool long_way)
 void map_coordinates(const MapSyntax &syntax, long line, const Station &station,
                      const Settings &settings, Sink &out)
 {
-    std::vector<geo::MapPoint> ring;
+    Ring ring;
     area_ring(station.area, syntax.parallels_every, ring);
     Features features(syntax, settings, out, line, true);
     Properties properties(line);
@@ -166,7 +166,7 @@ void map_coordinates(const MapSyntax &syntax, long line, const Station &station,
 void map_pair(const MapSyntax &syntax, long line, const Pair &pair, const Settings &settings,
               Sink &out)
 {
-    std::vector<geo::MapPoint> ring;
+    Ring ring;
     Features features(syntax, settings, out, line, false);
     add_station(features, line, "a", pair.a, ring);
     add_station(features, line, "b", pair.b, ring);
@@ -187,7 +187,7 @@ void map_position(const MapSyntax &syntax, long line, const Position &position,
     Station square;
     std::memcpy(square.locator, position.locator, sizeof square.locator);
     geo::decode_area(square.locator, square.area);
-    std::vector<geo::MapPoint> ring;
+    Ring ring;
     area_ring(square.area, syntax.parallels_every, ring);
     Properties area(line);
     add_fields<station_fields>(area, square);
@@ -340,6 +340,41 @@ void map_contact(const MapSyntax &syntax, const Contact &contact, const Settings
     features.add(title, shape, properties);
 }
 
+void map_begin_within(const MapSyntax &syntax, const WithinCentre &centre,
+                      const Settings &settings, Sink &out)
+{
+    syntax.open(out);
+    Features features(syntax, settings, out, false);
+    Properties properties(0);
+    std::string_view title;
+    if (centre.station != nullptr) {
+        properties.add("locator", false, text(centre.station->locator));
+        title = centre.station->locator;
+    } else {
+        properties.add("latitude", false, number(centre.latitude));
+        properties.add("longitude", false, number(centre.longitude));
+        title = centre.position->locator;
+    }
+    properties.add("within", true, number(centre.distance));
+    features.add(title, point_at(centre.longitude, centre.latitude), properties);
+}
+
+void map_within(const MapSyntax &syntax, const WithinSquare &square, const Settings &settings,
+                Sink &out)
+{
+    Ring ring;
+    area_ring(square.area, syntax.parallels_every, ring);
+    Properties properties(0);
+    add_fields<within_fields>(properties, square);
+    syntax.feature(out, square.locator, polygon_of(ring), properties.list, properties.count,
+                   settings);
+}
+
+void map_end_within(const MapSyntax &syntax, Sink &out)
+{
+    syntax.close(out);
+}
+
 bool path_line(const Path &path, geo::MapPoint a, geo::MapPoint b, bool long_way,
                const Settings &settings, geo::MapLine &line)
 {
@@ -360,24 +395,27 @@ bool path_line(const Path &path, geo::MapPoint a, geo::MapPoint b, bool long_way
     return true;
 }
 
-void area_ring(const geo::Area &area, double parallels_every, std::vector<geo::MapPoint> &ring)
+void area_ring(const geo::Area &area, double parallels_every, Ring &ring)
 {
-    ring.clear();
     const double width = area.east - area.west;
     const long steps =
-        parallels_every > 0 ? std::max(1L, static_cast<long>(std::ceil(width / parallels_every)))
-                            : 1;
+        parallels_every > 0
+            ? std::clamp(static_cast<long>(std::ceil(width / parallels_every)), 1L,
+                         static_cast<long>(Ring::most_steps))
+            : 1;
+    size_t n = 0;
     // Along the south edge eastward, then the north edge westward:
     // counter-clockwise seen from above, as RFC 7946 wants an outer ring.
     for (long i = 0; i < steps; ++i)
-        ring.push_back({area.west + width * static_cast<double>(i) / static_cast<double>(steps),
-                        area.south});
-    ring.push_back({area.east, area.south});
+        ring.points[n++] = {area.west + width * static_cast<double>(i) / static_cast<double>(steps),
+                            area.south};
+    ring.points[n++] = {area.east, area.south};
     for (long i = 0; i < steps; ++i)
-        ring.push_back({area.east - width * static_cast<double>(i) / static_cast<double>(steps),
-                        area.north});
-    ring.push_back({area.west, area.north});
-    ring.push_back({area.west, area.south});
+        ring.points[n++] = {area.east - width * static_cast<double>(i) / static_cast<double>(steps),
+                            area.north};
+    ring.points[n++] = {area.west, area.north};
+    ring.points[n++] = {area.west, area.south};
+    ring.size = n;
 }
 
 }  // namespace zarv

@@ -14,6 +14,7 @@
 #include "cli/output/sink.hpp"
 #include "cli/settings.hpp"
 #include "cli/sun.hpp"
+#include "cli/within.hpp"
 #include "geo/geo.hpp"
 
 namespace zarv {
@@ -80,6 +81,14 @@ void map_sun(const MapSyntax &syntax, long line, Kind kind, const SunAnswer &ans
 void map_contact(const MapSyntax &syntax, const Contact &contact, const Settings &settings,
                  Sink &out);
 
+// The squares within a distance: a collection whose first feature is the
+// place they are around, then a square's outline each.
+void map_begin_within(const MapSyntax &syntax, const WithinCentre &centre,
+                      const Settings &settings, Sink &out);
+void map_within(const MapSyntax &syntax, const WithinSquare &square, const Settings &settings,
+                Sink &out);
+void map_end_within(const MapSyntax &syntax, Sink &out);
+
 // A path as a line on the map, from a to b along the great circle or, on
 // WGS84, the geodesic; the long way where `long_way`. False where it has
 // no one line: one place twice, exact antipodes (every course is a
@@ -89,9 +98,15 @@ bool path_line(const Path &path, geo::MapPoint a, geo::MapPoint b, bool long_way
 
 // An area's outline, counter-clockwise from its south-west corner, closed;
 // with `parallels_every` (degrees, above 0) the south and north edges get a
-// point at least that often, for a map that would draw them as great
-// circles.
-void area_ring(const geo::Area &area, double parallels_every, std::vector<geo::MapPoint> &ring);
+// point at least that often (but never more than `Ring::most_steps` a
+// side), for a map that would draw them as great circles.
+struct Ring {
+    static constexpr int most_steps = 30;
+    geo::MapPoint points[2 * most_steps + 3];
+    size_t size = 0;
+};
+
+void area_ring(const geo::Area &area, double parallels_every, Ring &ring);
 
 }  // namespace zarv
 

@@ -78,9 +78,10 @@ constexpr auto position_longitude = coordinates_longitude;
 constexpr auto position_locator = cp437("║  Locator   :  %-10s    ║\n");
 constexpr auto position_bottom = coordinates_bottom;
 
-// The sun's boxes: one place's, and two places' with their greyline.
-// Each line is the frame around a text padded to the box's width, which
-// holds code page 437 bytes only (the degree sign one of them).
+// The sun's boxes: one place's, and two places' with their greyline, and
+// the list of squares within a distance. Each line is the frame around a
+// text padded to the box's width, which holds code page 437 bytes only
+// (the degree sign one of them).
 constexpr int sun_width = 33, sun_pair_width = 45;
 constexpr auto sun_top = cp437("╔═════════════════════════════════╗\n");
 constexpr auto sun_bottom = cp437("╚═════════════════════════════════╝\n");
@@ -89,7 +90,7 @@ constexpr auto sun_pair_rule = cp437("╠═════════════
 constexpr auto sun_pair_bottom = cp437("╚═════════════════════════════════════════════╝\n");
 constexpr auto sun_side = cp437("║");
 
-void sun_line(std::string &out, Charset charset, int width, const char *text)
+void box_line(std::string &out, Charset charset, int width, const char *text)
 {
     char padded[64];
     std::snprintf(padded, sizeof padded, "%-*.*s", width, width, text);
@@ -144,17 +145,17 @@ void sun_rows(std::string &out, Charset charset, int width, const SunPlace *plac
             sun_time_text(value[i], places[i].*r.time);
         std::snprintf(line, sizeof line, "  %-10s:  %-14s%s", r.name, value[0],
                       count > 1 ? value[1] : "");
-        sun_line(out, charset, width, line);
+        box_line(out, charset, width, line);
     }
     for (int i = 0; i < count; ++i)
         altitude_text(value[i], places[i].max_altitude);
     std::snprintf(line, sizeof line, "  %-10s:  %-14s%s", "Highest", value[0],
                   count > 1 ? value[1] : "");
-    sun_line(out, charset, width, line);
+    box_line(out, charset, width, line);
     std::snprintf(line, sizeof line, "  %-10s:  %-14s%s", "State",
                   StateWords(places[0].state).text,
                   count > 1 ? StateWords(places[1].state).text : "");
-    sun_line(out, charset, width, line);
+    box_line(out, charset, width, line);
 }
 
 void sun_table(long, Kind kind, const SunAnswer &answer, const Settings &settings, Sink &sink)
@@ -169,8 +170,8 @@ void sun_table(long, Kind kind, const SunAnswer &answer, const Settings &setting
                                                   : answer.station_a->locator;
         put_text(out, charset, sun_top.c_str());
         std::snprintf(line, sizeof line, " Sun at %s on %s", name, date);
-        sun_line(out, charset, sun_width, line);
-        sun_line(out, charset, sun_width, " Times in UTC");
+        box_line(out, charset, sun_width, line);
+        box_line(out, charset, sun_width, " Times in UTC");
         sun_rows(out, charset, sun_width, &answer.a, 1);
         put_text(out, charset, sun_bottom.c_str());
         return;
@@ -178,13 +179,13 @@ void sun_table(long, Kind kind, const SunAnswer &answer, const Settings &setting
     put_text(out, charset, sun_pair_top.c_str());
     std::snprintf(line, sizeof line, " UTC %s    %-14s%s", date, answer.station_a->locator,
                   answer.station_b->locator);
-    sun_line(out, charset, sun_pair_width, line);
+    box_line(out, charset, sun_pair_width, line);
     put_text(out, charset, sun_pair_rule.c_str());
     const SunPlace places[2] = {answer.a, answer.b};
     sun_rows(out, charset, sun_pair_width, places, 2);
     put_text(out, charset, sun_pair_rule.c_str());
     if (answer.greyline_count == 0)
-        sun_line(out, charset, sun_pair_width, "  Greyline  :  none");
+        box_line(out, charset, sun_pair_width, "  Greyline  :  none");
     for (int i = 0; i < answer.greyline_count; ++i) {
         const SunStretch &g = answer.greyline[i];
         char start[16], end[16];
@@ -192,7 +193,7 @@ void sun_table(long, Kind kind, const SunAnswer &answer, const Settings &setting
         sun_time_text(end, g.end);
         std::snprintf(line, sizeof line, "  Greyline  :  %s - %s  %d min", start, end,
                       g.minutes % 10000);
-        sun_line(out, charset, sun_pair_width, line);
+        box_line(out, charset, sun_pair_width, line);
     }
     put_text(out, charset, sun_pair_bottom.c_str());
 }
@@ -300,10 +301,70 @@ void fault_table(long, Kind, const Fault &fault, const Settings &settings, Sink 
     }
 }
 
+constexpr int within_width = 44;
+constexpr auto within_top = cp437("╔════════════════════════════════════════════╗\n");
+constexpr auto within_rule = cp437("╠════════════════════════════════════════════╣\n");
+constexpr auto within_bottom = cp437("╚════════════════════════════════════════════╝\n");
+
+void begin_within_table(const WithinCentre &centre, const Settings &settings, Sink &sink)
+{
+    std::string &out = sink.text;
+    const Charset charset = settings.charset;
+    char line[96];
+    put_text(out, charset, within_top.c_str());
+    if (centre.station != nullptr) {
+        std::snprintf(line, sizeof line, " Within %.1f %s of %s", centre.distance,
+                      settings.unit->name, centre.station->locator);
+        box_line(out, charset, within_width, line);
+    } else {
+        // The position's angles as written, as its own table has them.
+        const Position &p = *centre.position;
+        std::snprintf(line, sizeof line, " Within %.1f %s of the position", centre.distance,
+                      settings.unit->name);
+        box_line(out, charset, within_width, line);
+        char angle[geo::angle_text_size];
+        std::snprintf(line, sizeof line, "  Latitude  :%s %c",
+                      geo::decimal_angle_text(angle, p.latitude_input),
+                      geo::decimal_is_negative(p.latitude_input) ? 'S' : 'N');
+        box_line(out, charset, within_width, line);
+        std::snprintf(line, sizeof line, "  Longitude :%s %c",
+                      geo::decimal_angle_text(angle, p.longitude_input),
+                      geo::decimal_is_negative(p.longitude_input) ? 'W' : 'E');
+        box_line(out, charset, within_width, line);
+    }
+    put_text(out, charset, within_rule.c_str());
+    box_line(out, charset, within_width, " Locator        Nearest      Bearing");
+}
+
+// A square: its locator, its nearest distance and the course to its
+// centre (blank where there is none).
+void within_table(const WithinSquare &square, const Settings &settings, Sink &sink)
+{
+    char bearing[geo::angle_text_size] = "           ";
+    if (square.has_bearing)
+        geo::angle_text(bearing, square.bearing);
+    char line[96];
+    std::snprintf(line, sizeof line, " %-10s  %9.1f %-3s    %s", square.locator, square.nearest,
+                  settings.unit->name, bearing);
+    box_line(sink.text, settings.charset, within_width, line);
+}
+
+void end_within_table(const WithinCentre &, long count, const Settings &settings, Sink &sink)
+{
+    std::string &out = sink.text;
+    const Charset charset = settings.charset;
+    char line[64];
+    put_text(out, charset, within_rule.c_str());
+    std::snprintf(line, sizeof line, " %ld %s", count, count == 1 ? "square" : "squares");
+    box_line(out, charset, within_width, line);
+    put_text(out, charset, within_bottom.c_str());
+}
+
 }  // namespace
 
 const Format table_format = {"table", begin_table, coordinates_table, pair_table,
                              position_table, fault_table, nullptr,
-                             nullptr,        nullptr,     sun_table,      nullptr};
+                             nullptr,        nullptr,     sun_table,      nullptr,
+                             begin_within_table, within_table, end_within_table};
 
 }  // namespace zarv

@@ -1,0 +1,120 @@
+#include "cli/within.hpp"
+
+#include <cmath>
+#include <cstring>
+#include <string_view>
+
+#include "cli/format/format.hpp"
+#include "cli/request.hpp"
+#include "cli/status.hpp"
+
+namespace zarv {
+
+namespace {
+
+constexpr double pi = 3.14159265358979323846;
+
+// The radius of the run's sphere, in km.
+double radius_km(const Settings &settings)
+{
+    return settings.earth.kind == Earth::sphere ? settings.earth.radius_km
+                                                : geo::earth_circumference_km / (2 * pi);
+}
+
+// The squares' length: --precision's, else four (the squares of VUCC),
+// but fields around a field.
+int square_length(const Settings &settings, const Station *station)
+{
+    if (settings.precision_given)
+        return settings.precision;
+    return station != nullptr && std::strlen(station->locator) == 2 ? 2 : 4;
+}
+
+// Lists the squares around `centre`, nearest first; gives the status.
+int list_squares(WithinCentre &centre, const Settings &settings, Sink &sink)
+{
+    const Format &format = *settings.format;
+    const double radius = radius_km(settings), unit = settings.unit->km;
+    const geo::Site from = geo::site(centre.longitude, centre.latitude);
+    // The walk reaches a hair beyond the distance, so that no square the
+    // distance takes in is lost to a rounding; each square is then held to
+    // the distance as it is written.
+    geo::Nearby walk;
+    geo::start_nearby(walk, centre.latitude, centre.longitude, centre.length,
+                      centre.distance * unit / radius * (1 + 1e-12) + 1e-15);
+    format.begin_within(centre, settings, sink);
+    long count = 0;
+    geo::NearbyCell cell;
+    WithinSquare square;
+    while (geo::next_nearby(walk, cell)) {
+        square.nearest = cell.angle * radius / unit;
+        if (square.nearest > centre.distance)
+            break;
+        geo::cell_locator(centre.length, cell.column, cell.row, square.locator);
+        square.area = geo::cell_area(centre.length, cell.column, cell.row);
+        const geo::Area &a = square.area;
+        double km, ab, ba;
+        const geo::Site to = geo::site(a.longitude, a.latitude);
+        if (settings.earth.kind == Earth::sphere)
+            geo::great_circle(from, to, radius, km, ab, ba);
+        else
+            geo::great_circle(from, to, km, ab, ba);
+        square.centre = km / unit;
+        // A course means nothing from the centre itself, nor to its
+        // antipode, where every course is a shortest path.
+        const bool opposite = a.latitude == -centre.latitude &&
+                              (std::fabs(a.longitude - centre.longitude) == 180.0 ||
+                               std::fabs(a.latitude) == 90.0);
+        square.has_bearing = km > 0 && !opposite;
+        square.bearing = ab;
+        format.within(square, settings, sink);
+        ++count;
+        sink.spill();
+        if (sink.failed)
+            return exit_io_error;
+    }
+    format.end_within(centre, count, settings, sink);
+    return sink.drain() ? exit_report : exit_io_error;
+}
+
+}  // namespace
+
+int run_within(const Settings &settings, Streams &streams)
+{
+    const Format &format = *settings.format;
+    const Rules &rules = rules_for(format);
+    Sink sink{streams.out, streams.flush, streams.context};
+    if (rules.blank_line)
+        put_line(sink.text, settings.charset, "\n");
+    const std::vector<const char *> &words = settings.words;
+    WithinCentre centre;
+    centre.distance = settings.within;
+    Station station;
+    Position position;
+    Kind kind;
+    Fault fault;
+    if (settings.locate) {
+        kind = Kind::position;
+        answer_position(words[0], words[1], settings, position);
+        fault = fault_of(position);
+        centre.position = &position;
+        centre.latitude = position.latitude;
+        centre.longitude = position.longitude;
+    } else {
+        kind = Kind::coordinates;
+        answer_station(words[0], rules.six_only, station);
+        fault = fault_of(station);
+        centre.station = &station;
+        centre.latitude = station.area.latitude;
+        centre.longitude = station.area.longitude;
+    }
+    if (fault.error != Error::none) {
+        format.begin(kind, false, settings, sink);
+        format.fault(0, kind, fault, settings, sink);
+        return sink.drain() ? exit_refused : exit_io_error;
+    }
+    centre.length = square_length(settings, centre.station);
+    return list_squares(centre, settings, sink);
+}
+
+}  // namespace zarv
