@@ -354,6 +354,82 @@ if len(features) == 4:
     check(features[3]["properties"]["call"] == "A&<B>\"'", "a hostile CALL")
     check(marks[3][0] == "A&<B>\"'", "a hostile CALL as a placemark's name")
 
+# Squares within a distance: the place first, then every square's outline,
+# nearest first, the same squares and numbers as CSV gives.
+features, marks = both(["--within=500", "IO91WM"])
+check(features[0]["geometry"]["type"] == "Point" and
+      features[0]["properties"] == {"locator": "IO91WM", "within_km": 500}, "within's place")
+squares = [f["properties"] for f in features[1:]]
+check(all(f["geometry"]["type"] == "Polygon" for f in features[1:]), "within's outlines")
+check(squares == sorted(squares, key=lambda p: (p["nearest_km"], p["locator"])), "within's order")
+check(all(p["nearest_km"] <= 500 for p in squares), "within's reach")
+rows = run(["--within=500", "--format=csv", "IO91WM"]).decode().splitlines()
+check(rows[0] == "locator,nearest_km,centre_km,bearing" and len(rows) == len(squares) + 1,
+      f"within in CSV: {rows[:2]}")
+check([r.split(",")[0] for r in rows[1:]] == [p["locator"] for p in squares], "CSV's squares")
+check([m[0] for m in marks[1:]] == [p["locator"] for p in squares], "KML's squares")
+table = run(["--within=500", "IO91WM"]).decode("cp437")
+check(f"{len(squares)} squares" in table, "the table counts the squares")
+
+
+def sampled_nearest(lat, lon, south, north, west, east, radius, samples=60):
+    """The nearest point of a square by brute force: 0 where the position
+    is inside, else the least distance to points spread along its edges."""
+    wrapped = (lon - west) % 360
+    if south <= lat <= north and (wrapped <= east - west or wrapped == 360):
+        return 0.0
+    best = math.inf
+    for i in range(samples + 1):
+        t = i / samples
+        x, y = west + (east - west) * t, south + (north - south) * t
+        for p in ([x, south], [x, north], [west, y], [east, y]):
+            best = min(best, apart_km([lon, lat], p, radius))
+    return best
+
+
+def check_within(lat, lon, reach, length=4):
+    """Every square of `length` characters within `reach` km of a position
+    against brute force, at the poles, across 180 degrees, small and large."""
+    what = f"within {reach} of {lat} {lon}"
+    rows = run([f"--within={reach}", "--format=csv", f"--precision={length}", "--locate",
+                str(lat), str(lon)]).decode().splitlines()[1:]
+    got = {r.split(",")[0]: float(r.split(",")[1]) for r in rows}
+    check(len(got) == len(rows), f"{what}: a square twice")
+    order = [(float(r.split(",")[1]), r.split(",")[0]) for r in rows]
+    check(order == sorted(order), f"{what}: order")
+    cells = 18 * 10 if length == 4 else 18
+    height, width = 180 / cells, 360 / cells
+    # Rows further in latitude than the reach have no square within it.
+    reach_deg = reach / radius / math.radians(1)
+    step = 2 * math.pi * radius * max(height, width) / 360 / 60
+    for row in range(cells):
+        south = -90 + row * height
+        if south > lat + reach_deg or south + height < lat - reach_deg:
+            continue
+        for column in range(cells):
+            west = -180 + column * width
+            if length == 4:
+                name = (chr(65 + column // 10) + chr(65 + row // 10) + str(column % 10) +
+                        str(row % 10))
+            else:
+                name = chr(65 + column) + chr(65 + row)
+            near = sampled_nearest(lat, lon, south, south + height, west, west + width, radius)
+            if near <= reach:
+                check(name in got, f"{what}: {name} at {near} km is left out")
+            if name in got:
+                check(near <= reach + step and got[name] <= near + 1e-9 and
+                      near - got[name] <= step, f"{what}: {name} at {got[name]} km, {near}")
+    check(all(name[:2] >= "AA" for name in got), f"{what}: names")
+
+
+for lat, lon, reach in [(90, 0, 700), (-89.5, 179.9, 1500), (0, 180, 400), (0, 180, 0),
+                        (51.52, -0.125, 1000), (10, -179.99, 1500), (-33.3, 151.1, 260),
+                        (50, 10, 0)]:
+    check_within(lat, lon, reach)
+check_within(45.5, 170, 3000, length=2)
+rows = run(["--within=20100", "--format=csv", "--locate", "1", "1"]).decode().splitlines()
+check(len(rows) == 32401, f"20100 km takes in every square: {len(rows) - 1}")
+
 shutil.rmtree(scratch)
 for f in failures[:50]:
     print(f)
