@@ -193,21 +193,31 @@ const Nearby::Meridian &meridian_at(Nearby &walk, bool east, long offset)
     return made[static_cast<size_t>(offset)];
 }
 
-// Moves the head at `i` down the heap of streams to its place.
+// Moves the head at `i` down the heap of streams to its place. A head
+// put back after its stream moved on mostly belongs near the leaves, so
+// the hole goes down to a leaf by the lesser children first, one
+// comparison a level and no branch to mispredict, and the head then
+// rises the little way back to its place.
 void sift_down(std::vector<Nearby::Head> &heap, size_t i)
 {
-    const size_t n = heap.size();
+    const size_t n = heap.size(), start = i;
     const Nearby::Head moving = heap[i];
-    for (;;) {
-        size_t child = 2 * i + 1;
-        if (child >= n)
-            break;
-        if (child + 1 < n && heap[child + 1].key < heap[child].key)
-            ++child;
-        if (!(heap[child].key < moving.key))
-            break;
+    size_t child = 2 * i + 1;
+    for (; child + 1 < n; child = 2 * i + 1) {
+        child += static_cast<size_t>(heap[child + 1].key < heap[child].key);
         heap[i] = heap[child];
         i = child;
+    }
+    if (child < n) {
+        heap[i] = heap[child];
+        i = child;
+    }
+    while (i > start) {
+        const size_t parent = (i - 1) / 2;
+        if (!(moving.key < heap[parent].key))
+            break;
+        heap[i] = heap[parent];
+        i = parent;
     }
     heap[i] = moving;
 }
