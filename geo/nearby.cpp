@@ -288,8 +288,9 @@ void start_nearby(Nearby &walk, double latitude, double longitude, int length,
 
     // The column and row that hold the position, from the nearest
     // multiple of the cell's size, then a neighbour where rounding put
-    // the position just beyond an edge. 180 and -180 lie in the first
-    // column, 90 in the last row.
+    // the position just beyond an edge. 180 comes to the last column and
+    // -180 to the first, which both hold that meridian; 90 to the last
+    // row.
     const auto clamped = [n](double at) {
         return std::min(std::max(static_cast<long>(std::floor(at)), 0L), n - 1);
     };
