@@ -233,9 +233,9 @@ struct Nearby {
     double max_angle = -1;
     std::vector<Band> bands;
     std::vector<Stream> streams;
-    std::vector<Head> heap;                  // least key first
+    std::vector<Head> heap;                    // least key first
     std::vector<Meridian> eastward, westward;  // by offset, made as reached
-    std::vector<Waiting> waiting;            // a heap, least first
+    std::vector<Waiting> waiting;              // a heap, least first
 };
 
 // Starts a walk through the cells of `length` (2, 4, 6, 8 or 10) within
