@@ -55,6 +55,46 @@ void BM_great_circle(benchmark::State &state)
 }
 BENCHMARK(BM_great_circle);
 
+// Every subsquare of the globe, 18,662,400 of them, in order of their
+// nearest points from London: what listing them all costs, without their
+// output. Reports cells a second.
+void BM_nearby_globe(benchmark::State &state)
+{
+    long cells = 0;
+    geo::Nearby walk;
+    for (auto _ : state) {
+        geo::start_nearby(walk, 51.52, -0.13, 6, 3.141592653589793);
+        geo::NearbyCell cell;
+        double sum = 0;
+        while (geo::next_nearby(walk, cell)) {
+            sum += cell.angle;
+            ++cells;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["cells"] = benchmark::Counter(static_cast<double>(cells),
+                                                 benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_nearby_globe)->Unit(benchmark::kMillisecond);
+
+// A few hundred subsquares round a position, as a listing within some
+// tens of kilometres makes: the cost of starting a walk as well.
+void BM_nearby_local(benchmark::State &state)
+{
+    long cells = 0;
+    geo::Nearby walk;
+    for (auto _ : state) {
+        geo::start_nearby(walk, 51.52, -0.13, 6, 0.008);
+        geo::NearbyCell cell;
+        while (geo::next_nearby(walk, cell))
+            ++cells;
+        benchmark::DoNotOptimize(cell);
+    }
+    state.counters["cells"] = benchmark::Counter(static_cast<double>(cells),
+                                                 benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_nearby_local)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -191,8 +191,9 @@ struct Nearby {
         bool inside;        // the position's longitude is in the column
         bool far;           // more than 90 degrees of longitude away
         double hav, cohav;  // sin^2 and cos^2 of half the difference
-        double foot;        // latitude (radians) nearest on the whole meridian
-        double foot_angle;  // angle from the position to that point
+        // Within a quarter turn: the latitude (radians) of the meridian's
+        // point nearest the position, and the angle to it.
+        double foot, foot_angle;
     };
     // A parallel edge of a row: the terms of the haversine from the
     // position to a point on it, but the longitude's.
@@ -225,16 +226,17 @@ struct Nearby {
         long column, row;
     };
 
-    Position position;
-    int length;
-    long count;  // columns and rows of the grid
-    long own_column;
-    double max_angle;
+    // A walk not started gives no cell.
+    Position position{};
+    int length = 0;
+    long count = 0;  // columns and rows of the grid
+    long own_column = 0;
+    double max_angle = -1;
     std::vector<Band> bands;
     std::vector<Stream> streams;
-    std::vector<Head> heap;                  // least key first
+    std::vector<Head> heap;                    // least key first
     std::vector<Meridian> eastward, westward;  // by offset, made as reached
-    std::vector<Waiting> waiting;            // a heap, least first
+    std::vector<Waiting> waiting;              // a heap, least first
 };
 
 // Starts a walk through the cells of `length` (2, 4, 6, 8 or 10) within

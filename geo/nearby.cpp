@@ -193,21 +193,31 @@ const Nearby::Meridian &meridian_at(Nearby &walk, bool east, long offset)
     return made[static_cast<size_t>(offset)];
 }
 
-// Moves the head at `i` down the heap of streams to its place.
+// Moves the head at `i` down the heap of streams to its place. A head
+// put back after its stream moved on mostly belongs near the leaves, so
+// the hole goes down to a leaf by the lesser children first, one
+// comparison a level and no branch to mispredict, and the head then
+// rises the little way back to its place.
 void sift_down(std::vector<Nearby::Head> &heap, size_t i)
 {
-    const size_t n = heap.size();
+    const size_t n = heap.size(), start = i;
     const Nearby::Head moving = heap[i];
-    for (;;) {
-        size_t child = 2 * i + 1;
-        if (child >= n)
-            break;
-        if (child + 1 < n && heap[child + 1].key < heap[child].key)
-            ++child;
-        if (!(heap[child].key < moving.key))
-            break;
+    size_t child = 2 * i + 1;
+    for (; child + 1 < n; child = 2 * i + 1) {
+        child += static_cast<size_t>(heap[child + 1].key < heap[child].key);
         heap[i] = heap[child];
         i = child;
+    }
+    if (child < n) {
+        heap[i] = heap[child];
+        i = child;
+    }
+    while (i > start) {
+        const size_t parent = (i - 1) / 2;
+        if (!(moving.key < heap[parent].key))
+            break;
+        heap[i] = heap[parent];
+        i = parent;
     }
     heap[i] = moving;
 }
@@ -278,8 +288,9 @@ void start_nearby(Nearby &walk, double latitude, double longitude, int length,
 
     // The column and row that hold the position, from the nearest
     // multiple of the cell's size, then a neighbour where rounding put
-    // the position just beyond an edge. 180 and -180 lie in the first
-    // column, 90 in the last row.
+    // the position just beyond an edge. 180 comes to the last column and
+    // -180 to the first, which both hold that meridian; 90 to the last
+    // row.
     const auto clamped = [n](double at) {
         return std::min(std::max(static_cast<long>(std::floor(at)), 0L), n - 1);
     };

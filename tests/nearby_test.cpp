@@ -611,6 +611,25 @@ TEST(Nearby, InvalidLengthsAndRadiiGiveNothing)
         EXPECT_TRUE(walk_all(10, 10, length, 1).empty()) << length;
     EXPECT_TRUE(walk_all(10, 10, 4, -1e-9).empty());
     EXPECT_TRUE(walk_all(10, 10, 4, std::nan("")).empty());
+    geo::Nearby idle;
+    geo::NearbyCell cell;
+    EXPECT_FALSE(geo::next_nearby(idle, cell));
+}
+
+TEST(Nearby, StartingAgainForgetsTheWalkBefore)
+{
+    // One walk left half done and started again elsewhere gives what a
+    // new walk gives.
+    geo::Nearby walk;
+    geo::start_nearby(walk, -30, 100, 4, 1.0);
+    geo::NearbyCell cell;
+    for (int i = 0; i < 500; ++i)
+        ASSERT_TRUE(geo::next_nearby(walk, cell));
+    geo::start_nearby(walk, 60, -170, 4, 0.3);
+    std::vector<geo::NearbyCell> again;
+    while (geo::next_nearby(walk, cell))
+        again.push_back(cell);
+    expect_same_walk(again, walk_all(60, -170, 4, 0.3), 4);
 }
 
 TEST(Nearby, StateStaysWithTheRowsNotTheCells)
