@@ -9,7 +9,9 @@
 // hands the output on in blocks as a real standard output does, instead of
 // keeping it whole; bit 4 of byte 1 reads standard input as a log, with
 // one of 8 prefixes of --adif picked by bits 6-7 of byte 0 and bit 0 of
-// byte 1; bit 5 of byte 1, one of 8 of --sun picked the same way. Bytes 1-8 are the time. Then come NUL-separated
+// byte 1; bit 5 of byte 1, one of 8 of --sun picked the same way; bit 6
+// of byte 1, one of 8 of the map formats and --within. Bytes 1-8 are the
+// time. Then come NUL-separated
 // segments: the words first, then OWNZARV's, then standard input's.
 // Missing segments are empty.
 //
@@ -21,7 +23,9 @@
 // are parsed and checked against a decoding of the locators and
 // great-circle arithmetic of the oracle's own; a batch is checked line by
 // line against the lines of its input; a log must come back with no byte
-// changed outside its DISTANCE fields. Errors in the data formats are
+// changed outside its DISTANCE fields; GeoJSON must parse and KML be
+// well-formed, each of the form of its kind; the squares within a
+// distance come nearest first and none beyond it. Errors in the data formats are
 // judged by kind, not by their exact words.
 #include <algorithm>
 #include <cmath>
@@ -42,7 +46,9 @@
 #include "cli/options.hpp"
 #include "cli/run.hpp"
 #include "cli/settings.hpp"
+#include "geo/geo.hpp"
 #include "tests/expected.hpp"
+#include "text/utf8.hpp"
 
 namespace {
 
@@ -834,6 +840,9 @@ bool refused(const Run &run)
     // Today, for the sun, is from 1901-01-01 to 2099-12-31 UTC.
     if (s.sun && !s.sun_date_given && (run_time < -2177452800LL || run_time >= 4102444800LL))
         return true;
+    if (s.within_given)
+        return s.batch || s.adif || s.sun || s.from != nullptr || s.long_path ||
+               s.earth.kind == zarv::Earth::wgs84 || s.words.size() != (s.locate ? 2u : 1u);
     if (s.adif) {
         if (!s.words.empty() || s.batch || s.locate || s.long_path ||
             (s.format != nullptr && run.format == "table") ||
@@ -1269,6 +1278,166 @@ bool hand_on(void *, std::string &out)
     return true;
 }
 
+// ---- Maps, and the squares within a distance
+
+// Whether `out` is well-formed XML of the elements, entities and text
+// that KML's writer uses: every tag closed in order, no '<' or '&' in text
+// but as the references XML defines, only characters XML 1.0 allows.
+bool well_formed_xml(const std::string &out)
+{
+    for (size_t i = 0; i < out.size();) {
+        const size_t length = zarv::utf8_sequence(out.data() + i, out.size() - i);
+        if (length == 0)
+            return false;
+        i += length;
+    }
+    std::vector<std::string> open;
+    size_t i = 0;
+    if (starts_with(out, "<?xml"))
+        i = out.find("?>") + 2;
+    for (; i < out.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(out[i]);
+        if (c < 0x20 && c != '\n')
+            return false;
+        if (out.compare(i, 3, "\xEF\xBF\xBE") == 0 || out.compare(i, 3, "\xEF\xBF\xBF") == 0)
+            return false;
+        if (c == '&') {
+            const size_t end = out.find(';', i);
+            if (end == std::string::npos)
+                return false;
+            const std::string entity = out.substr(i, end - i + 1);
+            if (entity != "&amp;" && entity != "&lt;" && entity != "&gt;" && entity != "&quot;" &&
+                entity != "&apos;" && entity != "&#9;" && entity != "&#10;" && entity != "&#13;")
+                return false;
+            i = end;
+        } else if (c == '<') {
+            const size_t end = out.find('>', i);
+            if (end == std::string::npos)
+                return false;
+            std::string tag = out.substr(i + 1, end - i - 1);
+            i = end;
+            if (tag.empty())
+                return false;
+            if (tag[0] == '/') {
+                if (open.empty() || open.back() != tag.substr(1))
+                    return false;
+                open.pop_back();
+                continue;
+            }
+            const size_t space = tag.find(' ');
+            if (space != std::string::npos) {
+                // Attributes: name="value", with nothing to escape in them.
+                if (tag.find('<') != std::string::npos || tag.back() != '"')
+                    return false;
+                tag.resize(space);
+            }
+            open.push_back(tag);
+        } else if (c == '>') {
+            return false;
+        }
+    }
+    return open.empty();
+}
+
+// GeoJSON or KML, in every mode: one well-formed document, a collection
+// where the run has many answers; the status agrees with its errors.
+void check_map(const Run &run, const std::string &out, const std::string &err, int status)
+{
+    const zarv::Settings &s = run.settings;
+    const bool many = s.batch || s.adif || s.within_given;
+    Kind kind;
+    if (!many && !kind_for(run, s.words.size(), kind)) {
+        std::string usage = usage_text(run.ownzarv, run.charset);
+        if (!out.empty() || err != usage.substr(1) || status != zarv::exit_usage)
+            fail("expected the usage text on standard error", out + err);
+        return;
+    }
+    if (status != zarv::exit_report && status != zarv::exit_refused)
+        fail("a map of an undocumented status", out + err);
+    if (!s.adif && !err.empty())
+        fail("a map and standard error both", err);
+    bool errors = false;
+    if (run.format == "geojson") {
+        // A member, or null where there is none (const JSON's [] may not
+        // be asked for a member it lacks).
+        const auto member = [](const nlohmann::json &j, const char *name) -> nlohmann::json {
+            if (!j.is_object())
+                return nullptr;
+            const auto found = j.find(name);
+            return found != j.end() ? *found : nlohmann::json();
+        };
+        const nlohmann::json j = nlohmann::json::parse(out, nullptr, false);
+        if (out.empty() || !j.is_object() || out.back() != '\n')
+            fail("GeoJSON that is no JSON object", out);
+        const bool collection = member(j, "type") == "FeatureCollection";
+        // A place that is bad is answered alone, --within or not.
+        if (!collection && (s.batch || s.adif || member(j, "type") != "Feature"))
+            fail("GeoJSON neither a Feature nor a FeatureCollection", out);
+        const nlohmann::json features =
+            collection ? member(j, "features") : nlohmann::json::array({j});
+        if (!features.is_array())
+            fail("a FeatureCollection without its features", out);
+        for (const nlohmann::json &f : features) {
+            const nlohmann::json g = member(f, "geometry"), p = member(f, "properties");
+            if (member(f, "type") != "Feature" || !p.is_object() ||
+                !(g.is_null() || (member(g, "type").is_string() &&
+                                  member(g, "coordinates").is_array())))
+                fail("a GeoJSON feature of another form", out);
+            if (s.batch && !member(p, "line").is_number())
+                fail("a batch's feature without its line", out);
+            const nlohmann::json e = member(p, "error");
+            errors = errors || (e.is_string() && !e.get<std::string>().empty());
+        }
+    } else {
+        const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                 "<kml xmlns=\"http://www.opengis.net/kml/2.2\">\n<Document>\n";
+        if (!starts_with(out, head) || out.size() < head.size() + 19 ||
+            out.compare(out.size() - 19, 19, "</Document>\n</kml>\n") != 0 ||
+            !well_formed_xml(out))
+            fail("KML that is no well-formed KML document", out);
+        errors = out.find("<Data name=\"error\">") != std::string::npos;
+    }
+    if (!s.adif && status != (errors ? zarv::exit_refused : zarv::exit_report))
+        fail("a map's errors and status disagree", out);
+}
+
+// --within in the table and the data formats: nearest first, none beyond
+// the distance.
+void check_within(const Run &run, const std::string &out, const std::string &err, int status)
+{
+    if (!err.empty() || (status != zarv::exit_report && status != zarv::exit_refused))
+        fail("--within of an undocumented status, or standard error", out + err);
+    if (status == zarv::exit_refused || run.format == "table")
+        return;
+    std::vector<double> nearest;
+    if (run.format == "json") {
+        for (const std::string &line : json_lines(out)) {
+            const nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
+            if (!j.is_object() || !j.contains("locator") || !j.contains("nearest_" + run.unit) ||
+                !j.at("locator").is_string() || !j.at("nearest_" + run.unit).is_number())
+                fail("a square in JSON of another form", out);
+            const nlohmann::json &d = j.at("nearest_" + run.unit);
+            if (!d.is_number())
+                fail("a square in JSON of another form", out);
+            nearest.push_back(d.get<double>());
+        }
+    } else {
+        const std::vector<std::vector<std::string>> records = csv_records(out, out);
+        if (records.empty() || records[0] != std::vector<std::string>{"locator", "nearest_" + run.unit,
+                                                                       "centre_" + run.unit,
+                                                                       "bearing"})
+            fail("the squares' CSV without its header", out);
+        for (size_t i = 1; i < records.size(); ++i) {
+            if (records[i].size() != 4)
+                fail("a square's CSV row of another width", out);
+            nearest.push_back(std::strtod(records[i][1].c_str(), nullptr));
+        }
+    }
+    for (size_t i = 0; i < nearest.size(); ++i)
+        if (nearest[i] > run.settings.within || (i > 0 && nearest[i] < nearest[i - 1]))
+            fail("a square beyond the distance, or out of order", out);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -1280,8 +1449,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const int home_mode = (data[0] >> 4) & 3;
     // Bit 4 of byte 1 reads a log instead, and bit 5 asks for the sun,
     // each with one of its own prefixes.
+    // Bit 6 asks for a map or the squares within a distance.
     const int mode = (data[1] & 16)   ? 32 + (data[0] >> 6 | (data[1] & 1) << 2)
                      : (data[1] & 32) ? 40 + (data[0] >> 6 | (data[1] & 1) << 2)
+                     : (data[1] & 64) ? 48 + (data[0] >> 6 | (data[1] & 1) << 2)
                                       : data[0] >> 6 | (data[1] & 7) << 2;
     const bool blocks = (data[1] & 8) != 0;
     int64_t when;
@@ -1300,7 +1471,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const char *ownzarv = home_mode == 0 ? nullptr : home_value.c_str();
 
     // A bare --from takes the first word as its value.
-    static const std::vector<const char *> prefixes[48] = {
+    static const std::vector<const char *> prefixes[56] = {
         {},
         {"--format=json"},
         {"--format=csv"},
@@ -1348,7 +1519,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         {"--sun", "--batch"},
         {"--sun", "--batch", "--format=json", "--date=1901-01-01"},
         {"--sun", "--from=-", "--format=json"},
-        {"--sun", "--locate", "--date=2099-12-31"}};
+        {"--sun", "--locate", "--date=2099-12-31"},
+        {"--format=geojson"},
+        {"--format=kml", "--earth=wgs84"},
+        {"--batch", "--format=geojson", "--from=-"},
+        {"--batch", "--format=kml", "--locate"},
+        {"--within=300", "--format=csv"},
+        {"--within=0", "--format=geojson", "--locate"},
+        {"--within=40", "--precision=6", "--units=mi"},
+        {"--adif", "--format=kml", "--from=-"}};
     std::vector<const char *> argv{"zarv"};
     for (const char *option : prefixes[mode])
         argv.push_back(option);
@@ -1356,6 +1535,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         argv.push_back(segments[static_cast<size_t>(i)].c_str());
     argv.push_back(nullptr);
     const int argc = static_cast<int>(argv.size()) - 1;
+
+    // The squares within a distance are as many as the distance and the
+    // precision make them, up to millions: a run that would list more
+    // than a few thousand tells nothing more, and only costs time.
+    {
+        zarv::Settings ahead;
+        std::string ignored;
+        if (zarv::read_options(argc, argv.data(), ahead, ignored) && ahead.within_given) {
+            const double radius = ahead.earth.kind == zarv::Earth::sphere ? ahead.earth.radius_km
+                                                                          : 6367.6;
+            const double reach = std::min(ahead.within * ahead.unit->km / radius, 3.2);
+            const int length = ahead.precision_given ? ahead.precision : 4;
+            const double cells = static_cast<double>(geo::grid_cells_per_axis(length));
+            if ((1 - std::cos(reach)) / 2 * cells * cells > 20000)
+                return 0;
+        }
+    }
 
     Input input{segments.back()};
     zarv::Streams streams;
@@ -1399,7 +1595,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             fail("expected an option error", out + err);
         return 0;
     }
-    if (s.sun)
+    if (run.format == "geojson" || run.format == "kml")
+        check_map(run, out, err, status);
+    else if (s.within_given)
+        check_within(run, out, err, status);
+    else if (s.sun)
         check_sun(run, input.text, out, err, status);
     else if (s.adif)
         check_adif(run, input.text, out, err, status);
