@@ -159,5 +159,13 @@ memcheck --adif <tests/adif/troubles.adi
 memcheck --adif=replace --from=- <tests/adif/header-crlf.adi
 memcheck --adif --format=json --earth=wgs84 <tests/adif/no-header.adi
 memcheck --sun --date=2026-06-21 KP20LE KP21LE
+memcheck --format=geojson --earth=wgs84 AO JP
+memcheck --format=kml --long-path PM95VQ BL11BH
+memcheck --format=geojson "$(printf 'a<b>&\001')"
+memcheck --batch --format=kml <tests/batch/pairs.txt
+memcheck --adif --format=geojson <tests/adif/troubles.adi
+memcheck --within=500 IO91WM
+memcheck --within=0 --format=kml --locate 90 180
+memcheck --within=30 --precision=6 --format=csv --units=nmi JO40HC
 memcheck --sun --batch --format=json <tests/batch/pairs.txt
 echo "== all tests passed"

@@ -291,7 +291,10 @@ bool keep_number(double value, KeptNumber &kept)
     return true;
 }
 
-void put_recurring_number(std::string &out, double value)
+namespace {
+
+// The kept text of `value`, made on first use; null for one too long.
+const KeptNumber *recurring(double value)
 {
     value += 0.0;  // -0 is written as 0
     uint64_t bits;
@@ -300,11 +303,30 @@ void put_recurring_number(std::string &out, double value)
     if (k.number.length == 0 || k.bits != bits) {
         if (!keep_number(value, k.number)) {
             k.number.length = 0;
-            return put_number(out, value);
+            return nullptr;
         }
         k.bits = bits;
     }
-    out.append(k.number.text, k.number.length);
+    return &k.number;
+}
+
+}  // namespace
+
+void put_recurring_number(std::string &out, double value)
+{
+    if (const KeptNumber *k = recurring(value))
+        out.append(k->text, k->length);
+    else
+        put_number(out, value);
+}
+
+char *put_recurring_number(char *out, double value)
+{
+    const KeptNumber *k = recurring(value);
+    if (k == nullptr)
+        return nullptr;
+    std::memcpy(out, k->text, sizeof k->text);
+    return out + k->length;
 }
 
 }  // namespace zarv

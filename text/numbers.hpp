@@ -36,6 +36,11 @@ bool keep_number(double value, KeptNumber &kept);
 // locators: their texts are kept, a few thousand of them, and copied.
 void put_recurring_number(std::string &out, double value);
 
+// The same at `out`, with room for a kept text; gives the end, or null
+// for a value whose text is longer than a kept one (nothing of use is
+// then at `out`).
+char *put_recurring_number(char *out, double value);
+
 // A line number, or any count: its decimal digits.
 void put_line_digits(std::string &out, long value);
 

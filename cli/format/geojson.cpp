@@ -1,33 +1,40 @@
 // GeoJSON (RFC 7946): every answer as features on a map. One answer to
 // the command line is a Feature or a FeatureCollection; a run of lines or
 // a log is one FeatureCollection, a feature to a line.
+#include <cstring>
 #include <string>
 
 #include "cli/format/format.hpp"
 #include "cli/format/json_text.hpp"
 #include "cli/format/map.hpp"
+#include "cli/format/row.hpp"
 #include "text/numbers.hpp"
 
 namespace zarv {
 
 namespace {
 
-void put_position(std::string &out, const geo::MapPoint &p)
+// A position; `recurring` where its numbers recur from answer to answer,
+// as an area's edges do.
+void put_position(std::string &out, const geo::MapPoint &p, bool recurring = false)
 {
+    using Put = void (*)(std::string &, double);
+    const Put put = recurring ? static_cast<Put>(put_recurring_number) : put_number;
     out += '[';
-    put_number(out, p.longitude);
+    put(out, p.longitude);
     out += ',';
-    put_number(out, p.latitude);
+    put(out, p.latitude);
     out += ']';
 }
 
-void put_positions(std::string &out, const geo::MapPoint *points, size_t count)
+void put_positions(std::string &out, const geo::MapPoint *points, size_t count,
+                   bool recurring = false)
 {
     out += '[';
     for (size_t i = 0; i < count; ++i) {
         if (i > 0)
             out += ',';
-        put_position(out, points[i]);
+        put_position(out, points[i], recurring);
     }
     out += ']';
 }
@@ -48,7 +55,7 @@ void put_geometry(std::string &out, const Shape &shape)
         break;
     case Shape::Type::polygon:
         out += "{\"type\":\"Polygon\",\"coordinates\":[";
-        put_positions(out, shape.ring, shape.ring_size);
+        put_positions(out, shape.ring, shape.ring_size, true);
         out += ']';
         break;
     case Shape::Type::line: {
@@ -170,9 +177,62 @@ void begin_within_geojson(const WithinCentre &centre, const Settings &settings, 
     map_begin_within(geojson, centre, settings, out);
 }
 
+// A square within a distance, the feature a map of squares is made of,
+// written in one piece: its outline's numbers are the kept texts of edges,
+// which recur from square to square. False, with nothing written, where a
+// number is one the quick way does not write.
+bool quick_square(const WithinSquare &square, const Settings &settings, Sink &out)
+{
+    char text[1024];
+    char *w = text;
+    if (out.items > 0)
+        w = put_literal(w, ",\n");
+    w = put_literal(w, "{\"type\":\"Feature\",\"geometry\":{\"type\":\"Polygon\","
+                       "\"coordinates\":[[");
+    const geo::Area &a = square.area;
+    const double corners[5][2] = {{a.west, a.south}, {a.east, a.south}, {a.east, a.north},
+                                  {a.west, a.north}, {a.west, a.south}};
+    for (int i = 0; i < 5; ++i) {
+        *w++ = i > 0 ? ',' : '[';
+        if (i > 0)
+            *w++ = '[';
+        if (!(w = put_recurring_number(w, corners[i][0])))
+            return false;
+        *w++ = ',';
+        if (!(w = put_recurring_number(w, corners[i][1])))
+            return false;
+        *w++ = ']';
+    }
+    w = put_literal(w, "]]},\"properties\":{\"locator\":\"");
+    const size_t length = std::strlen(square.locator);
+    std::memcpy(w, square.locator, length);
+    w += length;
+    const std::string_view unit = settings.unit->name;
+    const auto distance = [&](const auto &name, double value) {
+        w = put_literal(w, name);
+        std::memcpy(w, unit.data(), unit.size());
+        w += unit.size();
+        w = put_literal(w, "\":");
+        return (w = put_short_number(w, value)) != nullptr;
+    };
+    if (unit.size() > 8 || !distance("\",\"nearest_", square.nearest) ||
+        !distance(",\"centre_", square.centre))
+        return false;
+    w = put_literal(w, ",\"bearing\":");
+    if (!square.has_bearing)
+        w = put_literal(w, "null");
+    else if (!(w = put_short_number(w, square.bearing)))
+        return false;
+    w = put_literal(w, "}}");
+    out.text.append(text, static_cast<size_t>(w - text));
+    ++out.items;
+    return true;
+}
+
 void within_geojson(const WithinSquare &square, const Settings &settings, Sink &out)
 {
-    map_within(geojson, square, settings, out);
+    if (!quick_square(square, settings, out))
+        map_within(geojson, square, settings, out);
 }
 
 void end_within_geojson(const WithinCentre &, long, const Settings &, Sink &out)
