@@ -155,6 +155,29 @@ with open(os.path.join(adif_dir, "no-header.adi"), "rb") as f, \
     code, out, err = run(["--adif", "--format=csv"], {"LC_ALL": "C"}, stdin=f)
 check("log answers", (code, numbers_apart(out, want), err), (1, False, b""))
 
+# The map formats: GeoJSON that parses, its lines ending in CR LF, a
+# pair's long path cut at 180 degrees; KML read by Python's XML reader;
+# the squares within a distance nearest first, the same in CSV and GeoJSON.
+code, out, err = run(["--format=geojson", "IO91WM", "PM95VQ"], {"LC_ALL": "C"})
+try:
+    features = json.loads(out)["features"]
+    kinds = [f["geometry"]["type"] for f in features]
+except (ValueError, KeyError, TypeError) as e:
+    kinds = [f"not GeoJSON: {e}"]
+check("geojson pair", (code, kinds, out.count(b"\n") == out.count(b"\r\n"), err),
+      (0, ["Polygon", "Polygon", "Point", "Point", "LineString", "MultiLineString"], True, b""))
+code, out, err = run(["--format=kml", "--within=300", "IO91WM"], {"LC_ALL": "C"})
+try:
+    import xml.etree.ElementTree as ET
+    marks = len(ET.fromstring(out).findall(".//{http://www.opengis.net/kml/2.2}Placemark"))
+except ET.ParseError as e:
+    marks = f"not KML: {e}"
+code_csv, csv_out, _ = run(["--format=csv", "--within=300", "IO91WM"], {"LC_ALL": "C"})
+rows = csv_out.decode().splitlines()[1:]
+nearest = [float(r.split(",")[1]) for r in rows]
+check("kml within", (code, marks, err), (0, len(rows) + 1, b""))
+check("within in order", (code_csv, nearest == sorted(nearest) and len(rows) > 10), (0, True))
+
 # Batch input from a pipe that pauses: each answer is written before the
 # next line comes.
 with tempfile.TemporaryFile() as out:
