@@ -123,60 +123,6 @@ void feature_geojson(Sink &out, std::string_view, const Shape &shape,
 
 constexpr MapSyntax geojson = {true, 0, open_geojson, close_geojson, feature_geojson};
 
-void begin_geojson(Kind, bool lines, const Settings &, Sink &out)
-{
-    if (lines)
-        open_geojson(out);
-}
-
-void end_geojson(bool begun, const Settings &, Sink &out)
-{
-    if (!begun)
-        open_geojson(out);
-    close_geojson(out);
-}
-
-void coordinates_geojson(long line, const Station &station, const Settings &settings, Sink &out)
-{
-    map_coordinates(geojson, line, station, settings, out);
-}
-
-void pair_geojson(long line, const Pair &pair, const Settings &settings, Sink &out)
-{
-    map_pair(geojson, line, pair, settings, out);
-}
-
-void position_geojson(long line, const Position &position, const Settings &settings, Sink &out)
-{
-    map_position(geojson, line, position, settings, out);
-}
-
-void fault_geojson(long line, Kind, const Fault &fault, const Settings &settings, Sink &out)
-{
-    map_fault(geojson, line, fault, settings, out);
-}
-
-void begin_contacts_geojson(const Settings &, Sink &out)
-{
-    open_geojson(out);
-}
-
-void contact_geojson(const Contact &contact, const Settings &settings, Sink &out)
-{
-    map_contact(geojson, contact, settings, out);
-}
-
-void sun_geojson(long line, Kind kind, const SunAnswer &answer, const Settings &settings,
-                 Sink &out)
-{
-    map_sun(geojson, line, kind, answer, settings, out);
-}
-
-void begin_within_geojson(const WithinCentre &centre, const Settings &settings, Sink &out)
-{
-    map_begin_within(geojson, centre, settings, out);
-}
-
 // A square within a distance, the feature a map of squares is made of,
 // written in one piece: its outline's numbers are the kept texts of edges,
 // which recur from square to square. False, with nothing written, where a
@@ -232,20 +178,11 @@ bool quick_square(const WithinSquare &square, const Settings &settings, Sink &ou
 void within_geojson(const WithinSquare &square, const Settings &settings, Sink &out)
 {
     if (!quick_square(square, settings, out))
-        map_within(geojson, square, settings, out);
-}
-
-void end_within_geojson(const WithinCentre &, long, const Settings &, Sink &out)
-{
-    map_end_within(geojson, out);
+        MapFormat<geojson>::within(square, settings, out);
 }
 
 }  // namespace
 
-const Format geojson_format = {"geojson",        begin_geojson,  coordinates_geojson,
-                               pair_geojson,     position_geojson, fault_geojson,
-                               nullptr,          begin_contacts_geojson, contact_geojson,
-                               sun_geojson,      end_geojson,    begin_within_geojson,
-                               within_geojson,   end_within_geojson};
+const Format geojson_format = MapFormat<geojson>::format("geojson", within_geojson);
 
 }  // namespace zarv

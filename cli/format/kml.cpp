@@ -209,74 +209,8 @@ void feature_kml(Sink &out, std::string_view title, const Shape &shape,
 
 constexpr MapSyntax kml = {false, 1, open_kml, close_kml, feature_kml};
 
-void begin_kml(Kind, bool lines, const Settings &, Sink &out)
-{
-    if (lines)
-        open_kml(out);
-}
-
-void end_kml(bool begun, const Settings &, Sink &out)
-{
-    if (!begun)
-        open_kml(out);
-    close_kml(out);
-}
-
-void coordinates_kml(long line, const Station &station, const Settings &settings, Sink &out)
-{
-    map_coordinates(kml, line, station, settings, out);
-}
-
-void pair_kml(long line, const Pair &pair, const Settings &settings, Sink &out)
-{
-    map_pair(kml, line, pair, settings, out);
-}
-
-void position_kml(long line, const Position &position, const Settings &settings, Sink &out)
-{
-    map_position(kml, line, position, settings, out);
-}
-
-void fault_kml(long line, Kind, const Fault &fault, const Settings &settings, Sink &out)
-{
-    map_fault(kml, line, fault, settings, out);
-}
-
-void begin_contacts_kml(const Settings &, Sink &out)
-{
-    open_kml(out);
-}
-
-void contact_kml(const Contact &contact, const Settings &settings, Sink &out)
-{
-    map_contact(kml, contact, settings, out);
-}
-
-void sun_kml(long line, Kind kind, const SunAnswer &answer, const Settings &settings, Sink &out)
-{
-    map_sun(kml, line, kind, answer, settings, out);
-}
-
-void begin_within_kml(const WithinCentre &centre, const Settings &settings, Sink &out)
-{
-    map_begin_within(kml, centre, settings, out);
-}
-
-void within_kml(const WithinSquare &square, const Settings &settings, Sink &out)
-{
-    map_within(kml, square, settings, out);
-}
-
-void end_within_kml(const WithinCentre &, long, const Settings &, Sink &out)
-{
-    map_end_within(kml, out);
-}
-
 }  // namespace
 
-const Format kml_format = {"kml",          begin_kml,    coordinates_kml, pair_kml,
-                           position_kml,   fault_kml,    nullptr,         begin_contacts_kml,
-                           contact_kml,    sun_kml,      end_kml,         begin_within_kml,
-                           within_kml,     end_within_kml};
+const Format kml_format = MapFormat<kml>::format("kml");
 
 }  // namespace zarv

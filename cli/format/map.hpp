@@ -11,6 +11,7 @@
 #include "cli/answer.hpp"
 #include "cli/contact.hpp"
 #include "cli/format/fields.hpp"
+#include "cli/format/format.hpp"
 #include "cli/output/sink.hpp"
 #include "cli/settings.hpp"
 #include "cli/sun.hpp"
@@ -107,6 +108,75 @@ struct Ring {
 };
 
 void area_ring(const geo::Area &area, double parallels_every, Ring &ring);
+
+// The Format of a map syntax: every answer by the map_ functions above;
+// a run of lines or a log is one collection, opened by `begin` (or by
+// `end`, where no answer came) and closed by `end`.
+template <const MapSyntax &S>
+struct MapFormat {
+    static void begin(Kind, bool lines, const Settings &, Sink &out)
+    {
+        if (lines)
+            S.open(out);
+    }
+    static void end(bool begun, const Settings &, Sink &out)
+    {
+        if (!begun)
+            S.open(out);
+        S.close(out);
+    }
+    static void coordinates(long line, const Station &station, const Settings &settings,
+                            Sink &out)
+    {
+        map_coordinates(S, line, station, settings, out);
+    }
+    static void pair(long line, const Pair &pair, const Settings &settings, Sink &out)
+    {
+        map_pair(S, line, pair, settings, out);
+    }
+    static void position(long line, const Position &position, const Settings &settings,
+                         Sink &out)
+    {
+        map_position(S, line, position, settings, out);
+    }
+    static void fault(long line, Kind, const Fault &fault, const Settings &settings, Sink &out)
+    {
+        map_fault(S, line, fault, settings, out);
+    }
+    static void begin_contacts(const Settings &, Sink &out) { S.open(out); }
+    static void contact(const Contact &contact, const Settings &settings, Sink &out)
+    {
+        map_contact(S, contact, settings, out);
+    }
+    static void sun(long line, Kind kind, const SunAnswer &answer, const Settings &settings,
+                    Sink &out)
+    {
+        map_sun(S, line, kind, answer, settings, out);
+    }
+    static void begin_within(const WithinCentre &centre, const Settings &settings, Sink &out)
+    {
+        map_begin_within(S, centre, settings, out);
+    }
+    static void within(const WithinSquare &square, const Settings &settings, Sink &out)
+    {
+        map_within(S, square, settings, out);
+    }
+    static void end_within(const WithinCentre &, long, const Settings &, Sink &out)
+    {
+        map_end_within(S, out);
+    }
+
+    // The format named `name`, writing each square within a distance by
+    // `square` (a quicker way of its own, or `within`).
+    static constexpr Format format(const char *name,
+                                   void (*square)(const WithinSquare &, const Settings &,
+                                                  Sink &) = within)
+    {
+        return {name,  begin,          coordinates, pair,         position, fault,
+                nullptr, begin_contacts, contact,   sun,          end,      begin_within,
+                square,  end_within};
+    }
+};
 
 }  // namespace zarv
 
