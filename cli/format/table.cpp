@@ -343,7 +343,16 @@ void within_table(const WithinSquare &square, const Settings &settings, Sink &si
     char bearing[geo::angle_text_size] = "           ";
     if (square.has_bearing)
         geo::angle_text(bearing, square.bearing);
-    char line[96];
+    // One line in one go, as the list may hold millions: 44 columns
+    // between the rules, the locator, distance and unit padded to theirs.
+    char line[128];
+    const int n = std::snprintf(line, sizeof line, "%s %-10s  %9.1f %-3s    %s   %s\n",
+                                sun_side.c_str(), square.locator, square.nearest,
+                                settings.unit->name, bearing, sun_side.c_str());
+    if (n == within_width + 3)
+        return put_text(sink.text, settings.charset, line);
+    // A distance wider than its column (on a far larger earth): the line
+    // cut to the box.
     std::snprintf(line, sizeof line, " %-10s  %9.1f %-3s    %s", square.locator, square.nearest,
                   settings.unit->name, bearing);
     box_line(sink.text, settings.charset, within_width, line);
