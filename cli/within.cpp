@@ -1,8 +1,10 @@
 #include "cli/within.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "cli/format/format.hpp"
 #include "cli/request.hpp"
@@ -44,12 +46,9 @@ int list_squares(WithinCentre &centre, const Settings &settings, Sink &sink)
                       centre.distance * unit / radius * (1 + 1e-12) + 1e-15);
     format.begin_within(centre, settings, sink);
     long count = 0;
-    geo::NearbyCell cell;
     WithinSquare square;
-    while (geo::next_nearby(walk, cell)) {
-        square.nearest = cell.angle * radius / unit;
-        if (square.nearest > centre.distance)
-            break;
+    const auto write = [&](const geo::NearbyCell &cell, double nearest) {
+        square.nearest = nearest;
         geo::cell_locator(centre.length, cell.column, cell.row, square.locator);
         square.area = geo::cell_area(centre.length, cell.column, cell.row);
         const geo::Area &a = square.area;
@@ -70,9 +69,40 @@ int list_squares(WithinCentre &centre, const Settings &settings, Sink &sink)
         format.within(square, settings, sink);
         ++count;
         sink.spill();
-        if (sink.failed)
-            return exit_io_error;
+    };
+    // Angles a rounding apart can give one distance as written: such a run
+    // of squares is held and written in the order of their locators, as
+    // the walk gives squares at one angle.
+    struct Held {
+        unsigned long long order;
+        geo::NearbyCell cell;
+    };
+    std::vector<Held> run;
+    double run_nearest = 0;
+    const auto write_run = [&] {
+        if (run.size() > 1)
+            std::sort(run.begin(), run.end(),
+                      [](const Held &x, const Held &y) { return x.order < y.order; });
+        for (const Held &h : run)
+            write(h.cell, run_nearest);
+        run.clear();
+    };
+    geo::NearbyCell cell;
+    while (geo::next_nearby(walk, cell)) {
+        const double nearest = cell.angle * radius / unit;
+        if (nearest > centre.distance)
+            break;
+        if (!run.empty() && nearest != run_nearest) {
+            write_run();
+            if (sink.failed)
+                return exit_io_error;
+        }
+        run_nearest = nearest;
+        run.push_back({geo::locator_order(centre.length, cell.column, cell.row), cell});
     }
+    write_run();
+    if (sink.failed)
+        return exit_io_error;
     format.end_within(centre, count, settings, sink);
     return sink.drain() ? exit_report : exit_io_error;
 }

@@ -103,10 +103,20 @@ MapLine split_line(const std::vector<MapPoint> &points)
     Builder b;
     if (points.empty())
         return b.line;
-    b.add(points[0]);
-    Vector p = unit_vector(points[0]);
-    for (size_t i = 1; i < points.size(); ++i) {
-        const MapPoint &from = points[i - 1], &to = points[i];
+    // A line that begins or ends at a pole does so on the meridian it runs
+    // along: a longitude given at a pole means nothing.
+    const size_t n = points.size();
+    const auto point = [&](size_t i) {
+        MapPoint q = points[i];
+        if (n >= 2 && (i == 0 || i == n - 1) &&
+            90.0 - std::fabs(q.latitude) < at_pole / degree)
+            q.longitude = points[i == 0 ? 1 : n - 2].longitude;
+        return q;
+    };
+    b.add(point(0));
+    Vector p = unit_vector(point(0));
+    for (size_t i = 1; i < n; ++i) {
+        const MapPoint from = point(i - 1), to = point(i);
         const Vector q = unit_vector(to);
         if (const int pole = pole_passed(p, q)) {
             b.add({from.longitude, 90.0 * pole});
@@ -161,8 +171,10 @@ MapLine great_circle_line(const Site &a, double bearing, double angle, MapPoint 
                           c * north.z + s * east.z};
     // A circle through the poles runs along a meridian and its opposite:
     // its points are on those meridians exactly, not a rounding off them.
+    // From a pole every circle is a meridian, but not the one of the
+    // longitude given there, which means nothing: its points keep their own.
     const Vector normal = cross(start, along);
-    const bool meridian = std::fabs(normal.z) < at_pole;
+    const bool meridian = std::fabs(normal.z) < at_pole && !near_pole(a.latitude);
     const double opposite = a.longitude > 0 ? a.longitude - 180 : a.longitude + 180;
     const long n = steps_for(angle, step);
     std::vector<MapPoint> points;

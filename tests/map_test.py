@@ -353,6 +353,51 @@ if len(features) == 4:
           features[1]["properties"]["long_path_distance_km"], "ANT_PATH L is drawn the long way")
     check(features[3]["properties"]["call"] == "A&<B>\"'", "a hostile CALL")
     check(marks[3][0] == "A&<B>\"'", "a hostile CALL as a placemark's name")
+    check("contact_distance_km: " in (marks[2][1] or ""), f"units in a description: {marks[2][1]}")
+    check(features[0]["properties"].get("locator_b") == "JO40HC", "a contact's names as CSV's")
+
+# On a sphere of any size a path is drawn as the same curve on the map:
+# its points at most 100 km of zarv's earth apart as angles, and on a
+# sphere as large as they take, 100 km of its own.
+for earth in ["1", "20", "100", "6371", "100000"]:
+    features, _ = both([f"--earth={earth}", "IO91WM", "PM95VQ"], what=f"--earth={earth}")
+    paths = by_path(features)
+    r = float(earth)
+    for name, f in paths.items():
+        parts = line_parts(f["geometry"])
+        steps = [apart_km(p, q, 1) for part in parts for p, q in zip(part, part[1:])]
+        check(max(steps) <= min(100 / r, 100 / radius) * (1 + 1e-9),
+              f"--earth={earth} {name}: a step of {max(steps)} rad")
+        check(abs(sum(steps) - f["properties"]["distance_km"] / r) < 1e-9 * sum(steps),
+              f"--earth={earth} {name}: drawn {sum(steps)} rad")
+
+# A contact with a station at a pole: along the great circle of both
+# ends, from or to the pole on the meridian it runs along.
+log = (b"<CALL:2>P1 <GRIDSQUARE:4>JJ00 <MY_LAT:11>N090 00.000 <MY_LON:11>E090 00.000 <EOR>\n"
+       b"<CALL:2>P2 <MY_GRIDSQUARE:6>JO40HC <LAT:11>N090 00.000 <LON:11>E045 00.000 <EOR>\n"
+       b"<CALL:2>P3 <MY_LAT:11>S090 00.000 <MY_LON:11>W120 00.000 <GRIDSQUARE:6>JO40HC <EOR>\n"
+       b"<CALL:2>P4 <MY_GRIDSQUARE:6>JO40HC <LAT:11>S090 00.000 <LON:11>W120 00.000 "
+       b"<ANT_PATH:1>L <EOR>\n")
+features, _ = both(["--adif"], log)
+for f in features:
+    p = f["properties"]
+    a = [p.get("longitude_a"), p.get("latitude_a")]
+    b = [p.get("longitude_b"), p.get("latitude_b")]
+    if None in a + b:
+        failures.append(f"{p['call']}: no longitude_a, latitude_a ...")
+        continue
+    parts = line_parts(f["geometry"])
+    points = [q for part in parts for q in part]
+    u, v = unit(points[0]), unit(points[-1])
+    far = max(points, key=lambda q: apart_km(q, points[0], 1))
+    w = unit(far)
+    n = (u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0])
+    size = math.sqrt(sum(c * c for c in n))
+    check(all(abs(sum(x * y for x, y in zip(unit(q), n))) / size < 1e-9 for q in points),
+          f"{p['call']}: off its great circle")
+    check(apart_km(points[0], a, radius) < 1e-6 and apart_km(points[-1], b, radius) < 1e-6,
+          f"{p['call']}: ends")
+    check_parts(parts, p["call"], radius)
 
 # Squares within a distance: the place first, then every square's outline,
 # nearest first, the same squares and numbers as CSV gives.
@@ -422,11 +467,17 @@ def check_within(lat, lon, reach, length=4):
     check(all(name[:2] >= "AA" for name in got), f"{what}: names")
 
 
+# Places where many squares lie at one distance, which must come in the
+# order of their locators.
 for lat, lon, reach in [(90, 0, 700), (-89.5, 179.9, 1500), (0, 180, 400), (0, 180, 0),
                         (51.52, -0.125, 1000), (10, -179.99, 1500), (-33.3, 151.1, 260),
-                        (50, 10, 0)]:
+                        (50, 10, 0), (50, 8, 1600), (0, 0, 1200), (89.9999, 180, 300),
+                        (-35, 160, 1000)]:
     check_within(lat, lon, reach)
 check_within(45.5, 170, 3000, length=2)
+rows = run(["--within=400", "--format=csv", "ND00"]).decode().splitlines()[1:]
+order = [(float(r.split(",")[1]), r.split(",")[0]) for r in rows]
+check(order == sorted(order), "within 400 of ND00: order")
 rows = run(["--within=20100", "--format=csv", "--locate", "1", "1"]).decode().splitlines()
 check(len(rows) == 32401, f"20100 km takes in every square: {len(rows) - 1}")
 

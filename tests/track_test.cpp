@@ -184,6 +184,45 @@ TEST(MapLine, OverThePolesAlongMeridians)
     }
 }
 
+TEST(MapLine, FromAndToAPole)
+{
+    // A longitude given at a pole means nothing: a line from or to a pole
+    // runs along its great circle, and meets the pole on its own meridian.
+    struct Case {
+        geo::MapPoint a, b;
+    };
+    const Case cases[] = {
+        {{90, 90}, {1, 0.5}},
+        {{-120, -90}, {8.625, 50.104166666666664}},
+        {{8.625, 50.104166666666664}, {45, 90}},
+        {{8.625, 50.104166666666664}, {-120, -90}},
+    };
+    for (const Case &c : cases) {
+        double rad, ab, ba;
+        const geo::Site a = geo::site(c.a.longitude, c.a.latitude),
+                        b = geo::site(c.b.longitude, c.b.latitude);
+        geo::great_circle(a, b, 1.0, rad, ab, ba);
+        const geo::MapLine line = geo::great_circle_line(a, ab, rad, c.b, 0.01);
+        expect_drawable(line);
+        expect_on_great_circle(line, c.a, ab, rad, 0.01);
+        const auto parts = parts_of(line);
+        ASSERT_EQ(parts.size(), 1u);
+        const auto &points = parts[0];
+        ASSERT_GE(points.size(), 3u);
+        if (std::fabs(c.a.latitude) == 90.0) {
+            EXPECT_EQ(points[0].latitude, c.a.latitude);
+            EXPECT_EQ(points[0].longitude, points[1].longitude);
+        }
+        if (std::fabs(c.b.latitude) == 90.0) {
+            EXPECT_EQ(points.back().latitude, c.b.latitude);
+            EXPECT_EQ(points.back().longitude, points[points.size() - 2].longitude);
+        }
+        // Along one meridian all the way.
+        for (const geo::MapPoint &p : points)
+            EXPECT_NEAR(p.longitude, points[1].longitude, 1e-9);
+    }
+}
+
 TEST(MapLine, NearAPoleIsNotOverIt)
 {
     // A tenth of a degree from the pole: the line swings through longitudes

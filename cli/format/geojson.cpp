@@ -88,16 +88,18 @@ void open_geojson(Sink &out)
 
 void close_geojson(Sink &out)
 {
-    out.text += out.items > 0 ? "\n]}\n" : "]}\n";
+    out.text += "]}\n";
     out.items = -1;
 }
 
 void feature_geojson(Sink &out, std::string_view, const Shape &shape,
                      const Property *properties, size_t count, const Settings &settings)
 {
+    // Each feature ends its line, and the next begins with the comma
+    // between them, so that a reader of lines has each one as it comes.
     std::string &t = out.text;
     if (out.items > 0)
-        t += ",\n";
+        t += ',';
     t += "{\"type\":\"Feature\",\"geometry\":";
     put_geometry(t, shape);
     t += ",\"properties\":{";
@@ -112,11 +114,8 @@ void feature_geojson(Sink &out, std::string_view, const Shape &shape,
         t += "\":";
         put_json_value(t, p.value);
     }
-    t += "}}";
-    // A feature alone is the whole answer.
-    if (out.items < 0)
-        t += '\n';
-    else
+    t += "}}\n";
+    if (out.items >= 0)
         ++out.items;
     out.spill();
 }
@@ -132,7 +131,7 @@ bool quick_square(const WithinSquare &square, const Settings &settings, Sink &ou
     char text[1024];
     char *w = text;
     if (out.items > 0)
-        w = put_literal(w, ",\n");
+        *w++ = ',';
     w = put_literal(w, "{\"type\":\"Feature\",\"geometry\":{\"type\":\"Polygon\","
                        "\"coordinates\":[[");
     const geo::Area &a = square.area;
@@ -169,7 +168,7 @@ bool quick_square(const WithinSquare &square, const Settings &settings, Sink &ou
         w = put_literal(w, "null");
     else if (!(w = put_short_number(w, square.bearing)))
         return false;
-    w = put_literal(w, "}}");
+    w = put_literal(w, "}}\n");
     out.text.append(text, static_cast<size_t>(w - text));
     ++out.items;
     return true;

@@ -181,6 +181,10 @@ void feature_kml(Sink &out, std::string_view title, const Shape &shape,
             if (i > 0)
                 t += "&#10;";
             t += properties[i].name;
+            if (properties[i].unit) {
+                t += '_';
+                t += settings.unit->name;
+            }
             t += ": ";
             put_value(t, properties[i].value);
         }

@@ -297,10 +297,10 @@ void map_sun(const MapSyntax &syntax, long line, Kind kind, const SunAnswer &ans
 
 namespace {
 
-// Each station's fields of a contact, named for a flat list.
+// Each station's fields of a contact, named for a flat list as CSV's are.
 constexpr std::string_view contact_end_names[2][4] = {
-    {"a_locator", "a_latitude", "a_longitude", "a_source"},
-    {"b_locator", "b_latitude", "b_longitude", "b_source"},
+    {"locator_a", "latitude_a", "longitude_a", "source_a"},
+    {"locator_b", "latitude_b", "longitude_b", "source_b"},
 };
 static_assert(std::size(contact_end_fields) == 4, "one name for each station field");
 
@@ -390,8 +390,13 @@ bool path_line(const Path &path, geo::MapPoint a, geo::MapPoint b, bool long_way
     const double radius = settings.earth.kind == Earth::sphere
                               ? settings.earth.radius_km
                               : geo::earth_circumference_km / (2 * pi);
+    // No further apart than 100 km on this sphere, nor than 100 km are on
+    // zarv's, so that the curve drawn on a map of the earth is the same
+    // whatever the sphere's size.
+    const double step = std::min(map_step_km / radius, map_step_km * 2 * pi /
+                                                           geo::earth_circumference_km);
     line = geo::great_circle_line(geo::site(a.longitude, a.latitude), bearing, km / radius, b,
-                                  map_step_km / radius);
+                                  step);
     return true;
 }
 
