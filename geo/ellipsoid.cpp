@@ -1,6 +1,5 @@
 // Geodesics on the WGS84 ellipsoid, by GeographicLib (Karney's
 // algorithm), and the long path, which GeographicLib does not give.
-#include <algorithm>
 #include <cmath>
 
 #include <GeographicLib/Geodesic.hpp>
@@ -328,27 +327,6 @@ bool wgs84_paths(double longitude_a, double latitude_a, double longitude_b, doub
         sin_azi = std::sin(azi * degree);
         cos_azi = std::cos(azi * degree);
     }
-}
-
-MapLine wgs84_line(double longitude, double latitude, double azimuth, double length_m,
-                   MapPoint end, double step_m)
-{
-    const GeodesicLine line(Geodesic::WGS84(), latitude, longitude, azimuth);
-    const double n = std::max(1.0, std::ceil(length_m / step_m));
-    const long steps = static_cast<long>(n);
-    std::vector<MapPoint> points;
-    points.reserve(static_cast<size_t>(steps) + 1);
-    points.push_back({longitude, latitude});
-    for (long i = 1; i < steps; ++i) {
-        double lat, lon;
-        line.Position(length_m * static_cast<double>(i) / n, lat, lon);
-        // So near a pole the longitude is noise; the arc between the
-        // neighbours goes over it.
-        if (90.0 - std::fabs(lat) >= 1e-9 / degree)
-            points.push_back({lon, lat});
-    }
-    points.push_back(end);
-    return split_line(points);
 }
 
 }  // namespace geo

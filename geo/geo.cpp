@@ -194,6 +194,20 @@ char *put_angle(char *out, int degrees, int minutes, int seconds)
     return out;
 }
 
+// The area of the cell at `column` and `row` of a grid of `columns` by
+// `rows` cells: decode_area's doubles, each the nearest to its exact value.
+Area area_at(long column, long row, long columns, long rows)
+{
+    Area area;
+    area.longitude = axis_at(2 * column + 1, columns, 360);
+    area.west = axis_at(2 * column, columns, 360);
+    area.east = axis_at(2 * column + 2, columns, 360);
+    area.latitude = axis_at(2 * row + 1, rows, 180);
+    area.south = axis_at(2 * row, rows, 180);
+    area.north = axis_at(2 * row + 2, rows, 180);
+    return area;
+}
+
 }  // namespace
 
 int decode_area(const char *text, Area &area)
@@ -201,13 +215,7 @@ int decode_area(const char *text, Area &area)
     Cell cell;
     if (!read_cell(text, cell))
         return 1;
-    const long *i = cell.index, *n = cell.count;
-    area.longitude = axis_at(2 * i[0] + 1, n[0], 360);
-    area.west = axis_at(2 * i[0], n[0], 360);
-    area.east = axis_at(2 * i[0] + 2, n[0], 360);
-    area.latitude = axis_at(2 * i[1] + 1, n[1], 180);
-    area.south = axis_at(2 * i[1], n[1], 180);
-    area.north = axis_at(2 * i[1] + 2, n[1], 180);
+    area = area_at(cell.index[0], cell.index[1], cell.count[0], cell.count[1]);
     return 0;
 }
 
@@ -359,15 +367,7 @@ bool read_subsquare(const char *text, Subsquare &subsquare)
 
 Area subsquare_area(Subsquare subsquare)
 {
-    const long column = subsquare.column, row = subsquare.row, n = subsquares_per_axis;
-    Area area;
-    area.longitude = axis_at(2 * column + 1, n, 360);
-    area.west = axis_at(2 * column, n, 360);
-    area.east = axis_at(2 * column + 2, n, 360);
-    area.latitude = axis_at(2 * row + 1, n, 180);
-    area.south = axis_at(2 * row, n, 180);
-    area.north = axis_at(2 * row + 2, n, 180);
-    return area;
+    return area_at(subsquare.column, subsquare.row, subsquares_per_axis, subsquares_per_axis);
 }
 
 namespace {
@@ -399,16 +399,8 @@ long grid_cells_per_axis(int length)
 
 Area cell_area(int length, long column, long row)
 {
-    // decode_area's expressions, with the count of the locator's length.
     const long n = grid_cells_per_axis(length);
-    Area area;
-    area.longitude = axis_at(2 * column + 1, n, 360);
-    area.west = axis_at(2 * column, n, 360);
-    area.east = axis_at(2 * column + 2, n, 360);
-    area.latitude = axis_at(2 * row + 1, n, 180);
-    area.south = axis_at(2 * row, n, 180);
-    area.north = axis_at(2 * row + 2, n, 180);
-    return area;
+    return area_at(column, row, n, n);
 }
 
 void cell_locator(int length, long column, long row, char *out)
