@@ -1,6 +1,10 @@
-// Paths as a map draws them: points along the path, cut into parts at the
-// meridian of 180 degrees and at the poles.
+// Paths as a map draws them: points along the great circle or, on WGS84,
+// the geodesic (by GeographicLib), cut into parts at the meridian of 180
+// degrees and at the poles.
 #include <cmath>
+
+#include <GeographicLib/Geodesic.hpp>
+#include <GeographicLib/GeodesicLine.hpp>
 
 #include "geo/geo.hpp"
 
@@ -192,6 +196,25 @@ MapLine great_circle_line(const Site &a, double bearing, double angle, MapPoint 
                                  : x * cos_lambda + y * sin_lambda >= 0 ? a.longitude
                                                                         : opposite;
         points.push_back({longitude, latitude});
+    }
+    points.push_back(end);
+    return split_line(points);
+}
+
+MapLine wgs84_line(double longitude, double latitude, double azimuth, double length_m,
+                   MapPoint end, double step_m)
+{
+    const GeographicLib::GeodesicLine line(GeographicLib::Geodesic::WGS84(), latitude,
+                                           longitude, azimuth);
+    const long n = steps_for(length_m, step_m);
+    std::vector<MapPoint> points;
+    points.reserve(static_cast<size_t>(n) + 1);
+    points.push_back({longitude, latitude});
+    for (long i = 1; i < n; ++i) {
+        double lat, lon;
+        line.Position(length_m * static_cast<double>(i) / static_cast<double>(n), lat, lon);
+        if (!near_pole(lat))
+            points.push_back({lon, lat});
     }
     points.push_back(end);
     return split_line(points);
