@@ -114,13 +114,7 @@ void measure(const geo::Site &a, const geo::Site &b, bool same, const Settings &
              Path &path)
 {
     path.same = same;
-    // Centres are the doubles nearest to exact fractions of a degree, and
-    // two that are not opposite differ by far more than a rounding: the
-    // test on the doubles is exact.
-    // The poles are opposite whatever their longitudes, which only a
-    // position (never a centre) can have there.
-    path.antipodal = a.latitude == -b.latitude &&
-                     (std::fabs(a.longitude - b.longitude) == 180.0 || std::fabs(a.latitude) == 90.0);
+    path.antipodal = opposite(a, b);
     const Earth &earth = settings.earth;
     const double round = earth.kind == Earth::sphere ? geo::circumference(earth.radius_km)
                                                      : geo::earth_circumference_km;

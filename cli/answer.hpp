@@ -3,6 +3,7 @@
 #ifndef ZARV_CLI_ANSWER_HPP
 #define ZARV_CLI_ANSWER_HPP
 
+#include <cmath>
 #include <string_view>
 
 #include "cli/settings.hpp"
@@ -158,6 +159,26 @@ bool answer_stations(std::string_view word_a, std::string_view word_b, bool six_
 // Answers two words, station A by answer_first.
 void answer_pair(std::string_view word_a, std::string_view word_b, bool six_only,
                  const Settings &settings, Pair &pair);
+
+// Whether two sites are exactly opposite, where every course from one is a
+// shortest path to the other. Centres are the doubles nearest to exact
+// fractions of a degree, and two that are not opposite differ by far more
+// than a rounding: the test on the doubles is exact. The poles are
+// opposite whatever their longitudes, which only a position (never a
+// centre) can have there.
+inline bool opposite(const geo::Site &a, const geo::Site &b)
+{
+    return a.latitude == -b.latitude &&
+           (std::fabs(a.longitude - b.longitude) == 180.0 || std::fabs(a.latitude) == 90.0);
+}
+
+// The radius (km) of a sphere distances are measured on: zarv's, or that
+// of --earth=RADIUS.
+inline double sphere_radius_km(const Earth &earth)
+{
+    return earth.kind == Earth::sphere ? earth.radius_km
+                                       : geo::earth_circumference_km / (2 * 3.14159265358979323846);
+}
 
 // The path between the centres of two sites, on the earth and in the unit
 // of the settings; `same` when they are one locator.

@@ -14,15 +14,6 @@ namespace zarv {
 
 namespace {
 
-constexpr double pi = 3.14159265358979323846;
-
-// The radius of the run's sphere, in km.
-double radius_km(const Settings &settings)
-{
-    return settings.earth.kind == Earth::sphere ? settings.earth.radius_km
-                                                : geo::earth_circumference_km / (2 * pi);
-}
-
 // The squares' length: --precision's, else four (the squares of VUCC),
 // but fields around a field.
 int square_length(const Settings &settings, const Station *station)
@@ -36,7 +27,7 @@ int square_length(const Settings &settings, const Station *station)
 int list_squares(WithinCentre &centre, const Settings &settings, Sink &sink)
 {
     const Format &format = *settings.format;
-    const double radius = radius_km(settings), unit = settings.unit->km;
+    const double radius = sphere_radius_km(settings.earth), unit = settings.unit->km;
     const geo::Site from = geo::site(centre.longitude, centre.latitude);
     // The walk reaches a hair beyond the distance, so that no square the
     // distance takes in is lost to a rounding; each square is then held to
@@ -61,10 +52,7 @@ int list_squares(WithinCentre &centre, const Settings &settings, Sink &sink)
         square.centre = km / unit;
         // A course means nothing from the centre itself, nor to its
         // antipode, where every course is a shortest path.
-        const bool opposite = a.latitude == -centre.latitude &&
-                              (std::fabs(a.longitude - centre.longitude) == 180.0 ||
-                               std::fabs(a.latitude) == 90.0);
-        square.has_bearing = km > 0 && !opposite;
+        square.has_bearing = km > 0 && !opposite(from, to);
         square.bearing = ab;
         format.within(square, settings, sink);
         ++count;

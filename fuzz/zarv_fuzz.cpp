@@ -1543,9 +1543,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         zarv::Settings ahead;
         std::string ignored;
         if (zarv::read_options(argc, argv.data(), ahead, ignored) && ahead.within_given) {
-            const double radius = ahead.earth.kind == zarv::Earth::sphere ? ahead.earth.radius_km
-                                                                          : 6367.6;
-            const double reach = std::min(ahead.within * ahead.unit->km / radius, 3.2);
+            const double reach = std::min(
+                ahead.within * ahead.unit->km / zarv::sphere_radius_km(ahead.earth), 3.2);
             const int length = ahead.precision_given ? ahead.precision : 4;
             const double cells = static_cast<double>(geo::grid_cells_per_axis(length));
             if ((1 - std::cos(reach)) / 2 * cells * cells > 20000)

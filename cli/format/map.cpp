@@ -13,8 +13,6 @@ namespace zarv {
 
 namespace {
 
-constexpr double pi = 3.14159265358979323846;
-
 // The properties of one feature, gathered before it is written.
 struct Properties {
     static constexpr size_t most = 48;
@@ -387,14 +385,11 @@ bool path_line(const Path &path, geo::MapPoint a, geo::MapPoint b, bool long_way
                                map_step_km * 1000);
         return true;
     }
-    const double radius = settings.earth.kind == Earth::sphere
-                              ? settings.earth.radius_km
-                              : geo::earth_circumference_km / (2 * pi);
+    const double radius = sphere_radius_km(settings.earth);
     // No further apart than 100 km on this sphere, nor than 100 km are on
     // zarv's, so that the curve drawn on a map of the earth is the same
     // whatever the sphere's size.
-    const double step = std::min(map_step_km / radius, map_step_km * 2 * pi /
-                                                           geo::earth_circumference_km);
+    const double step = std::min(map_step_km / radius, map_step_km / sphere_radius_km(Earth{}));
     line = geo::great_circle_line(geo::site(a.longitude, a.latitude), bearing, km / radius, b,
                                   step);
     return true;
