@@ -134,17 +134,16 @@ bool quick_square(const WithinSquare &square, const Settings &settings, Sink &ou
         *w++ = ',';
     w = put_literal(w, "{\"type\":\"Feature\",\"geometry\":{\"type\":\"Polygon\","
                        "\"coordinates\":[[");
-    const geo::Area &a = square.area;
-    const double corners[5][2] = {{a.west, a.south}, {a.east, a.south}, {a.east, a.north},
-                                  {a.west, a.north}, {a.west, a.south}};
-    for (int i = 0; i < 5; ++i) {
-        *w++ = i > 0 ? ',' : '[';
+    Ring ring;
+    area_ring(square.area, geojson.parallels_every, ring);
+    for (size_t i = 0; i < ring.size; ++i) {
         if (i > 0)
-            *w++ = '[';
-        if (!(w = put_recurring_number(w, corners[i][0])))
+            *w++ = ',';
+        *w++ = '[';
+        if (!(w = put_recurring_number(w, ring.points[i].longitude)))
             return false;
         *w++ = ',';
-        if (!(w = put_recurring_number(w, corners[i][1])))
+        if (!(w = put_recurring_number(w, ring.points[i].latitude)))
             return false;
         *w++ = ']';
     }

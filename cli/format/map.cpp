@@ -209,23 +209,25 @@ namespace {
 // Names of the greyline's stretches, which a flat list of properties
 // numbers: "greyline_1_start".
 struct StretchNames {
-    char start[24], end[24], minutes[24];
+    char start[32], end[32], minutes[32];
 };
 
 const StretchNames &stretch_names(int i)
 {
-    static StretchNames names[geo::SharedTwilight::most];
-    static bool made = false;
-    if (!made) {
-        for (int k = 0; k < geo::SharedTwilight::most; ++k) {
-            const std::string n = "greyline_" + std::to_string(k + 1) + "_";
-            std::snprintf(names[k].start, sizeof names[k].start, "%sstart", n.c_str());
-            std::snprintf(names[k].end, sizeof names[k].end, "%send", n.c_str());
-            std::snprintf(names[k].minutes, sizeof names[k].minutes, "%sminutes", n.c_str());
+    struct All {
+        StretchNames names[geo::SharedTwilight::most];
+        All()
+        {
+            for (int k = 0; k < geo::SharedTwilight::most; ++k) {
+                StretchNames &n = names[k];
+                std::snprintf(n.start, sizeof n.start, "greyline_%d_start", k + 1);
+                std::snprintf(n.end, sizeof n.end, "greyline_%d_end", k + 1);
+                std::snprintf(n.minutes, sizeof n.minutes, "greyline_%d_minutes", k + 1);
+            }
         }
-        made = true;
-    }
-    return names[i];
+    };
+    static const All all;
+    return all.names[i];
 }
 
 // One place's sun, after what names it.

@@ -88,13 +88,13 @@ constexpr auto sun_bottom = cp437("╚══════════════
 constexpr auto sun_pair_top = cp437("╔═════════════════════════════════════════════╗\n");
 constexpr auto sun_pair_rule = cp437("╠═════════════════════════════════════════════╣\n");
 constexpr auto sun_pair_bottom = cp437("╚═════════════════════════════════════════════╝\n");
-constexpr auto sun_side = cp437("║");
+constexpr auto box_side = cp437("║");
 
 void box_line(std::string &out, Charset charset, int width, const char *text)
 {
     char padded[64];
     std::snprintf(padded, sizeof padded, "%-*.*s", width, width, text);
-    put_line(out, charset, "%s%s%s\n", sun_side.c_str(), padded, sun_side.c_str());
+    put_line(out, charset, "%s%s%s\n", box_side.c_str(), padded, box_side.c_str());
 }
 
 // "07:58", and "23:40 -1d" or "00:10 +1d" on the day before or after;
@@ -347,8 +347,8 @@ void within_table(const WithinSquare &square, const Settings &settings, Sink &si
     // between the rules, the locator, distance and unit padded to theirs.
     char line[128];
     const int n = std::snprintf(line, sizeof line, "%s %-10s  %9.1f %-3s    %s   %s\n",
-                                sun_side.c_str(), square.locator, square.nearest,
-                                settings.unit->name, bearing, sun_side.c_str());
+                                box_side.c_str(), square.locator, square.nearest,
+                                settings.unit->name, bearing, box_side.c_str());
     if (n == within_width + 3)
         return put_text(sink.text, settings.charset, line);
     // A distance wider than its column (on a far larger earth): the line
