@@ -16,16 +16,6 @@ namespace zarv {
 
 namespace {
 
-void put_string(std::string &out, std::string_view text)
-{
-    put_json_string(out, text);
-}
-
-void put_string(Sink &sink, std::string_view text)
-{
-    put_json_string(sink.text, text, &sink);
-}
-
 // Inlined where each field is written, so that its type is known there.
 inline __attribute__((always_inline)) void put_value(std::string &out, const Value &value)
 {
@@ -47,7 +37,7 @@ inline __attribute__((always_inline)) void put_value(std::string &out, const Val
         out.append(value.kept->text, value.kept->length);
         return;
     case Value::Type::input:
-        return put_string(out, value.input);
+        return put_json_string(out, value.input);
     }
 }
 
@@ -264,7 +254,7 @@ void fault_json(long line, Kind, const Fault &fault, const Settings &, Sink &sin
     out += '"';
     if (fault.word >= 0) {
         out += ",\"input\":";
-        put_string(sink, fault.input);
+        put_json_string(sink.text, fault.input, &sink);
     }
     out += "}\n";
 }
@@ -386,7 +376,6 @@ void put_json_string(std::string &out, std::string_view text, Sink *sink)
     }
     out += '"';
 }
-
 
 void put_json_value(std::string &out, const Value &value)
 {
