@@ -110,7 +110,7 @@ int respond_sun(Kind kind, long line, const std::string_view *words, const Setti
 int respond(Kind kind, long line, const std::string_view *words, const Settings &settings,
             Sink &out)
 {
-    if (settings.sun)
+    if (settings.mode->answer == Answer::sun)
         return respond_sun(kind, line, words, settings, out);
     const Format &format = *settings.format;
     const Rules &rules = rules_for(format);

@@ -5,6 +5,7 @@
 #define ZARV_CLI_SETTINGS_HPP
 
 #include <ctime>
+#include <iterator>
 #include <vector>
 
 #include "cli/output/charset.hpp"
@@ -12,6 +13,8 @@
 namespace zarv {
 
 struct Format;
+struct Settings;
+struct Streams;
 
 // A unit of distance: its name as written and its length in kilometres.
 struct Unit {
@@ -37,8 +40,69 @@ struct Date {
     int year = 0, month = 0, day = 0;
 };
 
+// What the answers of a mode are, and so what a format must write to
+// answer it.
+enum class Answer {
+    place,    // a locator, a pair of them, or a position
+    sun,      // the sun's day at a place or two
+    squares,  // the squares within a distance of a place
+    contact,  // the records of a log
+};
+
+// Where a mode takes its words from.
+enum class Words {
+    request,  // the command line by the classic count, or with --batch
+              // each line of standard input
+    place,    // one locator, or with --locate one position, on the
+              // command line
+    log,      // none: a log on standard input
+};
+
+// An option, or a state of the options, that a mode refuses, and what it
+// says: "--M and --O do not go together" unless `message` says otherwise.
+struct Clash {
+    const char *option = nullptr;  // "batch", without its "--"; null: the end of the list
+    bool (*given)(const Settings &settings) = nullptr;
+    const char *message = nullptr;
+};
+
+// A mode of zarv: one row of the table of modes, which every rule of a run
+// is read from. The table's order is the order its rules are checked in.
+struct Mode {
+    const char *option;  // "sun", the option that asks for it; null: the plain answer
+    bool (*asked)(const Settings &settings);  // whether it was asked for
+    Clash clashes[6];    // what does not go with it, in the order it is named
+    // An option that belongs to this mode alone, and what it is of it:
+    // "--date is the day of --sun".
+    const char *own_option;
+    bool (*own_given)(const Settings &settings);
+    const char *own_is;
+    bool sphere_only;    // --earth=wgs84 does not go with it
+    Words words;
+    Answer answer;
+    // What it writes without --format: the table, or null for its own
+    // output, `own_output` ("the log", written back). Lines of standard
+    // input are CSV.
+    const Format *format;
+    const char *own_output;
+    // Where its own output has a unit of its own: why --units needs a
+    // format ("a log's DISTANCE is in km, as ADIF has it").
+    const char *own_unit;
+    // Gets the settings ready once they are known to go together (today's
+    // date for the sun); gives a refusal's message, or null.
+    const char *(*ready)(Settings &settings, std::time_t now);
+    int (*run)(Settings &settings, Streams &streams);
+};
+
+// Every mode, in the order their rules are checked; the last is the plain
+// answer, which nothing asks for.
+extern const Mode modes[4];
+
 struct Settings {
-    const Format *format = nullptr;  // --format; null: the run's default
+    // What the run does, once the options are checked: the plain answer
+    // until then.
+    const Mode *mode = &modes[std::size(modes) - 1];
+    const Format *format = nullptr;  // --format; null: the mode's default
     const Unit *unit = &kilometres;  // --units
     Earth earth;             // --earth
     bool long_path = false;  // --long-path: the table shows it too
@@ -59,6 +123,7 @@ struct Settings {
     std::vector<const char *> words;  // what is left once options are out
 
     Charset charset = Charset::cp437;  // for the program's own glyphs
+    std::time_t now = 0;               // the time of the run
     std::tm date{};                    // local date of the table
     const char *ownzarv = nullptr;     // OWNZARV, or null when unset
 };

@@ -527,9 +527,9 @@ TEST(AdifLog, OptionsThatDoNotGoWithALog)
         {{"--adif", "--batch"}, "--adif and --batch do not go together"},
         {{"--locate", "--adif"}, "--adif and --locate do not go together"},
         {{"--adif", "--long-path"}, "--long-path is for the table; in a log, ANT_PATH chooses the path"},
-        {{"--adif", "--format=table"}, "--adif writes the log, csv or json, not the table"},
+        {{"--adif", "--format=table"}, "--adif writes the log, json, csv, geojson or kml, not the table"},
         {{"--adif", "--units=mi"},
-         "a log's DISTANCE is in km, as ADIF has it; --units is for --format=csv or json"},
+         "a log's DISTANCE is in km, as ADIF has it; --units is for --format=json, csv, geojson or kml"},
         {{"--adif=both"}, "invalid value 'both' for option '--adif'; valid values are fill, replace"},
         {{"--adif", "--from=XX"}, "invalid value 'XX' for option '--from'; it is no locator"},
     };

@@ -69,6 +69,14 @@ const Format *find_format(const char *name);
 // The names of all formats, for messages: "table, json, csv, geojson, kml".
 std::string format_names();
 
+// Whether `format` writes answers of `answer`, and with `lines` a run of
+// lines of standard input.
+bool writes(const Format &format, Answer answer, bool lines);
+
+// The names of the formats that write `answer` (with `lines`, as a run of
+// lines), for messages: "json, csv, geojson or kml".
+std::string format_names(Answer answer, bool lines);
+
 // The words of an error in the data formats: "invalid locator",
 // "expected 2 words, got 3".
 std::string error_text(const Fault &fault);

@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "cli/format/format.hpp"
+#include "cli/request.hpp"
 
 namespace zarv {
 
@@ -26,6 +27,36 @@ std::string format_names()
     for (const Format *f : formats)
         names += names.empty() ? f->name : std::string(", ") + f->name;
     return names;
+}
+
+bool writes(const Format &format, Answer answer, bool lines)
+{
+    if (lines && !rules_for(format).batch)
+        return false;
+    switch (answer) {
+    case Answer::contact:
+        return format.contact != nullptr;
+    case Answer::sun:
+        return format.sun != nullptr;
+    case Answer::squares:
+        return format.within != nullptr;
+    case Answer::place:
+        return format.pair != nullptr;
+    }
+    return false;
+}
+
+std::string format_names(Answer answer, bool lines)
+{
+    std::string names, last;
+    for (const Format *f : formats) {
+        if (!writes(*f, answer, lines))
+            continue;
+        if (!last.empty())
+            names += names.empty() ? last : ", " + last;
+        last = f->name;
+    }
+    return names.empty() ? last : names + " or " + last;
 }
 
 std::string error_text(const Fault &fault)

@@ -1,0 +1,184 @@
+// The table of modes, and the one check of a run's options against it.
+#include "cli/modes.hpp"
+
+#include "cli/adif.hpp"
+#include "cli/answer.hpp"
+#include "cli/batch.hpp"
+#include "cli/format/format.hpp"
+#include "cli/request.hpp"
+#include "cli/sun.hpp"
+#include "cli/within.hpp"
+
+namespace zarv {
+
+namespace {
+
+// What the modes' rules ask of the options.
+bool batch_given(const Settings &s) { return s.batch; }
+bool adif_given(const Settings &s) { return s.adif; }
+bool sun_given(const Settings &s) { return s.sun; }
+bool within_given(const Settings &s) { return s.within_given; }
+bool locate_given(const Settings &s) { return s.locate; }
+bool from_given(const Settings &s) { return s.from != nullptr; }
+bool long_path_given(const Settings &s) { return s.long_path; }
+bool date_given(const Settings &s) { return s.sun_date_given; }
+
+// Today's date, for the sun's day where --date gives none.
+const char *sun_today(Settings &settings, std::time_t now)
+{
+    if (settings.sun_date_given)
+        return nullptr;
+    settings.sun_date = utc_date(now);
+    if (settings.sun_date.year < 1901 || settings.sun_date.year > 2099)
+        return "today's date is not from 1901 to 2099; give --date=YYYY-MM-DD";
+    return nullptr;
+}
+
+int run_within_mode(Settings &settings, Streams &streams)
+{
+    return run_within(settings, streams);
+}
+
+int run_adif_mode(Settings &settings, Streams &streams)
+{
+    return run_adif(settings, streams);
+}
+
+}  // namespace
+
+const Mode modes[4] = {
+    {"sun", sun_given,
+     {{"adif", adif_given, nullptr}, {"long-path", long_path_given, nullptr}},
+     "date", date_given, "the day", false, Words::request, Answer::sun, &table_format, nullptr, nullptr,
+     sun_today, run_request},
+    {"within", within_given,
+     {{"batch", batch_given, nullptr},
+      {"adif", adif_given, nullptr},
+      {"sun", sun_given, nullptr},
+      {"from", from_given, nullptr},
+      {"long-path", long_path_given, nullptr}},
+     nullptr, nullptr, nullptr, true, Words::place, Answer::squares, &table_format, nullptr, nullptr,
+     nullptr, run_within_mode},
+    {"adif", adif_given,
+     {{"batch", batch_given, nullptr},
+      {"locate", locate_given, nullptr},
+      {"long-path", long_path_given,
+       "--long-path is for the table; in a log, ANT_PATH chooses the path"}},
+     nullptr, nullptr, nullptr, false, Words::log, Answer::contact, nullptr, "the log",
+     "a log's DISTANCE is in km, as ADIF has it", nullptr, run_adif_mode},
+    {nullptr, nullptr, {}, nullptr, nullptr, nullptr, false, Words::request, Answer::place, &table_format, nullptr, nullptr,
+     nullptr, run_request},
+};
+
+const Mode &mode_of(const Settings &settings)
+{
+    for (const Mode &mode : modes)
+        if (mode.asked == nullptr || mode.asked(settings))
+            return mode;
+    return modes[std::size(modes) - 1];
+}
+
+namespace {
+
+// "--within takes one locator".
+std::string named(const Mode &mode)
+{
+    return mode.option != nullptr ? std::string("--") + mode.option : std::string();
+}
+
+// Why a station given by --from is refused.
+std::string from_fault(const Fault &fault)
+{
+    return fault.error == Error::invalid_locator ? "it is no locator" : error_text(fault);
+}
+
+// The message for a station given by --from that is no locator; empty
+// when it is one, or when none is given.
+std::string refused_from(const Settings &settings, bool six_only)
+{
+    if (settings.from == nullptr)
+        return "";
+    Station a;
+    answer_first(settings.from, six_only, settings, a);
+    if (a.error == Error::none)
+        return "";
+    return "invalid value '" + std::string(a.input) + "' for option '--from'; " +
+           from_fault(fault_of(a));
+}
+
+// What the words of `mode` must be, where they are wrong; empty when they
+// are right or when their count is the answer's to judge (the usage text).
+std::string refused_words(const Mode &mode, const Settings &settings)
+{
+    const bool none = settings.words.empty();
+    switch (mode.words) {
+    case Words::request:
+        if (settings.batch && !none)
+            return "--batch reads its locators from standard input, not from the command line";
+        // Both fix what every word is.
+        if (settings.locate && settings.from != nullptr)
+            return "--locate and --from do not go together";
+        return "";
+    case Words::place:
+        if (settings.words.size() == (settings.locate ? 2u : 1u))
+            return "";
+        return settings.locate ? named(mode) + " --locate takes one latitude and one longitude"
+                               : named(mode) + " takes one locator";
+    case Words::log:
+        return none ? "" : named(mode) + " reads its log from standard input, not from the command line";
+    }
+    return "";
+}
+
+}  // namespace
+
+std::string check_run(Settings &settings, std::time_t now)
+{
+    // An option of one mode given without it.
+    for (const Mode &mode : modes)
+        if (mode.own_given != nullptr && mode.own_given(settings) && !mode.asked(settings))
+            return std::string("--") + mode.own_option + " is " + mode.own_is + " of " +
+                   named(mode);
+    // What does not go with each mode asked for, in the table's order.
+    for (const Mode &mode : modes) {
+        if (mode.asked != nullptr && !mode.asked(settings))
+            continue;
+        // A mode that takes no words names those given first.
+        if (mode.words == Words::log && !settings.words.empty())
+            return refused_words(mode, settings);
+        for (const Clash &clash : mode.clashes)
+            if (clash.given != nullptr && clash.given(settings))
+                return clash.message != nullptr
+                           ? clash.message
+                           : named(mode) + " and --" + clash.option + " do not go together";
+    }
+    const Mode &mode = mode_of(settings);
+    settings.mode = &mode;
+    if (mode.ready != nullptr)
+        if (const char *why = mode.ready(settings, now))
+            return why;
+    if (mode.sphere_only && settings.earth.kind == Earth::wgs84)
+        return named(mode) + " measures on a sphere; --earth=wgs84 does not go with it";
+    // The format: the one named, or the mode's own.
+    const bool lines = settings.batch && mode.words == Words::request;
+    if (settings.format == nullptr)
+        settings.format = lines ? &csv_format : mode.format;
+    if (settings.format == nullptr) {
+        if (mode.own_unit != nullptr && settings.unit->km != kilometres.km)
+            return std::string(mode.own_unit) + "; --units is for --format=" +
+                   format_names(mode.answer, false);
+    } else if (!writes(*settings.format, mode.answer, false)) {
+        return named(mode) + " writes " + (mode.own_output != nullptr ? std::string(mode.own_output) + ", " : std::string()) +
+               format_names(mode.answer, false) + ", not the " + settings.format->name;
+    } else if (lines && !writes(*settings.format, mode.answer, true)) {
+        return "--batch writes " + format_names(mode.answer, true) + ", not the " +
+               settings.format->name;
+    }
+    const std::string words = refused_words(mode, settings);
+    if (!words.empty())
+        return words;
+    return refused_from(settings,
+                        settings.format != nullptr && rules_for(*settings.format).six_only);
+}
+
+}  // namespace zarv
