@@ -43,6 +43,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/format/format.hpp"
+#include "cli/modes.hpp"
 #include "cli/options.hpp"
 #include "cli/run.hpp"
 #include "cli/settings.hpp"
@@ -835,34 +836,54 @@ int64_t run_time = 0;
 bool refused(const Run &run)
 {
     const zarv::Settings &s = run.settings;
-    if ((s.sun_date_given && !s.sun) || (s.sun && (s.adif || s.long_path)))
-        return true;
-    // Today, for the sun, is from 1901-01-01 to 2099-12-31 UTC.
-    if (s.sun && !s.sun_date_given && (run_time < -2177452800LL || run_time >= 4102444800LL))
-        return true;
-    if (s.within_given)
-        return s.batch || s.adif || s.sun || s.from != nullptr || s.long_path ||
-               s.earth.kind == zarv::Earth::wgs84 || s.words.size() != (s.locate ? 2u : 1u);
-    if (s.adif) {
-        if (!s.words.empty() || s.batch || s.locate || s.long_path ||
-            (s.format != nullptr && run.format == "table") ||
-            (s.format == nullptr && s.unit->km != 1.0))
+    // What the table of modes says does not go together: an option of a
+    // mode not asked for, or a clash of a mode that is.
+    for (const zarv::Mode &m : zarv::modes) {
+        if (m.own_given != nullptr && m.own_given(s) && !m.asked(s))
             return true;
-        // A log takes all of OWNZARV, as the data formats do.
-        Run data = run;
-        data.format = "csv";
-        bool set = true;
-        return s.from != nullptr && (!valid_any(upper(station_a(data, s.from, set))) || !set);
+        if (m.asked != nullptr && !m.asked(s))
+            continue;
+        for (const zarv::Clash &c : m.clashes)
+            if (c.given != nullptr && c.given(s))
+                return true;
     }
-    if (s.batch && (run.format == "table" || !s.words.empty()))
+    const zarv::Mode &mode = zarv::mode_of(s);
+    // Today, for the sun, is from 1901-01-01 to 2099-12-31 UTC.
+    if (mode.answer == zarv::Answer::sun && !s.sun_date_given &&
+        (run_time < -2177452800LL || run_time >= 4102444800LL))
         return true;
-    if (s.locate && s.from != nullptr)
+    if (mode.sphere_only && s.earth.kind == zarv::Earth::wgs84)
+        return true;
+    switch (mode.words) {
+    case zarv::Words::log:
+        if (!s.words.empty())
+            return true;
+        break;
+    case zarv::Words::place:
+        if (s.words.size() != (s.locate ? 2u : 1u))
+            return true;
+        break;
+    case zarv::Words::request:
+        if ((s.batch && !s.words.empty()) || (s.locate && s.from != nullptr))
+            return true;
+        break;
+    }
+    const bool lines = s.batch && mode.words == zarv::Words::request;
+    const zarv::Format *format = s.format != nullptr ? s.format
+                                 : lines             ? &zarv::csv_format
+                                                     : mode.format;
+    if (format == nullptr && mode.own_unit != nullptr && s.unit->km != 1.0)
+        return true;
+    if (format != nullptr && !zarv::writes(*format, mode.answer, lines))
         return true;
     if (s.from == nullptr)
         return false;
+    // A log takes all of OWNZARV, as the data formats do.
+    Run data = run;
+    data.format = format != nullptr ? format->name : "csv";
     bool set;
-    const std::string a = upper(station_a(run, s.from, set));
-    return !set || (run.format == "table" ? !valid_six(a) : !valid_any(a));
+    const std::string a = upper(station_a(data, s.from, set));
+    return !set || (data.format == "table" ? !valid_six(a) : !valid_any(a));
 }
 
 // The table, under options that are not all the defaults.
@@ -1594,13 +1615,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             fail("expected an option error", out + err);
         return 0;
     }
+    const zarv::Answer answer = zarv::mode_of(s).answer;
     if (run.format == "geojson" || run.format == "kml")
         check_map(run, out, err, status);
-    else if (s.within_given)
+    else if (answer == zarv::Answer::squares)
         check_within(run, out, err, status);
-    else if (s.sun)
+    else if (answer == zarv::Answer::sun)
         check_sun(run, input.text, out, err, status);
-    else if (s.adif)
+    else if (answer == zarv::Answer::contact)
         check_adif(run, input.text, out, err, status);
     else if (s.batch)
         check_batch(run, input.text, out, err, status);
