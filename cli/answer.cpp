@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "cli/earth.hpp"
 #include "text/upper.hpp"
 
 namespace zarv {
@@ -115,35 +116,15 @@ void measure(const geo::Site &a, const geo::Site &b, bool same, const Settings &
 {
     path.same = same;
     path.antipodal = opposite(a, b);
-    const Earth &earth = settings.earth;
-    const double round = earth.kind == Earth::sphere ? geo::circumference(earth.radius_km)
-                                                     : geo::earth_circumference_km;
-    double km = 0, long_km = round;
-    path.bearing_ab = path.bearing_ba = path.long_bearing_ab = path.long_bearing_ba = 0;
-    path.long_defined = true;
-    if (earth.kind == Earth::wgs84) {
-        // One locator twice has no long path on the ellipsoid; exact
-        // antipodes have one as long as the short path, of no one course.
-        long_km = 0;
-        path.long_defined = !same && geo::wgs84_paths(a.longitude, a.latitude, b.longitude,
-                                                      b.latitude, km, path.bearing_ab,
-                                                      path.bearing_ba, long_km,
-                                                      path.long_bearing_ab,
-                                                      path.long_bearing_ba);
-        if (!same && path.antipodal) {
-            path.long_defined = true;
-            long_km = km;
-        }
-    } else if (!same) {
-        if (earth.kind == Earth::sphere)
-            geo::great_circle(a, b, earth.radius_km, km, path.bearing_ab, path.bearing_ba);
-        else
-            geo::great_circle(a, b, km, path.bearing_ab, path.bearing_ba);
-        geo::long_path(km, round, path.bearing_ab, path.bearing_ba, long_km,
-                       path.long_bearing_ab, path.long_bearing_ba);
-    }
-    path.distance = km / settings.unit->km;
-    path.long_distance = long_km / settings.unit->km;
+    EarthPaths p;
+    measure_paths(settings.earth, a, b, same, path.antipodal, p);
+    path.bearing_ab = p.bearing_ab;
+    path.bearing_ba = p.bearing_ba;
+    path.long_bearing_ab = p.long_bearing_ab;
+    path.long_bearing_ba = p.long_bearing_ba;
+    path.long_defined = p.long_defined;
+    path.distance = p.km / settings.unit->km;
+    path.long_distance = p.long_km / settings.unit->km;
 }
 
 void answer_position(std::string_view latitude, std::string_view longitude,

@@ -172,14 +172,6 @@ inline bool opposite(const geo::Site &a, const geo::Site &b)
            (std::fabs(a.longitude - b.longitude) == 180.0 || std::fabs(a.latitude) == 90.0);
 }
 
-// The radius (km) of a sphere distances are measured on: zarv's, or that
-// of --earth=RADIUS.
-inline double sphere_radius_km(const Earth &earth)
-{
-    return earth.kind == Earth::sphere ? earth.radius_km
-                                       : geo::earth_circumference_km / (2 * 3.14159265358979323846);
-}
-
 // The path between the centres of two sites, on the earth and in the unit
 // of the settings; `same` when they are one locator.
 void measure(const geo::Site &a, const geo::Site &b, bool same, const Settings &settings,

@@ -4,6 +4,7 @@
 #include "cli/adif.hpp"
 #include "cli/answer.hpp"
 #include "cli/batch.hpp"
+#include "cli/earth.hpp"
 #include "cli/format/format.hpp"
 #include "cli/request.hpp"
 #include "cli/sun.hpp"
@@ -157,7 +158,7 @@ std::string check_run(Settings &settings, std::time_t now)
     if (mode.ready != nullptr)
         if (const char *why = mode.ready(settings, now))
             return why;
-    if (mode.sphere_only && settings.earth.kind == Earth::wgs84)
+    if (mode.sphere_only && !is_sphere(settings.earth))
         return named(mode) + " measures on a sphere; --earth=wgs84 does not go with it";
     // The format: the one named, or the mode's own.
     const bool lines = settings.batch && mode.words == Words::request;

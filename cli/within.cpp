@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/earth.hpp"
 #include "cli/format/format.hpp"
 #include "cli/request.hpp"
 #include "cli/status.hpp"
@@ -45,10 +46,7 @@ int list_squares(WithinCentre &centre, const Settings &settings, Sink &sink)
         const geo::Area &a = square.area;
         double km, ab, ba;
         const geo::Site to = geo::site(a.longitude, a.latitude);
-        if (settings.earth.kind == Earth::sphere)
-            geo::great_circle(from, to, radius, km, ab, ba);
-        else
-            geo::great_circle(from, to, km, ab, ba);
+        sphere_path(settings.earth, from, to, km, ab, ba);
         square.centre = km / unit;
         // A course means nothing from the centre itself, nor to its
         // antipode, where every course is a shortest path.

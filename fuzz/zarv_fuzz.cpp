@@ -43,6 +43,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/format/format.hpp"
+#include "cli/earth.hpp"
 #include "cli/modes.hpp"
 #include "cli/options.hpp"
 #include "cli/run.hpp"

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string>
 
+#include "cli/earth.hpp"
 #include "cli/format/format.hpp"
 
 namespace zarv {
@@ -382,18 +383,7 @@ bool path_line(const Path &path, geo::MapPoint a, geo::MapPoint b, bool long_way
         return false;
     const double km = (long_way ? path.long_distance : path.distance) * settings.unit->km;
     const double bearing = long_way ? path.long_bearing_ab : path.bearing_ab;
-    if (settings.earth.kind == Earth::wgs84) {
-        line = geo::wgs84_line(a.longitude, a.latitude, bearing, km * 1000, b,
-                               map_step_km * 1000);
-        return true;
-    }
-    const double radius = sphere_radius_km(settings.earth);
-    // No further apart than 100 km on this sphere, nor than 100 km are on
-    // zarv's, so that the curve drawn on a map of the earth is the same
-    // whatever the sphere's size.
-    const double step = std::min(map_step_km / radius, map_step_km / sphere_radius_km(Earth{}));
-    line = geo::great_circle_line(geo::site(a.longitude, a.latitude), bearing, km / radius, b,
-                                  step);
+    line = earth_line(settings.earth, a, bearing, km, b, map_step_km);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cli/earth.hpp"
 #include "cli/format/format.hpp"
 #include "cli/output/glyphs.hpp"
 #include "geo/geo.hpp"
@@ -244,7 +245,7 @@ void pair_table(long, const Pair &pair, const Settings &settings, Sink &sink)
         // On the ellipsoid where many geodesics tie, the long path has no
         // one course, and the same locator twice no length either: its
         // angles are shown as not known, as is its length.
-        const bool courses = settings.earth.kind != Earth::wgs84 || long_courses_defined(pair);
+        const bool courses = long_courses_computed(settings.earth) || long_courses_defined(pair);
         geo::angle_text(ab, courses ? pair.long_bearing_ab : NAN);
         geo::angle_text(ba, courses ? pair.long_bearing_ba : NAN);
         put_line(out, charset, table_long_bearing.c_str(), ab, ba);

@@ -1,0 +1,62 @@
+// The earth a run measures on, made once from --earth (settings.earth):
+// zarv's own sphere, a sphere of another radius, or the WGS84 ellipsoid.
+// Everything that differs between them is asked of it here, so that the
+// answers, the modes and the formats never test which earth it is.
+#ifndef ZARV_CLI_EARTH_HPP
+#define ZARV_CLI_EARTH_HPP
+
+#include "cli/settings.hpp"
+#include "geo/geo.hpp"
+
+namespace zarv {
+
+// Whether the earth is a sphere, which has a radius.
+constexpr bool is_sphere(const Earth &earth)
+{
+    return earth.kind != Earth::wgs84;
+}
+
+// The radius (km) of a sphere: zarv's, or that of --earth=RADIUS. Of the
+// ellipsoid, zarv's sphere's, for what only needs a scale.
+double sphere_radius_km(const Earth &earth);
+
+// The short path between two sites on a sphere (km), and the course from
+// each towards the other.
+void sphere_path(const Earth &earth, const geo::Site &a, const geo::Site &b, double &km,
+                 double &bearing_ab, double &bearing_ba);
+
+// A pair's paths as the earth gives them, in km.
+struct EarthPaths {
+    double km = 0, bearing_ab = 0, bearing_ba = 0;
+    double long_km = 0, long_bearing_ab = 0, long_bearing_ba = 0;
+    // Whether the long path is one path; always on a sphere, on the
+    // ellipsoid not where many geodesics tie (one locator twice, or B at
+    // or near A's antipode). At exact antipodes its length is the short
+    // path's.
+    bool long_defined = true;
+};
+
+// Measures the paths between two sites; `same` when they are one locator
+// and `antipodal` when exactly opposite.
+void measure_paths(const Earth &earth, const geo::Site &a, const geo::Site &b, bool same,
+                   bool antipodal, EarthPaths &paths);
+
+// Whether the long path's courses are always those the arithmetic gives
+// (a sphere's: the short path's the other way round), even where they
+// name no one direction; on the ellipsoid a long path of no one course
+// has none.
+constexpr bool long_courses_computed(const Earth &earth)
+{
+    return is_sphere(earth);
+}
+
+// The line of a path from `a` leaving at `bearing` for `km`, ending
+// exactly at `end`, with a point at least every `step_km` (and as often
+// as on zarv's sphere, so that it draws as the same curve on any), cut
+// where it crosses the meridian of 180 degrees.
+geo::MapLine earth_line(const Earth &earth, geo::MapPoint a, double bearing, double km,
+                       geo::MapPoint end, double step_km);
+
+}  // namespace zarv
+
+#endif
