@@ -116,15 +116,12 @@ void measure(const geo::Site &a, const geo::Site &b, bool same, const Settings &
 {
     path.same = same;
     path.antipodal = opposite(a, b);
-    EarthPaths p;
-    measure_paths(settings.earth, a, b, same, path.antipodal, p);
-    path.bearing_ab = p.bearing_ab;
-    path.bearing_ba = p.bearing_ba;
-    path.long_bearing_ab = p.long_bearing_ab;
-    path.long_bearing_ba = p.long_bearing_ba;
-    path.long_defined = p.long_defined;
-    path.distance = p.km / settings.unit->km;
-    path.long_distance = p.long_km / settings.unit->km;
+    double km, long_km;
+    measure_paths(settings.earth, a, b, same, path.antipodal, km, path.bearing_ab,
+                  path.bearing_ba, long_km, path.long_bearing_ab, path.long_bearing_ba,
+                  path.long_defined);
+    path.distance = km / settings.unit->km;
+    path.long_distance = long_km / settings.unit->km;
 }
 
 void answer_position(std::string_view latitude, std::string_view longitude,

@@ -22,24 +22,50 @@ double sphere_radius_km(const Earth &earth);
 
 // The short path between two sites on a sphere (km), and the course from
 // each towards the other.
-void sphere_path(const Earth &earth, const geo::Site &a, const geo::Site &b, double &km,
-                 double &bearing_ab, double &bearing_ba);
+inline void sphere_path(const Earth &earth, const geo::Site &a, const geo::Site &b, double &km,
+                 double &bearing_ab, double &bearing_ba)
+{
+    // zarv's own sphere measures by its circumference, as it always has.
+    if (earth.kind == Earth::sphere)
+        geo::great_circle(a, b, earth.radius_km, km, bearing_ab, bearing_ba);
+    else
+        geo::great_circle(a, b, km, bearing_ab, bearing_ba);
+}
 
-// A pair's paths as the earth gives them, in km.
-struct EarthPaths {
-    double km = 0, bearing_ab = 0, bearing_ba = 0;
-    double long_km = 0, long_bearing_ab = 0, long_bearing_ba = 0;
-    // Whether the long path is one path; always on a sphere, on the
-    // ellipsoid not where many geodesics tie (one locator twice, or B at
-    // or near A's antipode). At exact antipodes its length is the short
-    // path's.
-    bool long_defined = true;
-};
-
-// Measures the paths between two sites; `same` when they are one locator
-// and `antipodal` when exactly opposite.
-void measure_paths(const Earth &earth, const geo::Site &a, const geo::Site &b, bool same,
-                   bool antipodal, EarthPaths &paths);
+// The paths between two sites, in km: `same` when they are one locator
+// and `antipodal` when exactly opposite. The long path is one path
+// (`long_defined`) always on a sphere, on the ellipsoid not where many
+// geodesics tie (one locator twice, or B at or near A's antipode); at
+// exact antipodes its length is the short path's.
+inline void measure_paths(const Earth &earth, const geo::Site &a, const geo::Site &b, bool same,
+                   bool antipodal, double &km, double &bearing_ab, double &bearing_ba,
+                   double &long_km, double &long_bearing_ab, double &long_bearing_ba,
+                   bool &long_defined)
+{
+    km = bearing_ab = bearing_ba = long_bearing_ab = long_bearing_ba = 0;
+    long_defined = true;
+    if (earth.kind == Earth::wgs84) {
+        // One locator twice has no long path on the ellipsoid; exact
+        // antipodes have one as long as the short path, of no one course.
+        long_km = 0;
+        long_defined = !same && geo::wgs84_paths(a.longitude, a.latitude, b.longitude,
+                                                 b.latitude, km, bearing_ab, bearing_ba,
+                                                 long_km, long_bearing_ab, long_bearing_ba);
+        if (!same && antipodal) {
+            long_defined = true;
+            long_km = km;
+        }
+        return;
+    }
+    const double round = earth.kind == Earth::sphere ? geo::circumference(earth.radius_km)
+                                                     : geo::earth_circumference_km;
+    long_km = round;
+    if (same)
+        return;
+    sphere_path(earth, a, b, km, bearing_ab, bearing_ba);
+    geo::long_path(km, round, bearing_ab, bearing_ba, long_km, long_bearing_ab,
+                   long_bearing_ba);
+}
 
 // Whether the long path's courses are always those the arithmetic gives
 // (a sphere's: the short path's the other way round), even where they
