@@ -7,7 +7,7 @@
 #include <string>
 
 #include "cli/platform/platform.hpp"
-#include "cli/run.hpp"
+#include "cli/run/run.hpp"
 
 namespace {
 

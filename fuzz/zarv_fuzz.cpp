@@ -43,10 +43,10 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/format/format.hpp"
-#include "cli/earth.hpp"
-#include "cli/modes.hpp"
-#include "cli/options.hpp"
-#include "cli/run.hpp"
+#include "cli/answer/earth.hpp"
+#include "cli/run/modes.hpp"
+#include "cli/run/options.hpp"
+#include "cli/run/run.hpp"
 #include "cli/settings.hpp"
 #include "geo/geo.hpp"
 #include "tests/expected.hpp"

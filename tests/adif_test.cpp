@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "cli/run.hpp"
+#include "cli/run/run.hpp"
 #include "cli/streams.hpp"
 #include "geo/geo.hpp"
 #include "text/adif.hpp"

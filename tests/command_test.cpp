@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/run.hpp"
+#include "cli/run/run.hpp"
 #include "tests/expected.hpp"
 #include "tests/rows.hpp"
 #include "text/upper.hpp"

@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/batch.hpp"
+#include "cli/run/batch.hpp"
 #include "cli/format/format.hpp"
-#include "cli/options.hpp"
+#include "cli/run/options.hpp"
 #include "cli/settings.hpp"
 #include "cli/streams.hpp"
 

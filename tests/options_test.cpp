@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "cli/run.hpp"
-#include "cli/options.hpp"
+#include "cli/run/run.hpp"
+#include "cli/run/options.hpp"
 #include "cli/streams.hpp"
 #include "text/upper.hpp"
 #include "tests/expected.hpp"

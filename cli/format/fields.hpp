@@ -9,10 +9,10 @@
 #include <type_traits>
 #include <utility>
 
-#include "cli/answer.hpp"
-#include "cli/contact.hpp"
-#include "cli/sun.hpp"
-#include "cli/within.hpp"
+#include "cli/answer/answer.hpp"
+#include "cli/answer/contact.hpp"
+#include "cli/answer/sun.hpp"
+#include "cli/answer/squares.hpp"
 
 namespace zarv {
 

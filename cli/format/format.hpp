@@ -7,14 +7,33 @@
 
 #include <string>
 
-#include "cli/answer.hpp"
-#include "cli/contact.hpp"
-#include "cli/sun.hpp"
-#include "cli/within.hpp"
+#include "cli/answer/answer.hpp"
+#include "cli/answer/contact.hpp"
+#include "cli/answer/sun.hpp"
+#include "cli/answer/squares.hpp"
 #include "cli/output/sink.hpp"
 #include "cli/settings.hpp"
 
 namespace zarv {
+
+// What a run's format asks of the words and the answers.
+struct Rules {
+    bool six_only;       // only six-character locators (and OWNZARV cut to six)
+    bool refuse_same;    // a pair of one locator twice is refused, status 1
+    bool blank_line;     // every output begins with one blank line
+    bool dated;          // a pair's answer carries the local date
+    bool usage_on_out;   // the usage text for the wrong words goes to standard
+                         // output, not to standard error
+    bool batch;          // a batch may answer in it
+};
+
+// The framed table's rules, which have always been those of zarv, and
+// those of every data format.
+inline constexpr Rules table_rules = {true, true, true, true, true, false};
+inline constexpr Rules data_rules = {false, false, false, false, false, true};
+
+// The rules for answers in `format`.
+const Rules &rules_for(const Format &format);
 
 // Every answer function takes the number of the input line it answers, or
 // 0 for the answer to the command line, which has no line number.

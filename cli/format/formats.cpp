@@ -1,7 +1,6 @@
 #include <cstring>
 
 #include "cli/format/format.hpp"
-#include "cli/request.hpp"
 
 namespace zarv {
 
@@ -27,6 +26,11 @@ std::string format_names()
     for (const Format *f : formats)
         names += names.empty() ? f->name : std::string(", ") + f->name;
     return names;
+}
+
+const Rules &rules_for(const Format &format)
+{
+    return &format == &table_format ? table_rules : data_rules;
 }
 
 bool writes(const Format &format, Answer answer, bool lines)

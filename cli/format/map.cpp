@@ -7,7 +7,7 @@
 #include <iterator>
 #include <string>
 
-#include "cli/earth.hpp"
+#include "cli/answer/earth.hpp"
 #include "cli/format/format.hpp"
 
 namespace zarv {

@@ -8,14 +8,14 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/answer.hpp"
-#include "cli/contact.hpp"
+#include "cli/answer/answer.hpp"
+#include "cli/answer/contact.hpp"
 #include "cli/format/fields.hpp"
 #include "cli/format/format.hpp"
 #include "cli/output/sink.hpp"
 #include "cli/settings.hpp"
-#include "cli/sun.hpp"
-#include "cli/within.hpp"
+#include "cli/answer/sun.hpp"
+#include "cli/answer/squares.hpp"
 #include "geo/geo.hpp"
 
 namespace zarv {

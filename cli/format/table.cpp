@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "cli/earth.hpp"
+#include "cli/answer/earth.hpp"
 #include "cli/format/format.hpp"
 #include "cli/output/glyphs.hpp"
 #include "geo/geo.hpp"

@@ -1,13 +1,11 @@
-// The squares within a distance of a place (--within): every square of
-// one locator length whose nearest point lies within the distance of a
-// locator's centre or of a position, nearest first, each with its nearest
-// distance and the distance and course to its centre.
-#ifndef ZARV_CLI_WITHIN_HPP
-#define ZARV_CLI_WITHIN_HPP
+// The squares within a distance of a place (--within), as an answer:
+// every square of one locator length whose nearest point lies within the
+// distance of a locator's centre or of a position, nearest first, each
+// with its nearest distance and the distance and course to its centre.
+#ifndef ZARV_CLI_ANSWER_SQUARES_HPP
+#define ZARV_CLI_ANSWER_SQUARES_HPP
 
-#include "cli/answer.hpp"
-#include "cli/settings.hpp"
-#include "cli/streams.hpp"
+#include "cli/answer/answer.hpp"
 #include "geo/geo.hpp"
 
 namespace zarv {
@@ -31,10 +29,6 @@ struct WithinSquare {
     bool has_bearing = false;  // not where the centre is the place itself, or opposite it
     double bearing = 0;        // the course to its centre
 };
-
-// Answers --within for the words of the settings and writes the squares in
-// its format as they are found; gives the exit status.
-int run_within(const Settings &settings, Streams &streams);
 
 }  // namespace zarv
 

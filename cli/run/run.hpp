@@ -1,7 +1,7 @@
 // The zarv command: everything it does between reading what the process
 // gives (words, environment, clock) and writing its output.
-#ifndef ZARV_CLI_RUN_HPP
-#define ZARV_CLI_RUN_HPP
+#ifndef ZARV_CLI_RUN_RUN_HPP
+#define ZARV_CLI_RUN_RUN_HPP
 
 #include <ctime>
 #include <string>

@@ -1,4 +1,4 @@
-#include "cli/grid.hpp"
+#include "cli/answer/grid.hpp"
 
 #include <cstdint>
 #include <cstring>

@@ -2,8 +2,8 @@
 // zarv's own sphere, a sphere of another radius, or the WGS84 ellipsoid.
 // Everything that differs between them is asked of it here, so that the
 // answers, the modes and the formats never test which earth it is.
-#ifndef ZARV_CLI_EARTH_HPP
-#define ZARV_CLI_EARTH_HPP
+#ifndef ZARV_CLI_ANSWER_EARTH_HPP
+#define ZARV_CLI_ANSWER_EARTH_HPP
 
 #include "cli/settings.hpp"
 #include "geo/geo.hpp"

@@ -1,8 +1,8 @@
 // Standard input on its way in: what is read and not yet taken, at the
 // start of one block of memory that grows to hold the longest piece (a
 // line, a record) that is taken whole.
-#ifndef ZARV_CLI_INPUT_HPP
-#define ZARV_CLI_INPUT_HPP
+#ifndef ZARV_CLI_RUN_INPUT_HPP
+#define ZARV_CLI_RUN_INPUT_HPP
 
 #include <algorithm>
 #include <cstddef>

@@ -1,13 +1,13 @@
 // One contact of an ADIF log: the fields of its record that zarv reads,
 // and its answer: where both stations are, as the record says, and the
 // path between them.
-#ifndef ZARV_CLI_CONTACT_HPP
-#define ZARV_CLI_CONTACT_HPP
+#ifndef ZARV_CLI_ANSWER_CONTACT_HPP
+#define ZARV_CLI_ANSWER_CONTACT_HPP
 
 #include <string>
 #include <string_view>
 
-#include "cli/answer.hpp"
+#include "cli/answer/answer.hpp"
 #include "cli/settings.hpp"
 
 namespace zarv {

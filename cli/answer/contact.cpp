@@ -1,4 +1,4 @@
-#include "cli/contact.hpp"
+#include "cli/answer/contact.hpp"
 
 #include <cmath>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "cli/adif.hpp"
+#include "cli/run/adif.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/contact.hpp"
+#include "cli/answer/contact.hpp"
 #include "cli/format/format.hpp"
-#include "cli/input.hpp"
+#include "cli/run/input.hpp"
 #include "cli/status.hpp"
 #include "text/adif.hpp"
 

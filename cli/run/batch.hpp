@@ -1,7 +1,7 @@
 // Batch: every line of standard input answered as a command line of its
 // own, in a data format, streamed in blocks.
-#ifndef ZARV_CLI_BATCH_HPP
-#define ZARV_CLI_BATCH_HPP
+#ifndef ZARV_CLI_RUN_BATCH_HPP
+#define ZARV_CLI_RUN_BATCH_HPP
 
 #include "cli/settings.hpp"
 #include "cli/streams.hpp"

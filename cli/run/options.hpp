@@ -1,6 +1,6 @@
 // The options of the command line, read in one place into the settings.
-#ifndef ZARV_CLI_OPTIONS_HPP
-#define ZARV_CLI_OPTIONS_HPP
+#ifndef ZARV_CLI_RUN_OPTIONS_HPP
+#define ZARV_CLI_RUN_OPTIONS_HPP
 
 #include <string>
 

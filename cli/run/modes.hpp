@@ -1,7 +1,7 @@
 // The rules of a run, read from the table of modes (settings.hpp): which
 // mode the options ask for, whether they go together, and what runs it.
-#ifndef ZARV_CLI_MODES_HPP
-#define ZARV_CLI_MODES_HPP
+#ifndef ZARV_CLI_RUN_MODES_HPP
+#define ZARV_CLI_RUN_MODES_HPP
 
 #include <ctime>
 #include <string>

@@ -1,4 +1,4 @@
-#include "cli/batch.hpp"
+#include "cli/run/batch.hpp"
 
 #include <cstring>
 #include <string>
@@ -6,8 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "cli/input.hpp"
-#include "cli/request.hpp"
+#include "cli/run/input.hpp"
+#include "cli/format/format.hpp"
+#include "cli/run/request.hpp"
 #include "cli/status.hpp"
 
 namespace zarv {

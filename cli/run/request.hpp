@@ -1,36 +1,18 @@
 // The rules of a run, and its words turned into answers: what the words
 // ask for, which are valid, and the status each answer gives. The command
 // line and every line of a batch go the same road.
-#ifndef ZARV_CLI_REQUEST_HPP
-#define ZARV_CLI_REQUEST_HPP
+#ifndef ZARV_CLI_RUN_REQUEST_HPP
+#define ZARV_CLI_RUN_REQUEST_HPP
 
 #include <string_view>
 
-#include "cli/answer.hpp"
-#include "cli/format/format.hpp"
+#include "cli/answer/answer.hpp"
 #include "cli/output/sink.hpp"
 #include "cli/settings.hpp"
 
 namespace zarv {
 
-// What a run's format asks of the words and the answers.
-struct Rules {
-    bool six_only;       // only six-character locators (and OWNZARV cut to six)
-    bool refuse_same;    // a pair of one locator twice is refused, status 1
-    bool blank_line;     // every output begins with one blank line
-    bool dated;          // a pair's answer carries the local date
-    bool usage_on_out;   // the usage text for the wrong words goes to standard
-                         // output, not to standard error
-    bool batch;          // a batch may answer in it
-};
-
-// The framed table's rules, which have always been those of zarv, and
-// those of every data format.
-inline constexpr Rules table_rules = {true, true, true, true, true, false};
-inline constexpr Rules data_rules = {false, false, false, false, false, true};
-
-// The rules for answers in `format`.
-const Rules &rules_for(const Format &format);
+struct Format;
 
 // The kind of answer that `count` words ask for under `settings`; false
 // when the count asks for none (the usage text).

@@ -1,4 +1,4 @@
-#include "cli/sun.hpp"
+#include "cli/answer/sun.hpp"
 
 #include <cmath>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // One computed answer, the same whatever format writes it: positions,
 // edges, distances and courses, or why there are none.
-#ifndef ZARV_CLI_ANSWER_HPP
-#define ZARV_CLI_ANSWER_HPP
+#ifndef ZARV_CLI_ANSWER_ANSWER_HPP
+#define ZARV_CLI_ANSWER_ANSWER_HPP
 
 #include <cmath>
 #include <string_view>

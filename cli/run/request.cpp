@@ -1,14 +1,11 @@
-#include "cli/request.hpp"
+#include "cli/run/request.hpp"
 
-#include "cli/grid.hpp"
+#include "cli/answer/grid.hpp"
+#include "cli/format/format.hpp"
 #include "cli/status.hpp"
 
 namespace zarv {
 
-const Rules &rules_for(const Format &format)
-{
-    return &format == &table_format ? table_rules : data_rules;
-}
 
 bool fixed_kind(const Settings &settings, Kind &kind)
 {

@@ -1,13 +1,14 @@
-#include "cli/run.hpp"
+#include "cli/run/run.hpp"
 
 #include <string_view>
 
-#include "cli/answer.hpp"
-#include "cli/batch.hpp"
-#include "cli/modes.hpp"
-#include "cli/options.hpp"
+#include "cli/answer/answer.hpp"
+#include "cli/run/batch.hpp"
+#include "cli/run/modes.hpp"
+#include "cli/run/options.hpp"
 #include "cli/platform/platform.hpp"
-#include "cli/request.hpp"
+#include "cli/format/format.hpp"
+#include "cli/run/request.hpp"
 #include "text/upper.hpp"
 
 namespace zarv {

@@ -1,4 +1,5 @@
-#include "cli/within.hpp"
+#include "cli/run/within.hpp"
+#include "cli/answer/squares.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -6,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/earth.hpp"
+#include "cli/answer/earth.hpp"
 #include "cli/format/format.hpp"
-#include "cli/request.hpp"
+#include "cli/run/request.hpp"
 #include "cli/status.hpp"
 
 namespace zarv {

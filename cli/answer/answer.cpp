@@ -1,9 +1,9 @@
-#include "cli/answer.hpp"
+#include "cli/answer/answer.hpp"
 
 #include <cmath>
 #include <cstring>
 
-#include "cli/earth.hpp"
+#include "cli/answer/earth.hpp"
 #include "text/upper.hpp"
 
 namespace zarv {

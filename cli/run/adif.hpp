@@ -1,8 +1,8 @@
 // A station's log: an ADIF file (.adi) on standard input, written back
 // with the distance of every contact, or answered record by record in a
 // data format. Streamed: only the record being read is held.
-#ifndef ZARV_CLI_ADIF_HPP
-#define ZARV_CLI_ADIF_HPP
+#ifndef ZARV_CLI_RUN_ADIF_HPP
+#define ZARV_CLI_RUN_ADIF_HPP
 
 #include "cli/settings.hpp"
 #include "cli/streams.hpp"

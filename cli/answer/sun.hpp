@@ -1,12 +1,12 @@
 // The sun's day as an answer: at one place, or at two with the greyline
 // they share, its times rounded to the minute, in UTC, on the date asked
 // or a day next to it.
-#ifndef ZARV_CLI_SUN_HPP
-#define ZARV_CLI_SUN_HPP
+#ifndef ZARV_CLI_ANSWER_SUN_HPP
+#define ZARV_CLI_ANSWER_SUN_HPP
 
 #include <ctime>
 
-#include "cli/answer.hpp"
+#include "cli/answer/answer.hpp"
 #include "cli/settings.hpp"
 #include "geo/geo.hpp"
 

@@ -1,4 +1,4 @@
-#include "cli/earth.hpp"
+#include "cli/answer/earth.hpp"
 
 #include <algorithm>
 

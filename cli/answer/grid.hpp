@@ -2,12 +2,12 @@
 // from tables of the grid's columns and rows, made on first use: a row's
 // sine and cosine and every centre's and edge's text are made once, not
 // once a pair.
-#ifndef ZARV_CLI_GRID_HPP
-#define ZARV_CLI_GRID_HPP
+#ifndef ZARV_CLI_ANSWER_GRID_HPP
+#define ZARV_CLI_ANSWER_GRID_HPP
 
 #include <string_view>
 
-#include "cli/answer.hpp"
+#include "cli/answer/answer.hpp"
 #include "cli/settings.hpp"
 
 namespace zarv {

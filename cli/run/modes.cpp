@@ -1,14 +1,14 @@
 // The table of modes, and the one check of a run's options against it.
-#include "cli/modes.hpp"
+#include "cli/run/modes.hpp"
 
-#include "cli/adif.hpp"
-#include "cli/answer.hpp"
-#include "cli/batch.hpp"
-#include "cli/earth.hpp"
+#include "cli/run/adif.hpp"
+#include "cli/answer/answer.hpp"
+#include "cli/run/batch.hpp"
+#include "cli/answer/earth.hpp"
 #include "cli/format/format.hpp"
-#include "cli/request.hpp"
-#include "cli/sun.hpp"
-#include "cli/within.hpp"
+#include "cli/run/request.hpp"
+#include "cli/answer/sun.hpp"
+#include "cli/run/within.hpp"
 
 namespace zarv {
 

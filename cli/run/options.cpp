@@ -1,4 +1,4 @@
-#include "cli/options.hpp"
+#include "cli/run/options.hpp"
 
 #include <charconv>
 #include <cstdlib>
