@@ -28,14 +28,10 @@ std::string format_names()
     return names;
 }
 
-const Rules &rules_for(const Format &format)
-{
-    return &format == &table_format ? table_rules : data_rules;
-}
 
 bool writes(const Format &format, Answer answer, bool lines)
 {
-    if (lines && !rules_for(format).batch)
+    if (lines && !format.rules.lines)
         return false;
     switch (answer) {
     case Answer::contact:

@@ -382,9 +382,21 @@ void put_json_value(std::string &out, const Value &value)
     put_value(out, value);
 }
 
-const Format json_format = {"json",        begin_json,          coordinates_json, pair_json,
-                            position_json, fault_json,          grid_pair_json,
-                            begin_contacts_json, contact_json,  sun_json, nullptr,
-                            begin_within_json,   within_json,   end_within_json};
+constexpr Format json_format = [] {
+    Format f{"json"};
+    f.begin = begin_json;
+    f.coordinates = coordinates_json;
+    f.pair = pair_json;
+    f.position = position_json;
+    f.fault = fault_json;
+    f.grid_pair = grid_pair_json;
+    f.begin_contacts = begin_contacts_json;
+    f.contact = contact_json;
+    f.sun = sun_json;
+    f.begin_within = begin_within_json;
+    f.within = within_json;
+    f.end_within = end_within_json;
+    return f;
+}();
 
 }  // namespace zarv

@@ -372,9 +372,25 @@ void end_within_table(const WithinCentre &, long count, const Settings &settings
 
 }  // namespace
 
-const Format table_format = {"table", begin_table, coordinates_table, pair_table,
-                             position_table, fault_table, nullptr,
-                             nullptr,        nullptr,     sun_table,      nullptr,
-                             begin_within_table, within_table, end_within_table};
+constexpr Format table_format = [] {
+    Format f{"table"};
+    // The framed table's rules, which have always been zarv's.
+    f.rules.six_only = true;
+    f.rules.refuse_same = true;
+    f.rules.blank_line = true;
+    f.rules.dated = true;
+    f.rules.usage_on_out = true;
+    f.rules.lines = false;
+    f.begin = begin_table;
+    f.coordinates = coordinates_table;
+    f.pair = pair_table;
+    f.position = position_table;
+    f.fault = fault_table;
+    f.sun = sun_table;
+    f.begin_within = begin_within_table;
+    f.within = within_table;
+    f.end_within = end_within_table;
+    return f;
+}();
 
 }  // namespace zarv

@@ -1,0 +1,92 @@
+// The table of modes: which mode the options ask for, and a format that
+// writes only some answers refused for the others before anything runs.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "cli/format/format.hpp"
+#include "cli/run/modes.hpp"
+#include "cli/run/options.hpp"
+
+namespace {
+
+// A format that writes a pair and nothing else, as a rotator's would.
+void rotator_pair(long, const zarv::Pair &pair, const zarv::Settings &, zarv::Sink &out)
+{
+    out.text += "P " + std::to_string(pair.bearing_ab) + " 0\n";
+}
+
+void rotator_fault(long, zarv::Kind, const zarv::Fault &, const zarv::Settings &, zarv::Sink &) {}
+
+const zarv::Format rotator = [] {
+    zarv::Format f{"rotator"};
+    f.coordinates = [](long, const zarv::Station &, const zarv::Settings &, zarv::Sink &) {};
+    f.pair = rotator_pair;
+    f.position = [](long, const zarv::Position &, const zarv::Settings &, zarv::Sink &) {};
+    f.fault = rotator_fault;
+    return f;
+}();
+
+// The refusal of a command line with the rotator as its format.
+std::string refusal(std::vector<const char *> words)
+{
+    words.insert(words.begin(), "zarv");
+    zarv::Settings settings;
+    std::string error;
+    EXPECT_TRUE(zarv::read_options(static_cast<int>(words.size()), words.data(), settings, error));
+    settings.format = &rotator;
+    return zarv::check_run(settings, 0);
+}
+
+TEST(Modes, AFormatIsRefusedTheAnswersItDoesNotWrite)
+{
+    EXPECT_EQ(refusal({"IO91WM", "JO40HC"}), "");
+    EXPECT_EQ(refusal({"--batch"}), "");
+    EXPECT_EQ(refusal({"--sun", "--date=2026-06-21", "IO91WM"}),
+              "--sun writes table, json, csv, geojson or kml, not the rotator");
+    EXPECT_EQ(refusal({"--within=100", "IO91WM"}),
+              "--within writes table, json, csv, geojson or kml, not the rotator");
+    EXPECT_EQ(refusal({"--adif"}), "--adif writes the log, json, csv, geojson or kml, not the rotator");
+}
+
+TEST(Modes, TheUnsetHooksOfAFormatDoNothing)
+{
+    zarv::Settings settings;
+    std::string text;
+    zarv::Sink sink{text};
+    rotator.begin(zarv::Kind::pair, true, settings, sink);
+    rotator.begin_contacts(settings, sink);
+    rotator.end(true, settings, sink);
+    EXPECT_EQ(text, "");
+    EXPECT_EQ(rotator.grid_pair, nullptr);
+    EXPECT_FALSE(zarv::writes(rotator, zarv::Answer::contact, false));
+    EXPECT_TRUE(zarv::writes(rotator, zarv::Answer::place, true));
+    EXPECT_FALSE(zarv::writes(zarv::table_format, zarv::Answer::place, true));
+}
+
+TEST(Modes, TheOptionsAskForTheFirstModeOfTheTable)
+{
+    const struct {
+        std::vector<const char *> words;
+        zarv::Answer answer;
+    } cases[] = {
+        {{}, zarv::Answer::place},
+        {{"--batch"}, zarv::Answer::place},
+        {{"--sun"}, zarv::Answer::sun},
+        {{"--sun", "--batch"}, zarv::Answer::sun},
+        {{"--within=5"}, zarv::Answer::squares},
+        {{"--adif"}, zarv::Answer::contact},
+        {{"--adif", "--sun"}, zarv::Answer::sun},
+    };
+    for (const auto &c : cases) {
+        std::vector<const char *> words = c.words;
+        words.insert(words.begin(), "zarv");
+        zarv::Settings settings;
+        std::string error;
+        ASSERT_TRUE(zarv::read_options(static_cast<int>(words.size()), words.data(), settings,
+                                       error));
+        EXPECT_EQ(zarv::mode_of(settings).answer, c.answer) << words.size();
+    }
+}
+
+}  // namespace
