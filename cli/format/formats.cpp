@@ -28,20 +28,23 @@ std::string format_names()
     return names;
 }
 
-
 bool writes(const Format &format, Answer answer, bool lines)
 {
     if (lines && !format.rules.lines)
         return false;
+    // Every answer may be an error.
+    if (format.fault == nullptr)
+        return false;
     switch (answer) {
-    case Answer::contact:
-        return format.contact != nullptr;
+    case Answer::place:
+        return format.coordinates != nullptr && format.pair != nullptr &&
+               format.position != nullptr;
     case Answer::sun:
         return format.sun != nullptr;
     case Answer::squares:
         return format.within != nullptr;
-    case Answer::place:
-        return format.pair != nullptr;
+    case Answer::contact:
+        return format.contact != nullptr;
     }
     return false;
 }
