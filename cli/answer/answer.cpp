@@ -116,12 +116,7 @@ void measure(const geo::Site &a, const geo::Site &b, bool same, const Settings &
 {
     path.same = same;
     path.antipodal = opposite(a, b);
-    double km, long_km;
-    measure_paths(settings.earth, a, b, same, path.antipodal, km, path.bearing_ab,
-                  path.bearing_ba, long_km, path.long_bearing_ab, path.long_bearing_ba,
-                  path.long_defined);
-    path.distance = km / settings.unit->km;
-    path.long_distance = long_km / settings.unit->km;
+    measure_paths(settings.earth, a, b, settings.unit->km, path);
 }
 
 void answer_position(std::string_view latitude, std::string_view longitude,

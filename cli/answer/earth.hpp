@@ -5,6 +5,7 @@
 #ifndef ZARV_CLI_ANSWER_EARTH_HPP
 #define ZARV_CLI_ANSWER_EARTH_HPP
 
+#include "cli/answer/answer.hpp"
 #include "cli/settings.hpp"
 #include "geo/geo.hpp"
 
@@ -32,39 +33,41 @@ inline void sphere_path(const Earth &earth, const geo::Site &a, const geo::Site 
         geo::great_circle(a, b, km, bearing_ab, bearing_ba);
 }
 
-// The paths between two sites, in km: `same` when they are one locator
-// and `antipodal` when exactly opposite. The long path is one path
-// (`long_defined`) always on a sphere, on the ellipsoid not where many
-// geodesics tie (one locator twice, or B at or near A's antipode); at
-// exact antipodes its length is the short path's.
-inline void measure_paths(const Earth &earth, const geo::Site &a, const geo::Site &b, bool same,
-                   bool antipodal, double &km, double &bearing_ab, double &bearing_ba,
-                   double &long_km, double &long_bearing_ab, double &long_bearing_ba,
-                   bool &long_defined)
+// The paths between two sites, into `path`, in units of `unit_km`;
+// `path.same` when they are one locator and `path.antipodal` when exactly
+// opposite are set before. The long path is one path (`long_defined`)
+// always on a sphere, on the ellipsoid not where many geodesics tie (one
+// locator twice, or B at or near A's antipode); at exact antipodes its
+// length is the short path's.
+inline void measure_paths(const Earth &earth, const geo::Site &a, const geo::Site &b,
+                          double unit_km, Path &path)
 {
-    km = bearing_ab = bearing_ba = long_bearing_ab = long_bearing_ba = 0;
-    long_defined = true;
+    const bool same = path.same;
+    const double round = earth.kind == Earth::sphere ? geo::circumference(earth.radius_km)
+                                                     : geo::earth_circumference_km;
+    double km = 0, long_km = round;
+    path.bearing_ab = path.bearing_ba = path.long_bearing_ab = path.long_bearing_ba = 0;
+    path.long_defined = true;
     if (earth.kind == Earth::wgs84) {
         // One locator twice has no long path on the ellipsoid; exact
         // antipodes have one as long as the short path, of no one course.
         long_km = 0;
-        long_defined = !same && geo::wgs84_paths(a.longitude, a.latitude, b.longitude,
-                                                 b.latitude, km, bearing_ab, bearing_ba,
-                                                 long_km, long_bearing_ab, long_bearing_ba);
-        if (!same && antipodal) {
-            long_defined = true;
+        path.long_defined = !same && geo::wgs84_paths(a.longitude, a.latitude, b.longitude,
+                                                      b.latitude, km, path.bearing_ab,
+                                                      path.bearing_ba, long_km,
+                                                      path.long_bearing_ab,
+                                                      path.long_bearing_ba);
+        if (!same && path.antipodal) {
+            path.long_defined = true;
             long_km = km;
         }
-        return;
+    } else if (!same) {
+        sphere_path(earth, a, b, km, path.bearing_ab, path.bearing_ba);
+        geo::long_path(km, round, path.bearing_ab, path.bearing_ba, long_km,
+                       path.long_bearing_ab, path.long_bearing_ba);
     }
-    const double round = earth.kind == Earth::sphere ? geo::circumference(earth.radius_km)
-                                                     : geo::earth_circumference_km;
-    long_km = round;
-    if (same)
-        return;
-    sphere_path(earth, a, b, km, bearing_ab, bearing_ba);
-    geo::long_path(km, round, bearing_ab, bearing_ba, long_km, long_bearing_ab,
-                   long_bearing_ba);
+    path.distance = km / unit_km;
+    path.long_distance = long_km / unit_km;
 }
 
 // Whether the long path's courses are always those the arithmetic gives
