@@ -35,9 +35,11 @@ double dot(const Vector &a, const Vector &b)
     return a.x * b.x + a.y * b.y + a.z * b.z;
 }
 
-// A point this near a pole (radians) is at it: no longitude of its own
-// means anything there, and an arc that passes this near goes over it.
-constexpr double at_pole = 1e-9;
+// A point this near a pole (radians, some 60 micrometres on the earth) is
+// at it: no longitude of its own means anything there, and an arc that
+// passes this near goes over it, drawn through a point at the pole that
+// lies no further than this off the arc.
+constexpr double at_pole = 1e-11;
 
 // The pole that the arc from p to q, the shorter way round, goes over: 1
 // for the north, -1 for the south, 0 for neither.
@@ -149,6 +151,11 @@ long steps_for(double length, double step)
     return n < 1 ? 1 : static_cast<long>(n);
 }
 
+// The sine of a course below which it is due north or south, but for a
+// rounding: the meridian drawn for it lies within about this angle
+// (radians), some micrometres, of the course's own circle.
+constexpr double due_north = 1e-12;
+
 // Whether a point lies so near a pole that its longitude is noise: such a
 // point is left out, and the arc between its neighbours goes over the pole.
 bool near_pole(double latitude)
@@ -173,12 +180,14 @@ MapLine great_circle_line(const Site &a, double bearing, double angle, MapPoint 
     const double c = std::cos(theta), s = std::sin(theta);
     const Vector along = {c * north.x + s * east.x, c * north.y + s * east.y,
                           c * north.z + s * east.z};
-    // A circle through the poles runs along a meridian and its opposite:
+    // A course due north or south runs along a meridian and its opposite:
     // its points are on those meridians exactly, not a rounding off them.
-    // From a pole every circle is a meridian, but not the one of the
-    // longitude given there, which means nothing: its points keep their own.
-    const Vector normal = cross(start, along);
-    const bool meridian = std::fabs(normal.z) < at_pole && !near_pole(a.latitude);
+    // The test is on the course, not on how near the circle comes to a
+    // pole: from near a pole a course a little off north still leaves the
+    // meridian by its whole angle, kilometres at the equator. From a pole
+    // every circle is a meridian, but not the one of the longitude given
+    // there, which means nothing: its points keep their own.
+    const bool meridian = std::fabs(s) < due_north && !near_pole(a.latitude);
     const double opposite = a.longitude > 0 ? a.longitude - 180 : a.longitude + 180;
     const long n = steps_for(angle, step);
     std::vector<MapPoint> points;

@@ -286,6 +286,55 @@ features, _ = both(["AO", "JP"])
 parts = line_parts(by_path(features)["short"]["geometry"])
 check(parts[0][-1] == [-170, 90] and parts[1][0] == [10, 90], f"AO JP over the pole: {parts}")
 
+# From near one pole to near the other: every point of both paths, in
+# GeoJSON and in KML, within a millimetre of the great circle through the
+# centres, which pass the pole a few metres off, or a few millimetres off
+# (AR09AX09AX JA00AA20), or cross 180 beside it; a pair on one meridian is
+# drawn along it and its opposite.
+
+
+def near_pole_unit(p):
+    """A unit vector from the colatitude: near a pole its small x and y,
+    and the normal of two such points nearly opposite, keep every digit."""
+    c, l = math.radians(90 - abs(p[1])), math.radians(p[0])
+    return (math.sin(c) * math.cos(l), math.sin(c) * math.sin(l), math.copysign(math.cos(c), p[1]))
+
+
+def kml_lines(marks):
+    """The points of every line of a KML answer."""
+    points = []
+    for _, _, _, shape in marks:
+        if shape is not None and shape.tag in (KML + "LineString", KML + "MultiGeometry"):
+            for c in shape.iter(KML + "coordinates"):
+                points += [[float(v) for v in q.split(",")] for q in c.text.split()]
+    return points
+
+
+millimetre = 1e-6 / radius
+for a, b, one_meridian in [("PR19MX09AX", "PA10MA80IA", False), ("AR09AX09AX", "JA00AA20", False),
+                           ("AR09AX09AX", "RA90XA90XA", False), ("PA10MA80IA", "RR99XX", False),
+                           ("PR19MX09AX", "PA10MA00AA", True), ("JR09AX", "RA90XA90XA", False)]:
+    features, marks = both([a, b])
+    reference = read_json(run(["--format=json", a, b]), f"{a} {b} json")
+    if not reference:
+        continue
+    ends = ([reference["a"]["longitude"], reference["a"]["latitude"]],
+            [reference["b"]["longitude"], reference["b"]["latitude"]])
+    u, v = near_pole_unit(ends[0]), near_pole_unit(ends[1])
+    n = (u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0])
+    size = math.sqrt(sum(c * c for c in n))
+    paths = by_path(features)
+    check(set(paths) == {"short", "long"}, f"{a} {b}: paths")
+    points = [q for f in paths.values() for part in line_parts(f["geometry"]) for q in part]
+    kml_points = kml_lines(marks)
+    check(len(points) > 400 and len(kml_points) == len(points), f"{a} {b}: {len(points)} points")
+    for q in points + kml_points:
+        off = abs(sum(x * y for x, y in zip(unit(q), n))) / size
+        check(off < millimetre, f"{a} {b}: {q} {off * radius * 1e6:.3f} mm off the great circle")
+        if one_meridian:
+            turn = abs(q[0] - ends[0][0]) % 180
+            check(min(turn, 180 - turn) == 0, f"{a} {b}: {q} off the meridian")
+
 # Options that shape an answer: units, the earth, the long path flag.
 features, marks = both(["--units=mi", "--earth=wgs84", "--long-path", "IO91WM", "PM95VQ"])
 props = by_path(features)["short"]["properties"]

@@ -1,6 +1,7 @@
 // Paths as lines on a map: along the path, a point at least every step,
 // cut at the meridian of 180 degrees and at the poles.
 #include <cmath>
+#include <iomanip>
 #include <vector>
 
 #include <GeographicLib/Geodesic.hpp>
@@ -236,6 +237,96 @@ TEST(MapLine, NearAPoleIsNotOverIt)
     for (const geo::MapPoint &p : line.points)
         EXPECT_LT(std::fabs(p.latitude), 90.0);
     EXPECT_EQ(line.part_ends.size(), 1u);
+}
+
+// A unit vector from the colatitude, for a point near a pole: its small x
+// and y keep every digit, and so does the normal of two such points
+// nearly opposite, where the one from unit() is a rounding of it.
+Vec near_pole_unit(const geo::MapPoint &p)
+{
+    const double c = (90 - std::fabs(p.latitude)) * degree, l = p.longitude * degree;
+    return {std::sin(c) * std::cos(l), std::sin(c) * std::sin(l),
+            std::copysign(std::cos(c), p.latitude)};
+}
+
+TEST(MapLine, NearOnePoleToNearTheOtherOnTheGreatCircle)
+{
+    // Centres of the two rows at each pole, of the fine grids, from
+    // columns on one meridian, on opposite ones, and a few columns off
+    // either; and positions a few metres from the poles. A course a little
+    // off north from near a pole leaves the meridian by kilometres, and a
+    // circle that passes a few millimetres from a pole does not go over it.
+    std::vector<std::pair<geo::MapPoint, geo::MapPoint>> pairs;
+    for (int length : {6, 8, 10}) {
+        const long n = geo::grid_cells_per_axis(length);
+        for (long column : {0L, 7L, n / 3, n - 1})
+            for (long row : {n - 1, n - 2}) {
+                const geo::Area a = geo::cell_area(length, column, row);
+                for (int other_length : {6, 8, 10}) {
+                    // The column of A's meridian, and of its opposite.
+                    const long m = geo::grid_cells_per_axis(other_length);
+                    const long own = static_cast<long>((a.longitude + 180) / 360 * m);
+                    for (long other : {own, own + m / 2})
+                        for (long k = -2; k <= 2; ++k)
+                            for (long other_row : {0L, 1L}) {
+                                const geo::Area b = geo::cell_area(
+                                    other_length, (other + k + m) % m, other_row);
+                                pairs.push_back(
+                                    {{a.longitude, a.latitude}, {b.longitude, b.latitude}});
+                            }
+                }
+            }
+    }
+    const double lon[] = {-179.99, -123.45678, -0.001, 0, 33.3, 90, 123.00017361111111, 180};
+    for (double from : lon)
+        for (double to : lon)
+            pairs.push_back({{from, 89.99991}, {-to, -89.999977}});
+    // Steps of 100 km, and a millimetre, on the earth.
+    const double step = 100 / 6371.0, mm = 1e-6 / 6371.0;
+    long paths = 0;
+    for (int way = 0; way < 2; ++way)
+        for (const auto &[near_north, near_south] : pairs) {
+            const geo::MapPoint a = way == 0 ? near_north : near_south,
+                               b = way == 0 ? near_south : near_north;
+            // Ends exactly opposite have no one circle.
+            if (a.latitude == -b.latitude && std::fabs(a.longitude - b.longitude) == 180)
+                continue;
+            const Vec u = near_pole_unit(a), v = near_pole_unit(b), normal = cross(u, v);
+            const double size = std::sqrt(dot(normal, normal));
+            SCOPED_TRACE(testing::Message() << std::setprecision(17) << a.longitude << ","
+                                            << a.latitude << " to " << b.longitude << ","
+                                            << b.latitude);
+            double angle, ab, ba;
+            const geo::Site sa = geo::site(a.longitude, a.latitude);
+            geo::great_circle(sa, geo::site(b.longitude, b.latitude), 1.0, angle, ab, ba);
+            const geo::MapLine line = geo::great_circle_line(sa, ab, angle, b, step);
+            expect_drawable(line);
+            double length = 0;
+            for (const auto &part : parts_of(line))
+                for (size_t i = 1; i < part.size(); ++i) {
+                    const double d = apart(part[i - 1], part[i]);
+                    EXPECT_LE(d, step * (1 + 1e-9));
+                    length += d;
+                }
+            EXPECT_NEAR(length, angle, 1e-9);
+            ASSERT_FALSE(line.points.empty());
+            EXPECT_LT(apart(line.points.front(), a), 1e-15);
+            EXPECT_LT(apart(line.points.back(), b), 1e-15);
+            const bool meridian = a.longitude == b.longitude ||
+                                  std::fabs(a.longitude - b.longitude) == 180;
+            for (const geo::MapPoint &p : line.points) {
+                ASSERT_LT(std::fabs(dot(unit(p), normal)) / size, mm)
+                    << p.longitude << "," << p.latitude;
+                // One meridian or its opposite all the way, as drawn
+                // along it.
+                if (meridian) {
+                    const double off = std::fmod(std::fabs(p.longitude - a.longitude), 180);
+                    ASSERT_EQ(std::min(off, 180 - off), 0) << p.longitude;
+                }
+            }
+            ++paths;
+        }
+    EXPECT_GT(paths, 2500);
 }
 
 TEST(MapLine, SplitsGivenPoints)
