@@ -26,8 +26,31 @@ namespace {
 using nlohmann::json;
 using zarv::AdifPiece;
 
-// Every piece of `text`, read as a whole, as short words: F:NAME[:TYPE]=DATA
-// (with * where the length counted characters), H, R, or the fault.
+// A piece as a short word: F:NAME[:TYPE]=DATA (with * where the length
+// counted characters), H, R, or the fault and where in `text` its tag is.
+std::string word(const AdifPiece &piece, const char *text)
+{
+    switch (piece.kind) {
+    case AdifPiece::field:
+        return "F:" + std::string(piece.name) +
+               (piece.type.empty() ? "" : ":" + std::string(piece.type)) + "=" +
+               std::string(piece.data) + (piece.by_characters ? "*" : "") + " ";
+    case AdifPiece::end_of_header:
+        return "H ";
+    case AdifPiece::end_of_record:
+        return "R ";
+    case AdifPiece::none:
+        return "";
+    case AdifPiece::more:
+        return "more?";
+    case AdifPiece::unreadable:
+        break;
+    }
+    static const char *const names[] = {"unclosed", "bad_length", "past_end"};
+    return names[piece.fault] + ("@" + std::to_string(piece.tag - text));
+}
+
+// Every piece of `text`, read as a whole, as words.
 std::string pieces(const std::string &text, bool lenient = false)
 {
     std::string got;
@@ -35,27 +58,10 @@ std::string pieces(const std::string &text, bool lenient = false)
     while (true) {
         AdifPiece piece;
         zarv::next_adif_piece(p, end, true, lenient, piece);
-        switch (piece.kind) {
-        case AdifPiece::field:
-            got += "F:" + std::string(piece.name) +
-                   (piece.type.empty() ? "" : ":" + std::string(piece.type)) + "=" +
-                   std::string(piece.data) + (piece.by_characters ? "*" : "") + " ";
-            break;
-        case AdifPiece::end_of_header:
-            got += "H ";
-            break;
-        case AdifPiece::end_of_record:
-            got += "R ";
-            break;
-        case AdifPiece::none:
+        got += word(piece, text.data());
+        if (piece.kind == AdifPiece::none || piece.kind == AdifPiece::more ||
+            piece.kind == AdifPiece::unreadable)
             return got;
-        case AdifPiece::more:
-            return got + "more?";
-        case AdifPiece::unreadable: {
-            static const char *const names[] = {"unclosed", "bad_length", "past_end"};
-            return got + names[piece.fault] + "@" + std::to_string(piece.tag - text.data());
-        }
-        }
         p = piece.end;
     }
 }
@@ -141,6 +147,67 @@ TEST(AdifReader, TextCutShortAsksForMore)
                 EXPECT_EQ(part.end, whole.end);
                 EXPECT_EQ(part.data, whole.data);
             }
+        }
+}
+
+// Every piece of `text` as pieces() words them, read as a log is: the
+// text given `step` bytes more at a time, each look after `more` going on
+// from where the last stopped.
+std::string pieces_as_they_come(const std::string &text, size_t step, bool lenient)
+{
+    std::string got;
+    zarv::AdifResume resume;
+    const char *begin = text.data();
+    for (size_t at = 0, given = 0;;) {
+        given = std::min(given + step, text.size());
+        const bool at_end = given == text.size();
+        AdifPiece piece;
+        zarv::next_adif_piece(begin + at, begin + given, at_end, lenient, piece, &resume);
+        if (piece.kind == AdifPiece::more && !at_end) {
+            at = static_cast<size_t>(piece.tag - begin);
+            continue;
+        }
+        got += word(piece, begin);
+        if (piece.kind == AdifPiece::none || piece.kind == AdifPiece::more ||
+            piece.kind == AdifPiece::unreadable)
+            return got;
+        at = static_cast<size_t>(piece.end - begin);
+    }
+}
+
+// However the text comes, a look that goes on from where the last stopped
+// finds what one look at the whole text finds: in every stage a piece may
+// be cut short in (its name, its length and type, its data, its data
+// counted as characters) and in those that turn out to be text.
+TEST(AdifReader, LooksGoOnFromWhereTheLastStopped)
+{
+    const std::pair<std::string, bool> texts[] = {
+        {"<CALL:4>W1AW <eor>", false},
+        {"<call:4:s>W1AW<QSO_DATE:8:D>20261222<EoR>", false},
+        {"<CALL:1>A<EOR:0><eoh:1>x<C:1>y", false},
+        {"<COMMENT:9><EOR>abcd<EOR>", false},
+        {"a < b <3 you <> <foo> <,x:1>y <C:1>z<EOR>", false},
+        {"<CALL:0004>W1AWX <C:000000000000000000000000000001>y", false},
+        {"<CALL:4>W1AW <BAND:3 20m <EOR>", false},
+        {"<CALL:4x>W1AW", false},
+        {"<CALL:9>W1AW", false},
+        {"<CALL:99999999999999999999999999>W1AW", false},
+        {"<CALL:4>W1AW <CALLSIGN_OF_A_LONG_NAME", false},
+        {"<CALL:4>W1AW <COMMENT:12:S", false},
+        {"made by <http://example.org> <CALL:x> <ADIF_VER:5>3.1.4<EOH>", true},
+        {"header <CALL:99>W1AW", true},
+        {"header <A:1 <B:2 <CALL:1>x<EOH>", true},
+        {"<COMMENT:5>Gr\xC3\xBC\xC3\x9F" "e <EOR>", false},
+        {"<COMMENT:3>Gr\xC3\xBC<EOR>", false},
+        {"<C:7>\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9<EOR>", false},
+        {"<C:3>\xC3\xA9\xC3\xA9<EOR>", false},
+        {"<C:3>a\xE2\x82", false},
+        {"<C:2>a\xC3", false},
+    };
+    for (const auto &[text, lenient] : texts)
+        for (size_t step : {size_t{1}, size_t{2}, size_t{3}, size_t{5}, size_t{64}}) {
+            SCOPED_TRACE(text + " in steps of " + std::to_string(step));
+            EXPECT_EQ(pieces_as_they_come(text, step, lenient), pieces(text, lenient));
         }
 }
 

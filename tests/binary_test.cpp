@@ -571,6 +571,101 @@ TEST(Adif, LogsStreamInBoundedMemory)
     }
 }
 
+#ifndef ZARV_SANITIZED  // valgrind does not run what the sanitizers built
+// The instructions one run of zarv with `options` on `input` (a file)
+// executes, counted by callgrind, which gives the same count run after
+// run; -1 where valgrind is not installed.
+long long instructions(const std::string &options, const std::string &input)
+{
+    if (std::system("command -v valgrind >/dev/null 2>&1") != 0)
+        return -1;
+    const std::string counts = input + ".count";
+    const std::string command = "valgrind --tool=callgrind --callgrind-out-file=/dev/null " ZARV_BINARY
+                                " " + options + " <" + input + " >/dev/null 2>" + counts;
+    std::system(command.c_str());
+    const std::string text = read_file(counts);
+    std::remove(counts.c_str());
+    const size_t at = text.find("Collected : ");
+    EXPECT_NE(at, std::string::npos) << text;
+    return at == std::string::npos ? 0 : std::atoll(text.c_str() + at + 12);
+}
+
+// Whatever shape a log has, reading it costs time in proportion to its
+// length: a log four times as long costs about four times as much, never
+// the sixteen times a look that reads the pending text again for each
+// block of input would cost. A tag cut short is read byte by byte, each
+// byte once, where a well-formed record's data is skipped by its length:
+// at most a few tens of times that record's cost, at any size. (Many small
+// pieces cost what so many pieces cost, as a log of many records does, and
+// are not set beside it.)
+TEST(Adif, EveryShapeOfLogCostsItsLength)
+{
+    struct Shape {
+        const char *name;
+        std::string (*log)(size_t n);  // a log of about n bytes
+        bool one_piece;                // one piece cut short, or many pieces
+    };
+    const Shape shapes[] = {
+        {"a well-formed record", [](size_t n) {
+             return "<CALL:4>W1AW <COMMENT:" + std::to_string(n) + ">" + std::string(n, 'q') +
+                    " <GRIDSQUARE:4>FN31 <MY_GRIDSQUARE:4>IO91 <EOR>\n";
+         }, true},
+        {"a name with no end", [](size_t n) { return "<CALL:4>W1AW <" + std::string(n, 'q'); }, true},
+        {"a length with no '>'",
+         [](size_t n) { return "<CALL:4>W1AW <COMMENT:" + std::string(n, '1'); }, true},
+        {"a type with no '>'",
+         [](size_t n) { return "<CALL:4>W1AW <COMMENT:1:" + std::string(n, 'S'); }, true},
+        {"a length of many digits, with its data cut short",
+         [](size_t n) {
+             return "<CALL:4>W1AW <COMMENT:" + std::string(n / 2, '0') + std::to_string(n) + ">" +
+                    std::string(n / 2, 'q');
+         }, true},
+        {"a length more than any text holds",
+         [](size_t n) { return "<CALL:4>W1AW <COMMENT:" + std::string(n, '9') + ">"; }, true},
+        {"data cut short",
+         [](size_t n) {
+             return "<CALL:4>W1AW <COMMENT:" + std::to_string(2 * n) + ">" + std::string(n, 'q');
+         }, true},
+        {"a length in characters cut short",
+         [](size_t n) {
+             std::string data;
+             for (size_t i = 0; i < n / 2; ++i)
+                 data += "\xC3\xA9";
+             return "<CALL:4>W1AW <COMMENT:" + std::to_string(n / 2 + 1) + ">" + data;
+         }, true},
+        {"many '<' without ':'", [](size_t n) {
+             std::string text = "<CALL:4>W1AW ";
+             for (size_t i = 0; i < n / 2; ++i)
+                 text += "<q";
+             return text;
+         }, false},
+        {"a header of '<' without '>'", [](size_t n) {
+             std::string text = "made by ";
+             for (size_t i = 0; i < n / 8; ++i)
+                 text += "<ADIF:1 ";
+             return text + "<EOH>";
+         }, false},
+    };
+    const size_t n = 1u << 19;
+    long long well_formed = 0;
+    for (const Shape &shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        const Scratch small(shape.log(n)), large(shape.log(4 * n));
+        const long long cost = instructions("--adif", small.path);
+        if (cost < 0)
+            GTEST_SKIP() << "valgrind is not installed";
+        const long long cost4 = instructions("--adif", large.path);
+        EXPECT_LT(cost4, 5 * cost) << cost << " instructions, four times as long " << cost4;
+        if (well_formed == 0)
+            well_formed = cost4;
+        if (shape.one_piece) {
+            EXPECT_LT(cost4, 40 * well_formed)
+                << cost4 << " instructions, a well-formed record " << well_formed;
+        }
+    }
+}
+#endif
+
 // A log that a logger writes as it goes: each record comes back before
 // the next is written, and so does the name of one in trouble.
 TEST(Adif, RecordsComeOutWhileTheLogPauses)

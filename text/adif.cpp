@@ -28,6 +28,14 @@ bool name_byte(char c)
     return name_bytes.is[static_cast<unsigned char>(c)];
 }
 
+// The end of the name bytes from `p`: `end`, or the first byte that is none.
+const char *name_end(const char *p, const char *end)
+{
+    while (p < end && name_byte(*p))
+        ++p;
+    return p;
+}
+
 bool is_digit(char c)
 {
     return c >= '0' && c <= '9';
@@ -36,9 +44,11 @@ bool is_digit(char c)
 // Where a length read as bytes ends, gives `bytes_end` or, where that
 // would cut a UTF-8 sequence and a count of characters would take in no
 // '<', the end of `length` characters from `data`; null when the text
-// ends before this can be told.
+// ends before this can be told. A count cut short by the text's end is
+// kept in `counted` characters of the first `counted_bytes`, to go on
+// from once there is more.
 const char *data_end(const char *data, size_t length, const char *end, bool at_end,
-                     bool &by_characters)
+                     bool &by_characters, size_t &counted, size_t &counted_bytes)
 {
     const char *bytes_end = data + length;
     by_characters = false;
@@ -62,8 +72,10 @@ const char *data_end(const char *data, size_t length, const char *end, bool at_e
 
     // The same length as characters: a well-formed sequence is one, and
     // so is each byte of anything else.
-    const char *c = data;
-    for (size_t count = 0; count < length; ++count) {
+    const char *c = data + counted_bytes;
+    for (size_t count = counted; count < length; ++count) {
+        counted = count;
+        counted_bytes = static_cast<size_t>(c - data);
         if (c == end)
             return at_end ? bytes_end : nullptr;
         size_t n = utf8_sequence(c, static_cast<size_t>(end - c));
@@ -114,76 +126,125 @@ bool adif_name_is(std::string_view name, std::string_view upper)
 }
 
 void next_adif_piece(const char *text, const char *end, bool at_end, bool lenient,
-                     AdifPiece &piece)
+                     AdifPiece &piece, AdifResume *resume)
 {
     piece = AdifPiece{};
-    const auto stop = [&piece](AdifPiece::Kind kind, const char *tag) {
+    // Where the look goes on from: the text's start, or the tag there and
+    // the stage of it that was cut short.
+    AdifResume::Stage stage = resume != nullptr ? resume->stage : AdifResume::search;
+    const char *lt, *q, *close, *digit;
+    size_t length;
+    const auto stop = [&piece, resume](AdifPiece::Kind kind, const char *tag) {
         piece.kind = kind;
         piece.tag = tag;
+        if (resume != nullptr)
+            resume->stage = AdifResume::search;
     };
-    const auto fail = [&piece](AdifPiece::Fault fault, const char *tag) {
+    // More is needed for the piece at `lt`, whose stage `cut` was read up
+    // to `read`. What is kept is passed by value, so that the stages' own
+    // pointers stay where the compiler puts them.
+    const auto more = [&piece, resume](AdifResume::Stage cut, const char *tag, const char *read,
+                                       const char *colon, const char *digits,
+                                       const char *close_at, size_t count_of,
+                                       size_t counted_of, size_t counted_bytes_of) {
+        piece.kind = AdifPiece::more;
+        piece.tag = tag;
+        if (resume != nullptr) {
+            const auto from_tag = [tag](const char *at) { return static_cast<size_t>(at - tag); };
+            *resume = {cut,       from_tag(read), from_tag(colon), from_tag(digits),
+                       from_tag(close_at), count_of, counted_of, counted_bytes_of};
+        }
+    };
+    const auto fail = [&piece, resume](AdifPiece::Fault fault, const char *tag) {
         piece.kind = AdifPiece::unreadable;
         piece.fault = fault;
         piece.tag = tag;
+        if (resume != nullptr)
+            resume->stage = AdifResume::search;
     };
-    for (const char *p = text;;) {
-        const char *lt = static_cast<const char *>(std::memchr(p, '<', static_cast<size_t>(end - p)));
-        if (lt == nullptr)
-            return stop(at_end ? AdifPiece::none : AdifPiece::more, end);
-        const char *q = lt + 1;
-        while (q < end && name_byte(*q))
-            ++q;
-        if (q == end && !at_end)
-            return stop(AdifPiece::more, lt);
-        if (q == end && q != lt + 1 && !lenient)
-            return fail(AdifPiece::unclosed, lt);
-        // Not a tag: text, and the search goes on past the '<'.
-        if (q == end || q == lt + 1 || (*q != ':' && *q != '>')) {
-            p = lt + 1;
-            continue;
-        }
-        const std::string_view name(lt + 1, static_cast<size_t>(q - lt - 1));
-        if (*q == '>') {
-            const bool eoh = adif_name_is(name, "EOH");
-            if (eoh || adif_name_is(name, "EOR")) {
-                piece.end = q + 1;
-                return stop(eoh ? AdifPiece::end_of_header : AdifPiece::end_of_record, lt);
-            }
-            p = q + 1;
-            continue;
+    for (const char *p = text;; stage = AdifResume::search) {
+        lt = p;
+        if (stage == AdifResume::search) {
+            lt = static_cast<const char *>(std::memchr(p, '<', static_cast<size_t>(end - p)));
+            if (lt == nullptr)
+                return stop(at_end ? AdifPiece::none : AdifPiece::more, end);
+            q = lt + 1;
+        } else {
+            q = lt + (stage == AdifResume::name ? resume->read : resume->colon);
         }
 
-        // A data specifier: the length, and a type, up to the '>'.
-        const char *close = q + 1;
-        while (close < end && *close != '>' && *close != '<')
-            ++close;
-        if (close == end && !at_end)
-            return stop(AdifPiece::more, lt);
-        if (close == end || *close == '<') {
-            if (!lenient)
+        if (stage <= AdifResume::name) {
+            q = name_end(q, end);
+            if (q == end && !at_end)
+                return more(AdifResume::name, lt, q, q, q, q, 0, 0, 0);
+            if (q == end && q != lt + 1 && !lenient)
                 return fail(AdifPiece::unclosed, lt);
-            p = lt + 1;
-            continue;
+            // Not a tag: text, and the search goes on past the '<'.
+            if (q == end || q == lt + 1 || (*q != ':' && *q != '>')) {
+                p = lt + 1;
+                continue;
+            }
+            if (*q == '>') {
+                const std::string_view name(lt + 1, static_cast<size_t>(q - lt - 1));
+                const bool eoh = adif_name_is(name, "EOH");
+                if (eoh || adif_name_is(name, "EOR")) {
+                    piece.end = q + 1;
+                    return stop(eoh ? AdifPiece::end_of_header : AdifPiece::end_of_record, lt);
+                }
+                p = q + 1;
+                continue;
+            }
+            close = q + 1;
+        } else {
+            close = lt + (stage == AdifResume::specifier ? resume->read : resume->close);
         }
-        const char *digit = q + 1;
-        size_t length = 0;
-        bool huge = false;  // more than any text holds
-        for (; digit < close && is_digit(*digit); ++digit) {
-            huge = huge || length > SIZE_MAX / 20;
-            length = huge ? 0 : length * 10 + static_cast<size_t>(*digit - '0');
+
+        if (stage <= AdifResume::specifier) {
+            // A data specifier: the length, and a type, up to the '>'.
+            while (close < end && *close != '>' && *close != '<')
+                ++close;
+            if (close == end && !at_end)
+                return more(AdifResume::specifier, lt, close, q, close, close, 0, 0, 0);
+            if (close == end || *close == '<') {
+                if (!lenient)
+                    return fail(AdifPiece::unclosed, lt);
+                p = lt + 1;
+                continue;
+            }
+            bool huge = false;  // more than any text holds
+            length = 0;
+            for (digit = q + 1; digit < close && is_digit(*digit); ++digit) {
+                huge = huge || length > SIZE_MAX / 20;
+                length = huge ? 0 : length * 10 + static_cast<size_t>(*digit - '0');
+            }
+            if (digit == q + 1 || (digit < close && *digit != ':')) {
+                if (!lenient)
+                    return fail(AdifPiece::bad_length, lt);
+                p = lt + 1;
+                continue;
+            }
+            if (huge)
+                length = SIZE_MAX;
+        } else {
+            digit = lt + resume->digits;
+            length = resume->length;
         }
-        if (digit == q + 1 || (digit < close && *digit != ':')) {
-            if (!lenient)
-                return fail(AdifPiece::bad_length, lt);
-            p = lt + 1;
-            continue;
-        }
+
         const char *data = close + 1;
-        if (huge || length > static_cast<size_t>(end - data))
-            return at_end ? fail(AdifPiece::past_end, lt) : stop(AdifPiece::more, lt);
-        const char *data_stop = data_end(data, length, end, at_end, piece.by_characters);
+        if (length > static_cast<size_t>(end - data)) {
+            if (at_end)
+                return fail(AdifPiece::past_end, lt);
+            return more(AdifResume::data, lt, data, q, digit, close, length, 0, 0);
+        }
+        const bool counting = stage == AdifResume::characters;
+        size_t counted = counting ? resume->counted : 0;
+        size_t counted_bytes = counting ? resume->counted_bytes : 0;
+        const char *data_stop =
+            data_end(data, length, end, at_end, piece.by_characters, counted, counted_bytes);
         if (data_stop == nullptr)
-            return stop(AdifPiece::more, lt);
+            return more(AdifResume::characters, lt, data + counted_bytes, q, digit, close, length,
+                        counted, counted_bytes);
+        const std::string_view name(lt + 1, static_cast<size_t>(q - lt - 1));
         piece.name = name;
         if (digit < close)
             piece.type = std::string_view(digit + 1, static_cast<size_t>(close - digit - 1));

@@ -38,10 +38,36 @@ struct AdifPiece {
     bool by_characters = false;
 };
 
+// How far a look that gave `more` read into the piece it was cut short
+// in, so that the next look, given more text, goes on from there rather
+// than from the piece's '<' again: however the text comes, each of its
+// bytes is then read a bounded number of times. Counted from the '<', as
+// the text may move between looks.
+struct AdifResume {
+    enum Stage {
+        search,      // for a '<': nothing to go on from
+        name,        // the name, read up to `read`
+        specifier,   // the length and type after the name's ':', up to `read`
+        data,        // the data after the '>', of `length` bytes
+        characters,  // the same length counted as characters, `counted` of
+                     // them in the data's first `counted_bytes`
+    };
+    Stage stage = search;
+    size_t read = 0;
+    size_t colon = 0;   // the ':' after the name
+    size_t digits = 0;  // past the length's digits
+    size_t close = 0;   // the '>'
+    size_t length = 0;  // SIZE_MAX: more than any text holds
+    size_t counted = 0, counted_bytes = 0;
+};
+
 // Finds the first piece of the text [text, end). `at_end`: nothing follows
 // `end`. With `lenient`, a '<' that opens no well-formed tag is text, as
 // in a header's free text; otherwise a field's tag that is cut short, or
-// whose length is no number, is a fault.
+// whose length is no number, is a fault. With `resume`, a look that gives
+// `more` keeps there how far it got, and the next one, whose `text` must
+// then begin at that piece's `tag`, goes on from there; any other piece
+// leaves it to search anew.
 //
 // A '<' that does not begin a name (letters, digits and most other bytes
 // but blanks and , : < > { }) followed by ':' or '>' is text, as is a tag
@@ -50,7 +76,7 @@ struct AdifPiece {
 // read so the data would end inside a UTF-8 sequence while read as
 // characters it would take in no '<': then it counts characters.
 void next_adif_piece(const char *text, const char *end, bool at_end, bool lenient,
-                     AdifPiece &piece);
+                     AdifPiece &piece, AdifResume *resume = nullptr);
 
 // A field's words without the blanks and tabs around them.
 std::string_view adif_words(std::string_view data);

@@ -51,6 +51,7 @@ struct Log {
     bool lenient = false;  // the pending text may be a header's free text
     bool said_characters = false;
     bool passing = false;  // the rest is written back as it is, unread
+    AdifResume resume;     // how far the piece the pending text ends in was read
 
     // The pending record.
     Span field[Record::names];
@@ -251,7 +252,8 @@ void take(Log &log, Pending &input, size_t &scan, bool at_end)
     while (!log.passing) {
         const char *text = input.text();
         AdifPiece piece;
-        next_adif_piece(text + scan, text + input.size(), at_end, log.lenient, piece);
+        next_adif_piece(text + scan, text + input.size(), at_end, log.lenient, piece,
+                        &log.resume);
         switch (piece.kind) {
         case AdifPiece::more:
             scan = static_cast<size_t>(piece.tag - text);
