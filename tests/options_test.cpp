@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "cli/answer.hpp"
 #include "cli/run.hpp"
 #include "cli/options.hpp"
 #include "cli/streams.hpp"
@@ -118,7 +121,7 @@ TEST(Options, LongPathAndUnitsInTheTable)
          "║ Distance    :     342.3 nmi                ║\n",
          "║ LP bearing  :  280°57' 3\"     107°44'19\"   ║\n"
          "║ LP distance :   21260.9 nmi                ║\n"},
-        // 633.866 km on a sphere of 6367.606 km, 634.204 on one of 6371,
+        // 633.866 km on a sphere of 6367.630 km, 634.201 on one of 6371,
         // whose long path is 2 pi 6371 less that: 39395.97 km.
         {{"--earth=6371", "--long-path", "IO91WM", "JO40HC"},
          "║ Distance    :     634.2 km                 ║\n",
@@ -184,6 +187,36 @@ TEST(Options, EarthOfAnyRadiusScalesDistancesOnly)
             }
         }
     }
+}
+
+// The README sets zarv beside GeodSolve on zarv's own sphere: each radius
+// it gives GeodSolve, its digits followed by an ellipsis, is that sphere's
+// cut short there.
+TEST(Options, TheReadmesGeodSolveSphereIsZarvs)
+{
+    std::ifstream in(ZARV_README, std::ios::binary);
+    ASSERT_TRUE(in);
+    const std::string readme(std::istreambuf_iterator<char>(in), {});
+    const double radius = zarv::sphere_radius_km(zarv::Earth{});
+    const std::string call = "GeodSolve -i -e";
+    int found = 0;
+    for (size_t at = readme.find(call); at != std::string::npos; at = readme.find(call, at + 1)) {
+        size_t begin = at + call.size();
+        while (begin < readme.size() && (readme[begin] == ' ' || readme[begin] == '\n'))
+            ++begin;
+        const size_t end = readme.find_first_not_of("0123456789.", begin);
+        const std::string figure = readme.substr(begin, end - begin);
+        SCOPED_TRACE(figure);
+        ASSERT_EQ(readme.compare(end, 3, "\xE2\x80\xA6"), 0);
+        const size_t point = figure.find('.');
+        ASSERT_NE(point, std::string::npos);
+        const double last_digit = std::pow(10.0, -static_cast<double>(figure.size() - point - 1));
+        const double value = std::stod(figure);
+        EXPECT_LE(value, radius);
+        EXPECT_LT(radius, value + last_digit);
+        ++found;
+    }
+    EXPECT_GE(found, 2);
 }
 
 // The ellipsoid: GeographicLib's geodesic for the short path (GeodSolve -i
