@@ -1013,6 +1013,40 @@ std::string without_distances(const std::string &log)
     return rest;
 }
 
+// A log's JSON answer with its logged_distance_km set to null: that is the
+// record's own DISTANCE, its exact value as written rather than the
+// shortest text of a double, and is checked here for that form (plain, no
+// zeros before the whole part but its own 0, none ending the fraction, no
+// minus zero, a whole part of at most 308 digits), so that the answer's
+// other numbers may be judged as computed ones.
+std::string without_logged_distance(const std::string &line, const std::string &out)
+{
+    const std::string key = "\"logged_distance_km\":";
+    const size_t at = line.find(key);
+    if (at == std::string::npos)
+        fail("a log's answer without logged_distance_km", out);
+    const size_t begin = at + key.size(), end = line.find_first_of(",}", begin);
+    const std::string t = line.substr(begin, end - begin);
+    if (t != "null") {
+        size_t i = t[0] == '-' ? 1 : 0;
+        const size_t whole = i;
+        while (i < t.size() && t[i] >= '0' && t[i] <= '9')
+            ++i;
+        const size_t whole_end = i;
+        bool fraction = false;
+        if (i < t.size() && t[i] == '.') {
+            fraction = true;
+            while (++i < t.size() && t[i] >= '0' && t[i] <= '9') {
+            }
+        }
+        if (whole_end == whole || (t[whole] == '0' && whole_end - whole > 1) ||
+            whole_end - whole > 308 || i != t.size() ||
+            (fraction && (i == whole_end + 1 || t[i - 1] == '0')) || t == "-0")
+            fail("a logged distance that is no exact decimal in its shortest form", out);
+    }
+    return line.substr(0, begin) + "null" + line.substr(end);
+}
+
 // The lines of JSON Lines, each its text; fails on a last line without its
 // line end.
 std::vector<std::string> json_lines(const std::string &out)
@@ -1052,10 +1086,12 @@ void check_adif(const Run &run, const std::string &input, const std::string &out
     // Answers: one a record, numbered from 1.
     std::vector<std::string> lines;
     if (run.format == "json") {
-        for (const std::string &line : json_lines(out)) {
+        for (const std::string &answer : json_lines(out)) {
+            const std::string line = without_logged_distance(answer, out);
             const nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
             if (!j.is_object() || j["record"] != static_cast<double>(lines.size() + 1) ||
-                !(j["error"].is_null() || j["error"].is_string()))
+                !(j["error"].is_null() || j["error"].is_string()) ||
+                !(j["notice"].is_null() || j["notice"].is_string()))
                 fail("a log's answer out of order, or no object", out);
             check_json_numbers(line, out);
             lines.push_back(j["error"].is_null() ? "" : "error");

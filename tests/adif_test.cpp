@@ -211,6 +211,16 @@ TEST(AdifReader, LooksGoOnFromWhereTheLastStopped)
         }
 }
 
+TEST(AdifReader, NumbersAreAdifsNumber)
+{
+    for (const char *number : {"0", "634", "-634", "634.5", ".5", "5.", "-.5", "-5.", "007",
+                               "-0.0", "1234567890.0987654321"})
+        EXPECT_TRUE(zarv::is_adif_number(number)) << number;
+    for (const char *other : {"", "-", ".", "-.", "+5", "1e3", "1.2.3", "--5", "5-", " 5", "5 ",
+                              "6,34", "0x10", "5km", "\xD9\xA1"})
+        EXPECT_FALSE(zarv::is_adif_number(other)) << other;
+}
+
 TEST(AdifReader, LocationsAreReadExactly)
 {
     struct Case {
@@ -580,6 +590,123 @@ TEST(AdifLog, RecordsAsLoggersMeanThem)
                 .out);
         EXPECT_EQ(j["contact_distance_km"],
                   j[std::string(path) == "L" ? "long_path_distance_km" : "distance_km"]);
+    }
+}
+
+// The member `name` of a line of JSON as its text, up to the comma or
+// brace after it (a value that holds neither).
+std::string member_text(const std::string &line, const std::string &name)
+{
+    const std::string key = "\"" + name + "\":";
+    const size_t at = line.find(key);
+    if (at == std::string::npos)
+        return "(none)";
+    const size_t begin = at + key.size();
+    return line.substr(begin, line.find_first_of(",}", begin) - begin);
+}
+
+// The record's own DISTANCE: a number where it is ADIF's Number, written
+// as its exact value in the shortest plain form, and elsewhere null with a
+// notice that says so; CSV keeps the words as written. A notice is no
+// error: the path is measured, the status is 0, and the log written back
+// keeps the field as it was.
+TEST(AdifLog, TheLoggedDistanceIsANumberWhereItIsOne)
+{
+    const std::string digits308 = std::string(308, '9');
+    struct Case {
+        std::string data, json;  // the field's data, and its value in JSON
+    };
+    const Case numbers[] = {
+        {"634", "634"},
+        {"634.50", "634.5"},
+        {"0634.0", "634"},
+        {"634.", "634"},
+        {".5", "0.5"},
+        {"-.5", "-0.5"},
+        {"-12.25", "-12.25"},
+        {"0", "0"},
+        {"000", "0"},
+        {"-0", "0"},
+        {"-0.000", "0"},
+        {"0.001", "0.001"},
+        {" 634 \t", "634"},
+        // Every digit as written, more than a double holds, up to the
+        // largest whole part a double's range holds.
+        {"1.00000000000000000001", "1.00000000000000000001"},
+        {"-00" + digits308 + ".500", "-" + digits308 + ".5"},
+        {"0." + std::string(400, '0') + "1", "0." + std::string(400, '0') + "1"},
+    };
+    const std::string notices[] = {
+        "634 km", "1e3", "+634", "6,34", "1.2.3", ".", "-", "--1", "-.", "0x10", "5-", "1 2",
+        "\xD9\xA1\xD9\xA2", "634\x01",
+    };
+    const std::string record = "<MY_GRIDSQUARE:6>IO91WM <GRIDSQUARE:6>JO40HC ";
+    const auto log_of = [&](const std::string &data) {
+        return record + "<DISTANCE:" + std::to_string(data.size()) + ">" + data + " <EOR>\n";
+    };
+    const auto words = [](std::string data) {
+        data.erase(0, data.find_first_not_of(" \t"));
+        return data.substr(0, data.find_last_not_of(" \t") + 1);
+    };
+    const auto check = [&](const std::string &data, const std::string &want,
+                           const std::string &notice) {
+        SCOPED_TRACE(data);
+        const std::string log = log_of(data);
+        const Outcome j = run({"--adif", "--format=json"}, log);
+        EXPECT_EQ(j.status, 0);
+        EXPECT_EQ(member_text(j.out, "logged_distance_km"), want);
+        const json parsed = json::parse(j.out);
+        EXPECT_TRUE(parsed["error"].is_null());
+        EXPECT_EQ(parsed["distance_km"], 633.8659514499777);
+        EXPECT_EQ(parsed["notice"], notice.empty() ? json() : json(notice));
+        // GeoJSON's property as JSON's member; KML's Data as its value,
+        // left out where JSON has null, as KML leaves out what is none.
+        const Outcome g = run({"--adif", "--format=geojson"}, log);
+        EXPECT_EQ(g.status, 0);
+        EXPECT_EQ(member_text(g.out, "logged_distance_km"), want);
+        const Outcome k = run({"--adif", "--format=kml"}, log);
+        EXPECT_EQ(k.status, 0);
+        const size_t data_at = k.out.find("<Data name=\"logged_distance_km\"><value>");
+        if (want == "null") {
+            EXPECT_EQ(data_at, std::string::npos) << k.out;
+        } else {
+            EXPECT_EQ(k.out.compare(data_at + 39, want.size() + 8, want + "</value>"), 0) << k.out;
+        }
+        EXPECT_EQ(k.out.find("<Data name=\"notice\">") != std::string::npos, !notice.empty());
+        // CSV: the words as written, then the notice and the error.
+        const Outcome c = run({"--adif", "--format=csv"}, log);
+        EXPECT_EQ(c.status, 0);
+        const std::string header = c.out.substr(0, c.out.find('\n'));
+        EXPECT_EQ(header.substr(header.size() - 31), "logged_distance_km,notice,error");
+        const std::string &w = words(data);
+        const bool quoted = w.find(',') != std::string::npos;
+        const std::string field = quoted ? "\"" + w + "\"" : w;
+        const std::string quoted_notice =
+            notice.find(',') != std::string::npos ? "\"" + notice + "\"" : notice;
+        EXPECT_EQ(c.out.substr(c.out.size() - field.size() - quoted_notice.size() - 3),
+                  field + "," + quoted_notice + ",\n");
+        // The log comes back as it was: its DISTANCE is kept.
+        const Outcome back = run({"--adif"}, log);
+        EXPECT_EQ(back.out, log);
+        EXPECT_EQ(back.err, "");
+        EXPECT_EQ(back.status, 0);
+    };
+    for (const Case &c : numbers)
+        check(c.data, c.json, "");
+    for (const std::string &data : notices) {
+        std::string shown = data;
+        if (shown.back() == '\x01')
+            shown.replace(shown.size() - 1, 1, "\\x01");
+        check(data, "null", "DISTANCE '" + shown + "' is not a number");
+    }
+    for (const std::string &data : {"1" + digits308, "-" + digits308 + "9.0"})
+        check(data, "null", "DISTANCE '" + data + "' is too large a number");
+    // No DISTANCE, or one with no data, is none, and nothing is odd.
+    for (const std::string &log : {record + "<EOR>", record + "<DISTANCE:0><EOR>",
+                                   record + "<DISTANCE:2>  <EOR>"}) {
+        const Outcome j = run({"--adif", "--format=json"}, log);
+        EXPECT_EQ(member_text(j.out, "logged_distance_km"), "null") << log;
+        EXPECT_EQ(member_text(j.out, "notice"), "null") << log;
     }
 }
 

@@ -2,6 +2,7 @@
 // shortest fixed text that reads back as the same double.
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -119,6 +120,32 @@ namespace {
 // A run of counts, each written after the last: the digits std::to_string
 // gives, within the room promised, whether a count is the next one (its
 // text made from the last) or any other.
+// A decimal's text written as its exact value, the shortest way the data
+// formats write numbers; for every text a double reads, put_number's text
+// of that double where the decimal has no more digits than it needs.
+TEST(PutDecimal, TheExactValueInItsShortestPlainForm)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"634", "634"},       {"634.50", "634.5"}, {"0634.0", "634"},  {"634.", "634"},
+        {".5", "0.5"},        {"-.5", "-0.5"},     {"-0012.250", "-12.25"},
+        {"0", "0"},           {"000", "0"},        {"-0", "0"},        {"-0.000", "0"},
+        {".0", "0"},          {"0.", "0"},         {"-.0", "0"},       {"100", "100"},
+        {"100.001", "100.001"}, {"0.0010", "0.001"}, {"10.", "10"},
+        {"1.00000000000000000001", "1.00000000000000000001"},
+        {"-99999999999999999999999.5", "-99999999999999999999999.5"},
+    };
+    for (const auto &[decimal, want] : cases) {
+        std::string out = "x";
+        zarv::put_decimal(out, decimal);
+        EXPECT_EQ(out, std::string("x") + want) << decimal;
+    }
+    for (const char *decimal : {"51.520833333333336", "-0.125", "40009", "0.30000000000000004"}) {
+        std::string out;
+        zarv::put_decimal(out, decimal);
+        EXPECT_EQ(out, ours(std::strtod(decimal, nullptr))) << decimal;
+    }
+}
+
 TEST(CountDigits, EachCountAsItsDigitsWhateverCameBefore)
 {
     struct Run {

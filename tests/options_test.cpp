@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -10,8 +12,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "cli/run/run.hpp"
+#include "cli/answer/answer.hpp"
+#include "cli/answer/earth.hpp"
 #include "cli/run/options.hpp"
+#include "cli/run/run.hpp"
 #include "cli/streams.hpp"
 #include "text/upper.hpp"
 #include "tests/expected.hpp"
@@ -118,7 +122,7 @@ TEST(Options, LongPathAndUnitsInTheTable)
          "║ Distance    :     342.3 nmi                ║\n",
          "║ LP bearing  :  280°57' 3\"     107°44'19\"   ║\n"
          "║ LP distance :   21260.9 nmi                ║\n"},
-        // 633.866 km on a sphere of 6367.606 km, 634.204 on one of 6371,
+        // 633.866 km on a sphere of 6367.630 km, 634.201 on one of 6371,
         // whose long path is 2 pi 6371 less that: 39395.97 km.
         {{"--earth=6371", "--long-path", "IO91WM", "JO40HC"},
          "║ Distance    :     634.2 km                 ║\n",
@@ -160,8 +164,11 @@ TEST(Options, EarthOfAnyRadiusScalesDistancesOnly)
     const std::vector<std::pair<std::string, std::string>> pairs = {
         {"IO91WM", "JO40HC"}, {"JJ00AA", "JJ00AB"}, {"AA00AA", "RR99XX"},
         {"JP00AA", "NO59AX"}, {"FN31pr", "QF22le"}, {"JO40", "JO40HC12AB"},
+        // The two centres nearest the pole of the smallest squares: the
+        // shortest distance two locators have.
+        {"AR00AX00AX", "AR00AX00BX"},
     };
-    for (const char *radius : {"6371", "6371.291", "6365", "0.5", "100000", "1."}) {
+    for (const char *radius : {"6371", "6371.291", "6365", "0.5", "100000", "1.", "0.000001"}) {
         for (const auto &p : pairs) {
             for (const char *unit : {"km", "mi"}) {
                 SCOPED_TRACE(std::string(radius) + " " + p.first + " " + p.second + " " + unit);
@@ -184,6 +191,36 @@ TEST(Options, EarthOfAnyRadiusScalesDistancesOnly)
             }
         }
     }
+}
+
+// The README sets zarv beside GeodSolve on zarv's own sphere: each radius
+// it gives GeodSolve, its digits followed by an ellipsis, is that sphere's
+// cut short there.
+TEST(Options, TheReadmesGeodSolveSphereIsZarvs)
+{
+    std::ifstream in(ZARV_README, std::ios::binary);
+    ASSERT_TRUE(in);
+    const std::string readme(std::istreambuf_iterator<char>(in), {});
+    const double radius = zarv::sphere_radius_km(zarv::Earth{});
+    const std::string call = "GeodSolve -i -e";
+    int found = 0;
+    for (size_t at = readme.find(call); at != std::string::npos; at = readme.find(call, at + 1)) {
+        size_t begin = at + call.size();
+        while (begin < readme.size() && (readme[begin] == ' ' || readme[begin] == '\n'))
+            ++begin;
+        const size_t end = readme.find_first_not_of("0123456789.", begin);
+        const std::string figure = readme.substr(begin, end - begin);
+        SCOPED_TRACE(figure);
+        ASSERT_EQ(readme.compare(end, 3, "\xE2\x80\xA6"), 0);
+        const size_t point = figure.find('.');
+        ASSERT_NE(point, std::string::npos);
+        const double last_digit = std::pow(10.0, -static_cast<double>(figure.size() - point - 1));
+        const double value = std::stod(figure);
+        EXPECT_LE(value, radius);
+        EXPECT_LT(radius, value + last_digit);
+        ++found;
+    }
+    EXPECT_GE(found, 2);
 }
 
 // The ellipsoid: GeographicLib's geodesic for the short path (GeodSolve -i
@@ -240,23 +277,56 @@ TEST(Options, Wgs84GivesTheGeodesicsBothWays)
         << near.out;
 }
 
+// The bounds are held to the radius as written: a decimal a hair beyond
+// either is refused, though the double nearest it is the bound itself,
+// and so is one too small for a double, or whose double is subnormal.
 TEST(Options, EarthTakesSphereOrAPlainRadius)
 {
-    for (const char *good : {"sphere", "wgs84", "6371", "6371.291", "6371.", ".5", "100000",
-                             "0.001", "0100000"}) {
-        const Outcome r = run({std::string("--earth=") + good, "IO91WM", "JO40HC"});
+    const std::string tiny = "0." + std::string(320, '0') + "1";  // below any double
+    const std::string subnormal = "0." + std::string(309, '0') + "1";  // 1e-310
+    const std::vector<std::string> goods = {
+        "sphere", "wgs84", "6371", "6371.291", "6371.", ".5", "100000", "0.001", "0100000",
+        "100000.000000000000000000000", "0.000001", ".000001", "0.00000100",
+        "0.0000010000000000000000000001", "99999.99999999999999999999"};
+    for (const std::string &good : goods) {
+        const Outcome r = run({"--earth=" + good, "IO91WM", "JO40HC"});
         EXPECT_EQ(r.status, 0) << good;
         EXPECT_EQ(r.err, "") << good;
     }
-    for (const char *bad : {"", "0", "0.0", "-6371", "+6371", "1e3", "6371km", " 6371",
-                            "6371 ", "inf", "nan", ".", "100000.0001", "Sphere", "SPHERE", "WGS84",
-                            "0x10", "6,371", "1..2", "99999999999999999999999"}) {
-        const Outcome r = run({std::string("--earth=") + bad, "IO91WM", "JO40HC"});
+    const std::vector<std::string> bads = {
+        "", "0", "0.0", "-6371", "+6371", "1e3", "6371km", " 6371", "6371 ", "inf", "nan", ".",
+        "100000.0001", "Sphere", "SPHERE", "WGS84", "0x10", "6,371", "1..2",
+        "99999999999999999999999", "100000.00000000000000000001", "0100000.0000000000000001",
+        "0.0000009999999999999999999", "0.0000001", "0.000000", tiny, subnormal};
+    for (const std::string &bad : bads) {
+        const Outcome r = run({"--earth=" + bad, "IO91WM", "JO40HC"});
+        EXPECT_EQ(r.status, 2) << bad;
+        EXPECT_EQ(r.out, "") << bad;
+        EXPECT_EQ(r.err, "zarv: invalid value '" + bad +
+                             "' for option '--earth'; valid values are sphere, wgs84, or a "
+                             "radius in km from 0.000001 to 100000\nTry 'zarv --help' for more "
+                             "information.\n")
+            << bad;
+    }
+}
+
+// --within's bound too is held to the distance as written.
+TEST(Options, WithinTakesAPlainDistanceUpTo1000000)
+{
+    for (const char *good : {"0", "0.0", "000", ".5", "300.", "1000000", "1000000.000000000000",
+                             "0999999.99999999999999999999"}) {
+        const Outcome r = run({"--format=csv", std::string("--within=") + good, "JO"});
+        EXPECT_EQ(r.status, 0) << good;
+        EXPECT_EQ(r.err, "") << good;
+    }
+    for (const char *bad : {"", "-1", "+1", "1e3", ".", "1000000.0000000000000000001",
+                            "1000000.1", "10000000", "01000000.00000000000000001"}) {
+        const Outcome r = run({"--format=csv", std::string("--within=") + bad, "JO"});
         EXPECT_EQ(r.status, 2) << bad;
         EXPECT_EQ(r.out, "") << bad;
         EXPECT_EQ(r.err, std::string("zarv: invalid value '") + bad +
-                             "' for option '--earth'; valid values are sphere, wgs84, or a "
-                             "radius in km above 0 and at most 100000\nTry 'zarv --help' for more "
+                             "' for option '--within'; valid values are a distance from 0 to "
+                             "1000000 in the unit of --units\nTry 'zarv --help' for more "
                              "information.\n")
             << bad;
     }

@@ -106,6 +106,21 @@ bool read_digits(const char *text, int count, int &value)
 
 }  // namespace
 
+bool is_adif_number(std::string_view text)
+{
+    size_t i = !text.empty() && text[0] == '-' ? 1 : 0, digits = 0;
+    bool point = false;
+    for (; i < text.size(); ++i) {
+        if (is_digit(text[i]))
+            ++digits;
+        else if (text[i] == '.' && !point)
+            point = true;
+        else
+            return false;
+    }
+    return digits > 0;
+}
+
 std::string_view adif_words(std::string_view data)
 {
     while (!data.empty() && (data.front() == ' ' || data.front() == '\t'))

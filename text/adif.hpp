@@ -78,6 +78,10 @@ struct AdifResume {
 void next_adif_piece(const char *text, const char *end, bool at_end, bool lenient,
                      AdifPiece &piece, AdifResume *resume = nullptr);
 
+// Whether `text` is ADIF's Number: an optional minus, then digits, one at
+// least, with at most one decimal point before, among or after them.
+bool is_adif_number(std::string_view text);
+
 // A field's words without the blanks and tabs around them.
 std::string_view adif_words(std::string_view data);
 

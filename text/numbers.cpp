@@ -1,5 +1,6 @@
 #include "text/numbers.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -272,6 +273,31 @@ char *put_line_digits(char *out, long value)
         return out + count;
     }
     return std::to_chars(out, out + line_digits_room, value).ptr;
+}
+
+void put_decimal(std::string &out, std::string_view decimal)
+{
+    const bool minus = !decimal.empty() && decimal[0] == '-';
+    const std::string_view digits = decimal.substr(minus ? 1 : 0);
+    const size_t point = digits.find('.');
+    std::string_view whole = digits.substr(0, point);
+    std::string_view fraction =
+        point == std::string_view::npos ? std::string_view() : digits.substr(point + 1);
+    whole.remove_prefix(std::min(whole.find_first_not_of('0'), whole.size()));
+    fraction = fraction.substr(0, fraction.find_last_not_of('0') + 1);  // npos + 1 is 0
+    if (whole.empty() && fraction.empty()) {
+        out += '0';
+        return;
+    }
+    if (minus)
+        out += '-';
+    if (whole.empty())
+        out += '0';
+    out += whole;
+    if (!fraction.empty()) {
+        out += '.';
+        out += fraction;
+    }
 }
 
 void put_line_digits(std::string &out, long value)

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace zarv {
 
@@ -40,6 +41,14 @@ void put_recurring_number(std::string &out, double value);
 // for a value whose text is longer than a kept one (nothing of use is
 // then at `out`).
 char *put_recurring_number(char *out, double value);
+
+// Writes a decimal's exact value, from its text: an optional minus, then
+// digits with at most one point before, among or after them (ADIF's
+// Number). As the numbers above are written, but with every significant
+// digit the text has: no zeros before the whole part but its own 0, none
+// ending the fraction, no point without a fraction, no minus zero
+// ("-00.50" is "-0.5", "0634." is "634", "-.0" is "0").
+void put_decimal(std::string &out, std::string_view decimal);
 
 // A line number, or any count: its decimal digits.
 void put_line_digits(std::string &out, long value);

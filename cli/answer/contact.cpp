@@ -1,5 +1,6 @@
 #include "cli/answer/contact.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -160,6 +161,18 @@ Record::Name record_name(std::string_view name)
 void answer_contact(const Record &record, const Settings &settings, Contact &contact)
 {
     contact.record = &record;
+    const std::string_view logged = record.field[Record::distance];
+    if (!logged.empty()) {
+        // Beyond a double's range readers of JSON refuse a number, or make
+        // it another: its whole part has at most 308 digits.
+        const bool number = is_adif_number(logged);
+        const std::string_view whole = logged.substr(0, logged.find('.'));
+        const size_t first = std::min(whole.find_first_not_of("-0"), whole.size());
+        contact.logged_number = number && whole.size() - first <= 308;
+        if (!contact.logged_number)
+            contact.notice = quoted(Record::distance, logged) +
+                             (number ? " is too large a number" : " is not a number");
+    }
     const std::string_view path = record.field[Record::ant_path];
     if (path.size() == 1 && path[0] != '\0' && std::strchr("LlSsGgOo", path[0]) != nullptr)
         contact.long_path = path[0] == 'L' || path[0] == 'l';

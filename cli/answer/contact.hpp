@@ -65,6 +65,12 @@ struct Contact : Path {
     // What is wrong, with the record's words quoted as written; empty when
     // the path is measured.
     std::string error;
+    // The record's DISTANCE is a number the data formats write as one:
+    // ADIF's Number, below 10^308 in magnitude, as a double holds it.
+    bool logged_number = false;
+    // What is odd but keeps no path from being measured, quoted so too:
+    // a DISTANCE that is no such number; empty when nothing is.
+    std::string notice;
 };
 
 // Answers one record: its two stations and, where both are known, the

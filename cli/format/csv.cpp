@@ -65,6 +65,8 @@ inline __attribute__((always_inline)) void put_value(std::string &out, const Val
         out.append(value.kept->text, value.kept->length);
         return;
     case Value::Type::input:
+    case Value::Type::decimal:
+    case Value::Type::not_number:
         return put_field(out, value.input);
     }
 }

@@ -25,6 +25,10 @@ struct Value {
         text,       // plain letters and digits, as a locator is
         kept,       // a number's text, made before
         input,      // text as it came, any bytes: escaped as the format wants
+        decimal,    // a number as a record wrote it (`input`, ADIF's Number):
+                    // its text in CSV, elsewhere a number of its exact value
+        not_number, // text where a record has a number (`input`) that is
+                    // none: its text in CSV, elsewhere none
     };
     Type type;
     double number;
@@ -132,7 +136,8 @@ inline constexpr Field<ContactEnd> contact_end_fields[] = {
 };
 
 // The path, where it is measured, as a pair's fields give it; the
-// record's own ANT_PATH and DISTANCE (km, as ADIF has it); what is wrong.
+// record's own ANT_PATH and DISTANCE (km, as ADIF has it); what is odd;
+// what is wrong.
 inline constexpr Field<Contact> contact_path_fields[] = {
     {"distance", true, [](const Contact &c) { return c.measured ? number(c.distance) : none(); }},
     {"bearing_ab", false,
@@ -155,7 +160,12 @@ inline constexpr Field<Contact> contact_path_fields[] = {
          return contact_distance(c, d) ? number(d) : none();
      }},
     {"logged_distance_km", false,
-     [](const Contact &c) { return input(c.record->field[Record::distance]); }},
+     [](const Contact &c) {
+         const std::string_view t = c.record->field[Record::distance];
+         const Value::Type type = c.logged_number ? Value::Type::decimal : Value::Type::not_number;
+         return t.empty() ? none() : Value{type, 0, nullptr, nullptr, t};
+     }},
+    {"notice", false, [](const Contact &c) { return input(c.notice); }},
     {"error", false, [](const Contact &c) { return input(c.error); }},
 };
 

@@ -38,6 +38,11 @@ inline __attribute__((always_inline)) void put_value(std::string &out, const Val
         return;
     case Value::Type::input:
         return put_json_string(out, value.input);
+    case Value::Type::decimal:
+        return put_decimal(out, value.input);
+    case Value::Type::not_number:
+        out += "null";
+        return;
     }
 }
 

@@ -97,6 +97,10 @@ void put_value(std::string &out, const Value &value)
         return;
     case Value::Type::input:
         return put_xml_text(out, value.input);
+    case Value::Type::decimal:
+        return put_decimal(out, value.input);
+    case Value::Type::not_number:
+        return;
     }
 }
 
@@ -194,7 +198,7 @@ void feature_kml(Sink &out, std::string_view title, const Shape &shape,
     for (size_t i = 0; i < count; ++i) {
         const Property &p = properties[i];
         // A value that is not there is left out.
-        if (p.value.type == Value::Type::none)
+        if (p.value.type == Value::Type::none || p.value.type == Value::Type::not_number)
             continue;
         t += "<Data name=\"";
         t += p.name;

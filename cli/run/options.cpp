@@ -1,8 +1,10 @@
 #include "cli/run/options.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "cli/format/format.hpp"
 
@@ -39,30 +41,72 @@ bool set_precision(Settings &settings, const char *value)
     return false;
 }
 
-// A plain decimal: digits, with a point and more digits after them or
-// not; no sign, no exponent.
-bool read_decimal(const char *value, double &number)
+// Whether `text` is a plain decimal: digits, with a point and more digits
+// after them or not; no sign, no exponent.
+bool plain_decimal(std::string_view text)
 {
-    const char *p = value;
-    int digits = 0;
-    for (; *p >= '0' && *p <= '9'; ++p)
+    size_t i = 0, digits = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
         ++digits;
-    if (*p == '.')
-        for (++p; *p >= '0' && *p <= '9'; ++p)
+    if (i < text.size() && text[i] == '.')
+        for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
             ++digits;
-    if (digits == 0 || *p != '\0')
-        return false;
-    const std::from_chars_result read = std::from_chars(value, p, number);
-    return read.ptr == p && read.ec == std::errc();
+    return digits > 0 && i == text.size();
 }
 
-// The largest sphere --earth takes (km): far beyond any planet a radio
-// amateur is on, and small enough that every distance is written short.
-constexpr double largest_radius_km = 100000;
+// How the values of two plain decimals compare, exactly as written:
+// below 0, 0 or above 0.
+int compare_decimals(std::string_view a, std::string_view b)
+{
+    const auto whole = [](std::string_view d) {
+        d = d.substr(0, d.find('.'));
+        return d.substr(std::min(d.find_first_not_of('0'), d.size()));
+    };
+    const auto fraction = [](std::string_view d) {
+        const size_t point = d.find('.');
+        return point == std::string_view::npos ? std::string_view() : d.substr(point + 1);
+    };
+    const std::string_view whole_a = whole(a), whole_b = whole(b);
+    if (whole_a.size() != whole_b.size())
+        return whole_a.size() < whole_b.size() ? -1 : 1;
+    if (const int c = whole_a.compare(whole_b))
+        return c;
+    // Fractions digit by digit, the shorter one's missing digits zeros.
+    const std::string_view fraction_a = fraction(a), fraction_b = fraction(b);
+    for (size_t i = 0; i < std::max(fraction_a.size(), fraction_b.size()); ++i) {
+        const char x = i < fraction_a.size() ? fraction_a[i] : '0';
+        const char y = i < fraction_b.size() ? fraction_b[i] : '0';
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return 0;
+}
 
-// "sphere", "wgs84", or a sphere's radius in km as a plain decimal:
-// digits, with a point and more digits after them or not, more than 0 and
-// at most largest_radius_km.
+// A plain decimal from `least` to `most`, themselves plain decimals; the
+// bounds are held to the value as written, not to the double nearest it,
+// which `number` then gets.
+bool read_decimal(const char *value, const char *least, const char *most, double &number)
+{
+    const std::string_view text(value);
+    if (!plain_decimal(text) || compare_decimals(text, least) < 0 ||
+        compare_decimals(text, most) > 0)
+        return false;
+    const char *end = text.data() + text.size();
+    const std::from_chars_result read = std::from_chars(text.data(), end, number);
+    return read.ptr == end && read.ec == std::errc();
+}
+
+// The sphere --earth takes (km): at most far beyond any planet a radio
+// amateur is on, and small enough that every distance is written short;
+// at least a millimetre, far above where a double loses precision: the
+// nearest two locators' centres (at a pole) lie 1e-11 of the radius
+// apart, in any unit a double of full precision down to a radius of
+// 1e-296 km.
+constexpr const char *smallest_radius_km = "0.000001";
+constexpr const char *largest_radius_km = "100000";
+
+// "sphere", "wgs84", or a sphere's radius in km as a plain decimal from
+// smallest_radius_km to largest_radius_km.
 bool set_earth(Settings &settings, const char *value)
 {
     if (std::strcmp(value, "sphere") == 0) {
@@ -74,7 +118,7 @@ bool set_earth(Settings &settings, const char *value)
         return true;
     }
     double radius = 0;
-    if (!read_decimal(value, radius) || !(radius > 0 && radius <= largest_radius_km))
+    if (!read_decimal(value, smallest_radius_km, largest_radius_km, radius))
         return false;
     settings.earth = {Earth::sphere, radius};
     return true;
@@ -82,13 +126,13 @@ bool set_earth(Settings &settings, const char *value)
 
 // The farthest --within reaches, in its unit: more than any distance on
 // the largest earth --earth takes is never needed.
-constexpr double farthest_within = 1000000;
+constexpr const char *farthest_within = "1000000";
 
 // A distance as a plain decimal, from 0 to farthest_within.
 bool set_within(Settings &settings, const char *value)
 {
     double distance = 0;
-    if (!read_decimal(value, distance) || distance > farthest_within)
+    if (!read_decimal(value, "0", farthest_within, distance))
         return false;
     settings.within = distance;
     settings.within_given = true;
@@ -159,7 +203,10 @@ const Option options[] = {
     {"long-path", &Settings::long_path, nullptr, nullptr},
     {"units", nullptr, set_units, unit_names},
     {"earth", nullptr, set_earth,
-     [] { return std::string("sphere, wgs84, or a radius in km above 0 and at most 100000"); }},
+     [] {
+         return std::string("sphere, wgs84, or a radius in km from ") + smallest_radius_km +
+                " to " + largest_radius_km;
+     }},
     {"locate", &Settings::locate, nullptr, nullptr},
     {"precision", nullptr, set_precision, [] { return std::string("2, 4, 6, 8, 10"); }},
     {"batch", &Settings::batch, nullptr, nullptr},
@@ -167,7 +214,9 @@ const Option options[] = {
     {"adif", &Settings::adif, set_adif, [] { return std::string("fill, replace"); }},
     {"sun", &Settings::sun, nullptr, nullptr},
     {"within", nullptr, set_within,
-     [] { return std::string("a distance from 0 to 1000000 in the unit of --units"); }},
+     [] {
+         return std::string("a distance from 0 to ") + farthest_within + " in the unit of --units";
+     }},
     {"date", nullptr, set_date,
      [] { return std::string("a date YYYY-MM-DD from 1901-01-01 to 2099-12-31"); }},
 };
