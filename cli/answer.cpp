@@ -116,8 +116,8 @@ void measure(const geo::Site &a, const geo::Site &b, bool same, const Settings &
     path.same = same;
     path.antipodal = opposite(a, b);
     const Earth &earth = settings.earth;
-    const double round = earth.kind == Earth::sphere ? geo::circumference(earth.radius_km)
-                                                     : geo::earth_circumference_km;
+    // The sphere's circumference: zarv's is earth_circumference_km, to the bit.
+    const double round = geo::circumference(sphere_radius_km(earth));
     double km = 0, long_km = round;
     path.bearing_ab = path.bearing_ba = path.long_bearing_ab = path.long_bearing_ba = 0;
     path.long_defined = true;

@@ -176,8 +176,7 @@ inline bool opposite(const geo::Site &a, const geo::Site &b)
 // of --earth=RADIUS.
 inline double sphere_radius_km(const Earth &earth)
 {
-    return earth.kind == Earth::sphere ? earth.radius_km
-                                       : geo::earth_circumference_km / (2 * 3.14159265358979323846);
+    return earth.kind == Earth::sphere ? earth.radius_km : geo::earth_radius_km;
 }
 
 // The path between the centres of two sites, on the earth and in the unit

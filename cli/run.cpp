@@ -162,8 +162,12 @@ int run_command(int argc, const char *const argv[], const char *ownzarv,
                                    " do not go together");
     if (settings.sun && !settings.sun_date_given) {
         settings.sun_date = utc_date(now);
-        if (settings.sun_date.year < 1901 || settings.sun_date.year > 2099)
-            return refuse(streams, "today's date is not from 1901 to 2099; give --date=YYYY-MM-DD");
+        if (settings.sun_date.year < geo::first_sun_year ||
+            settings.sun_date.year > geo::last_sun_year)
+            return refuse(streams, "today's date is not from " +
+                                       std::to_string(geo::first_sun_year) + " to " +
+                                       std::to_string(geo::last_sun_year) +
+                                       "; give --date=YYYY-MM-DD");
     }
     if (settings.within_given)
         return start_within(settings, streams);

@@ -27,9 +27,6 @@ constexpr Place places[max_locator_length] = {
     {'A', 'X'}, {'A', 'X'},  // extended subsquare: 1.25 by 0.625 seconds
 };
 
-constexpr double pi = 3.141592653589793;
-constexpr double degree = pi / 180.0;
-
 // Where a locator lies in the grid of its own precision: the index of its
 // area from the south-west corner along each axis, and how many areas make
 // up each axis. [0] is longitude, [1] latitude.
@@ -57,7 +54,7 @@ bool read_cell(const char *text, Cell &cell)
         cell.count[i % 2] *= range;
     }
     cell.length = i;
-    return i >= 2 && i % 2 == 0 && text[i] == '\0';
+    return i >= min_locator_length && i % 2 == 0 && text[i] == '\0';
 }
 
 // Degrees at `twice` half-steps from the start of an axis of `count`
@@ -322,6 +319,9 @@ void great_circle(const Site &a, const Site &b, double &distance_km, double &bea
 {
     double central;
     central_angle(a, b, central, bearing_ab, bearing_ba);
+    // The circumference's share, in this order: it rounds otherwise than
+    // central * earth_radius_km in about a quarter of all distances, and
+    // these are the distances zarv has always given.
     distance_km = central * earth_circumference_km / 2.0 / pi;
 }
 
@@ -337,6 +337,9 @@ double circumference(double radius_km)
 {
     return 2 * pi * radius_km;
 }
+
+static_assert(2 * pi * earth_radius_km == earth_circumference_km,
+              "zarv's sphere is as round by its radius as by its circumference");
 
 void great_circle(double longitude_a, double latitude_a, double longitude_b,
                   double latitude_b, double &distance_km, double &bearing_ab,
@@ -382,7 +385,7 @@ long level_range(int level)
 
 bool valid_length(int length)
 {
-    return length >= 2 && length <= max_locator_length && length % 2 == 0;
+    return length >= min_locator_length && length <= max_locator_length && length % 2 == 0;
 }
 
 }  // namespace

@@ -12,17 +12,19 @@
 #include <string_view>
 #include <vector>
 
+#include "geo/math.hpp"
+
 namespace geo {
 
 // Circumference of the spherical earth used for every distance (km).
 constexpr double earth_circumference_km = 40009.0;
 
+// The radius of that sphere (km), 6367.63..; its circumference by
+// `circumference` is earth_circumference_km again, to the bit.
+constexpr double earth_radius_km = earth_circumference_km / (2 * pi);
+
 // Room that angle_text needs for its output, terminator included.
 constexpr int angle_text_size = 20;
-
-// Longest locator: field, square, subsquare, extended square and extended
-// subsquare, two characters each.
-constexpr int max_locator_length = 10;
 
 // The area a locator names, in degrees: its centre and its edges.
 struct Area {
@@ -341,7 +343,9 @@ void long_path(double distance_km, double circumference_km, double bearing_ab,
 
 // The sun, by the expressions of NOAA's solar calculator (after Meeus,
 // Astronomical Algorithms): good to about a minute of time at the
-// latitudes people live at, for the years 1901 to 2099.
+// latitudes people live at, for the years first_sun_year to
+// last_sun_year, in which every fourth year is a leap year.
+constexpr int first_sun_year = 1901, last_sun_year = 2099;
 
 // The sun's altitude (its centre, degrees above the horizon as seen from
 // the surface, without refraction) at a position at an instant, counted in
