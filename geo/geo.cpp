@@ -207,13 +207,13 @@ Area area_at(long column, long row, long columns, long rows)
 
 }  // namespace
 
-int decode_area(const char *text, Area &area)
+bool decode_area(const char *text, Area &area)
 {
     Cell cell;
     if (!read_cell(text, cell))
-        return 1;
+        return false;
     area = area_at(cell.index[0], cell.index[1], cell.count[0], cell.count[1]);
-    return 0;
+    return true;
 }
 
 int decode_locator(const char *text, double &longitude, double &latitude)
@@ -545,16 +545,16 @@ bool meeting_point(const Area *areas, int count, double &longitude, double &lati
     return true;
 }
 
-int encode_locator(std::string_view latitude, std::string_view longitude, int precision,
-                   char *locator, double &latitude_value, double &longitude_value)
+Encoded encode_locator(std::string_view latitude, std::string_view longitude, int precision,
+                       char *locator, double &latitude_value, double &longitude_value)
 {
     Reading lat, lon;
     if (!read_degrees(latitude, 'N', 'S', 90, finest_count / 180, lat))
-        return 1;
+        return Encoded::bad_latitude;
     if (!read_degrees(longitude, 'E', 'W', 180, finest_count / 360, lon))
-        return 2;
+        return Encoded::bad_longitude;
     if (precision < 2 || precision > max_locator_length || precision % 2 != 0)
-        return 3;
+        return Encoded::bad_precision;
 
     // 180 is -180 again; 90 is in the last row.
     long step[2] = {lon.step % finest_count, std::min(lat.step, finest_count - 1)};
@@ -571,7 +571,7 @@ int encode_locator(std::string_view latitude, std::string_view longitude, int pr
     locator[precision] = '\0';
     latitude_value = lat.value;
     longitude_value = lon.value;
-    return 0;
+    return Encoded::ok;
 }
 
 void long_path(double distance_km, double bearing_ab, double bearing_ba,

@@ -39,9 +39,9 @@ struct Area {
 // divides the area before it into 10 by 10 or 24 by 24.
 //   text  NUL-terminated locator text
 //   area  centre and edges, each the double nearest to the exact value
-// Returns 0 and sets `area` when the text is a valid locator; returns 1 and
-// leaves `area` untouched otherwise.
-int decode_area(const char *text, Area &area);
+// Returns true and sets `area` when the text is a valid locator; returns
+// false and leaves `area` untouched otherwise.
+bool decode_area(const char *text, Area &area);
 
 // Decodes a six-character locator such as "IO91WM" into the centre of its
 // subsquare. Only upper-case letters are accepted: fields A..R, squares
@@ -323,11 +323,13 @@ MapLine split_line(const std::vector<MapPoint> &points);
 //   precision   length of the locator: 2, 4, 6, 8 or 10
 //   locator     place of at least max_locator_length + 1 characters
 //   latitude_value, longitude_value  the doubles nearest to the texts
-// Returns 0 and sets every output for a valid position; 1 for an invalid
-// latitude, 2 for an invalid longitude (the latitude is looked at first),
-// 3 for an invalid precision. Then no output is touched.
-int encode_locator(std::string_view latitude, std::string_view longitude, int precision,
-                   char *locator, double &latitude_value, double &longitude_value);
+// Returns Encoded::ok and sets every output for a valid position; else
+// what is wrong, the latitude looked at first, then the longitude, then
+// the precision, and no output is touched.
+enum class Encoded { ok, bad_latitude, bad_longitude, bad_precision };
+
+Encoded encode_locator(std::string_view latitude, std::string_view longitude, int precision,
+                       char *locator, double &latitude_value, double &longitude_value);
 
 // The long path: the other way round the same great circle.
 //   distance_km   short-path distance (km, 0 to half the circumference)

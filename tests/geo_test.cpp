@@ -116,7 +116,7 @@ TEST(DecodeArea, CentresAndEdgesOfEveryPrecision)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
         geo::Area area{};
-        ASSERT_EQ(geo::decode_area(c.text, area), 0);
+        ASSERT_TRUE(geo::decode_area(c.text, area));
         // Every value is the double nearest to the exact one; the sums
         // above are within a few units in the last place of it.
         const double ulps = 4e-15 * 180;
@@ -134,13 +134,13 @@ TEST(DecodeArea, ValuesAreTheNearestDoubles)
     // Values that are exact in binary must come out exact, and the
     // six-character centres must be the very doubles decode_locator gives.
     geo::Area area{};
-    ASSERT_EQ(geo::decode_area("IO91WM", area), 0);
+    ASSERT_TRUE(geo::decode_area("IO91WM", area));
     EXPECT_EQ(area.longitude, -0.125);
     EXPECT_EQ(area.south, 51.5);
     EXPECT_EQ(area.west, -0.16666666666666666);
     EXPECT_EQ(area.east, -0.08333333333333333);
     EXPECT_EQ(area.north, 51.541666666666664);
-    ASSERT_EQ(geo::decode_area("JO", area), 0);
+    ASSERT_TRUE(geo::decode_area("JO", area));
     EXPECT_EQ(area.longitude, 10.0);
     EXPECT_EQ(area.latitude, 55.0);
 
@@ -152,7 +152,7 @@ TEST(DecodeArea, ValuesAreTheNearestDoubles)
                               char('A' + sub(rng)),   char('A' + sub(rng)), '\0'};
         double longitude, latitude;
         ASSERT_EQ(geo::decode_locator(text, longitude, latitude), 0);
-        ASSERT_EQ(geo::decode_area(text, area), 0);
+        ASSERT_TRUE(geo::decode_area(text, area));
         ASSERT_EQ(area.longitude, longitude) << text;
         ASSERT_EQ(area.latitude, latitude) << text;
     }
@@ -168,7 +168,7 @@ TEST(DecodeArea, EveryExtendedSubsquareOfOneSubsquare)
                              char('0' + sq % 10), char('A' + sub / 24),
                              char('A' + sub % 24), '\0'};
             geo::Area area{};
-            ASSERT_EQ(geo::decode_area(text, area), 0) << text;
+            ASSERT_TRUE(geo::decode_area(text, area)) << text;
             const double west = -80 + 2 * 3 + 15 * 5.0 / 60 +
                                 (sq / 10 * 24 + sub / 24) * 1.25 / 3600;
             const double south = 40 + 1 + 17 * 2.5 / 60 +
@@ -191,14 +191,14 @@ TEST(DecodeArea, RejectsEveryCharacterOutOfItsRangeAndOddLengths)
     for (const char *text : cases) {
         SCOPED_TRACE(testing::PrintToString(text));
         geo::Area area{1, 2, 3, 4, 5, 6};
-        EXPECT_EQ(geo::decode_area(text, area), 1);
+        EXPECT_FALSE(geo::decode_area(text, area));
         EXPECT_EQ(area.longitude, 1);
         EXPECT_EQ(area.north, 6);
     }
     // The limits of every character are accepted.
     for (const char *text : {"AA00AA00AA", "RR99XX99XX", "AR09AX09AX", "RA90XA90XA"}) {
         geo::Area area{};
-        EXPECT_EQ(geo::decode_area(text, area), 0) << text;
+        EXPECT_TRUE(geo::decode_area(text, area)) << text;
     }
 }
 
@@ -249,13 +249,29 @@ std::string just_below(const std::string &text)
     return t;
 }
 
+// What is wrong with a position, in words, or the locator written.
+std::string outcome(geo::Encoded result, const char *locator)
+{
+    switch (result) {
+    case geo::Encoded::ok:
+        return locator;
+    case geo::Encoded::bad_latitude:
+        return "bad latitude";
+    case geo::Encoded::bad_longitude:
+        return "bad longitude";
+    case geo::Encoded::bad_precision:
+        return "bad precision";
+    }
+    return "no Encoded";
+}
+
 std::string encode(const std::string &latitude, const std::string &longitude, int precision)
 {
     char locator[geo::max_locator_length + 1];
     double lat = 0, lon = 0;
-    const int status =
-        geo::encode_locator(latitude.c_str(), longitude.c_str(), precision, locator, lat, lon);
-    return status == 0 ? std::string(locator) : "error " + std::to_string(status);
+    return outcome(
+        geo::encode_locator(latitude.c_str(), longitude.c_str(), precision, locator, lat, lon),
+        locator);
 }
 
 // A random valid locator of `length` characters.
@@ -289,7 +305,7 @@ TEST(Subsquare, EveryColumnAndRowIsTheAreaOfItsLocator)
                                        geo::Subsquare{geo::subsquares_per_axis - 1 - i, i}}) {
             const std::string text = locator(s.column, s.row);
             geo::Area want{}, got = geo::subsquare_area(s);
-            ASSERT_EQ(geo::decode_area(text.c_str(), want), 0) << text;
+            ASSERT_TRUE(geo::decode_area(text.c_str(), want)) << text;
             ASSERT_EQ(std::memcmp(&want, &got, sizeof want), 0) << text;
             geo::Subsquare back{-1, -1};
             ASSERT_TRUE(geo::read_subsquare(text.c_str(), back)) << text;
@@ -366,22 +382,22 @@ TEST(EncodeLocator, InvalidPositionsAndPrecisions)
     };
     for (const char *text : bad) {
         SCOPED_TRACE(testing::PrintToString(text));
-        EXPECT_EQ(encode(text, "0", 6), "error 1");
-        EXPECT_EQ(encode("0", text, 6), "error 2");
+        EXPECT_EQ(encode(text, "0", 6), "bad latitude");
+        EXPECT_EQ(encode("0", text, 6), "bad longitude");
     }
     // Out of range, or the other axis's hemisphere letter.
     for (const char *text : {"91", "-91", "90.0000000000000000001", "-90.1", "5E", "5W"})
-        EXPECT_EQ(encode(text, "0", 6), "error 1") << text;
+        EXPECT_EQ(encode(text, "0", 6), "bad latitude") << text;
     for (const char *text : {"180.0000000000000000001", "-181", "5N", "5S", "5n"})
-        EXPECT_EQ(encode("0", text, 6), "error 2") << text;
-    EXPECT_EQ(encode("91", "x", 6), "error 1");  // the latitude first
+        EXPECT_EQ(encode("0", text, 6), "bad longitude") << text;
+    EXPECT_EQ(encode("91", "x", 6), "bad latitude");  // the latitude first
     for (int precision : {-2, 0, 1, 3, 5, 7, 9, 11, 12})
-        EXPECT_EQ(encode("0", "0", precision), "error 3") << precision;
+        EXPECT_EQ(encode("0", "0", precision), "bad precision") << precision;
 
     // Nothing is touched on failure.
     char locator[11] = "unchanged";
     double lat = 7, lon = 8;
-    EXPECT_EQ(geo::encode_locator("x", "0", 6, locator, lat, lon), 1);
+    EXPECT_EQ(geo::encode_locator("x", "0", 6, locator, lat, lon), geo::Encoded::bad_latitude);
     EXPECT_STREQ(locator, "unchanged");
     EXPECT_EQ(lat, 7);
     EXPECT_EQ(lon, 8);
@@ -391,11 +407,11 @@ TEST(EncodeLocator, EchoesTheDoublesTheTextsReadAs)
 {
     char locator[11];
     double lat = 0, lon = 0;
-    ASSERT_EQ(geo::encode_locator("51.52N", "0.125W", 6, locator, lat, lon), 0);
+    ASSERT_EQ(geo::encode_locator("51.52N", "0.125W", 6, locator, lat, lon), geo::Encoded::ok);
     EXPECT_EQ(lat, 51.52);
     EXPECT_EQ(lon, -0.125);
     ASSERT_EQ(geo::encode_locator("0.0015625", "-0.1666666666666666666666666", 10,
-                                  locator, lat, lon), 0);
+                                  locator, lat, lon), geo::Encoded::ok);
     EXPECT_EQ(lat, 0.0015625);
     EXPECT_EQ(lon, -1.0 / 6);
 }
@@ -428,16 +444,16 @@ TEST(EncodeLocator, EdgesAndCornersOfEveryPrecision)
                 const std::string below = encode(just_below(south), west, precision);
                 ASSERT_NE(below, text);
                 geo::Area a{}, b{};
-                ASSERT_EQ(geo::decode_area(text.c_str(), a), 0);
-                ASSERT_EQ(geo::decode_area(below.c_str(), b), 0) << below;
+                ASSERT_TRUE(geo::decode_area(text.c_str(), a));
+                ASSERT_TRUE(geo::decode_area(below.c_str(), b)) << below;
                 EXPECT_EQ(b.north, a.south);
                 EXPECT_EQ(b.west, a.west);
             }
             if (index[0] > 0) {
                 const std::string left = encode(south, just_below(west), precision);
                 geo::Area a{}, b{};
-                ASSERT_EQ(geo::decode_area(text.c_str(), a), 0);
-                ASSERT_EQ(geo::decode_area(left.c_str(), b), 0) << left;
+                ASSERT_TRUE(geo::decode_area(text.c_str(), a));
+                ASSERT_TRUE(geo::decode_area(left.c_str(), b)) << left;
                 EXPECT_EQ(b.east, a.west);
                 EXPECT_EQ(b.south, a.south);
             }
@@ -452,7 +468,7 @@ TEST(EncodeLocator, EveryCentreGivesItsLocatorBack)
         for (int i = 0; i < 20000; ++i) {
             const std::string text = random_locator(rng, precision);
             geo::Area area{};
-            ASSERT_EQ(geo::decode_area(text.c_str(), area), 0);
+            ASSERT_TRUE(geo::decode_area(text.c_str(), area));
             char lat[64], lon[64];
             *std::to_chars(lat, lat + sizeof lat - 1, area.latitude, std::chars_format::fixed).ptr = '\0';
             *std::to_chars(lon, lon + sizeof lon - 1, area.longitude, std::chars_format::fixed).ptr = '\0';
@@ -624,7 +640,7 @@ TEST(LongPath, CoursesJustShortOf180TurnToZeroNot360)
     };
     std::vector<geo::Area> fields(texts.size());
     for (size_t i = 0; i < texts.size(); ++i)
-        ASSERT_EQ(geo::decode_area(texts[i].c_str(), fields[i]), 0);
+        ASSERT_TRUE(geo::decode_area(texts[i].c_str(), fields[i]));
     for (const geo::Area &a : fields)
         for (const geo::Area &b : fields)
             ASSERT_TRUE(check(a, b));
@@ -639,8 +655,8 @@ TEST(LongPath, CoursesJustShortOf180TurnToZeroNot360)
                         geo::Area a{}, b{};
                         const std::string ta{field_lon, field_a, lon, lat};
                         const std::string tb{east, field_b, lon, '9'};
-                        ASSERT_EQ(geo::decode_area(ta.c_str(), a), 0);
-                        ASSERT_EQ(geo::decode_area(tb.c_str(), b), 0);
+                        ASSERT_TRUE(geo::decode_area(ta.c_str(), a));
+                        ASSERT_TRUE(geo::decode_area(tb.c_str(), b));
                         ASSERT_TRUE(check(a, b)) << ta << " " << tb;
                         ASSERT_TRUE(check(b, a)) << tb << " " << ta;
                     }
@@ -700,7 +716,7 @@ TEST(MeetingPoint, EdgesAndCornersOfNeighbours)
         std::vector<geo::Area> areas;
         for (const char *grid : c.grids) {
             geo::Area area;
-            ASSERT_EQ(geo::decode_area(grid, area), 0);
+            ASSERT_TRUE(geo::decode_area(grid, area));
             areas.push_back(area);
         }
         double longitude = 99, latitude = 99;

@@ -111,7 +111,7 @@ TEST(Grid, CellAreaIsDecodeAreaOfTheCellsLocator)
             const std::string text = locator(length, column, row);
             ASSERT_EQ(text.size(), static_cast<size_t>(length));
             geo::Area decoded;
-            ASSERT_EQ(geo::decode_area(text.c_str(), decoded), 0) << text;
+            ASSERT_TRUE(geo::decode_area(text.c_str(), decoded)) << text;
             const geo::Area area = geo::cell_area(length, column, row);
             // The very same doubles, every one.
             ASSERT_EQ(area.longitude, decoded.longitude) << text;
@@ -377,7 +377,7 @@ TEST(NearestAngle, KnownDistances)
         SCOPED_TRACE(std::string(c.area) + " from " + std::to_string(c.latitude) + " " +
                      std::to_string(c.longitude));
         geo::Area area;
-        ASSERT_EQ(geo::decode_area(c.area, area), 0);
+        ASSERT_TRUE(geo::decode_area(c.area, area));
         EXPECT_NEAR(geo::nearest_angle(c.latitude, c.longitude, area), c.angle, 1e-14);
     }
 }
