@@ -227,18 +227,35 @@ int decode_locator(const char *text, double &longitude, double &latitude)
     return 0;
 }
 
-char *angle_text(char *out, double value)
-{
-    if (!std::isfinite(value))
-        return put_unknown_angle(out);
+namespace {
 
+// angle_parts of a finite value.
+AngleParts finite_angle_parts(double value)
+{
     // The small addend lets a value that binary fractions hold just below
     // a whole second (most subsquare centres) print as that second.
     const double reduced = std::fmod(value + 1e-8, 360.0);
     const int degrees = static_cast<int>(reduced);
     const double minutes = std::fabs(std::fmod(reduced, 1.0) * 60.0);
     const double seconds = std::fmod(minutes, 1.0) * 60.0;
-    return put_angle(out, degrees, static_cast<int>(minutes), static_cast<int>(seconds));
+    return {true, degrees, static_cast<int>(minutes), static_cast<int>(seconds)};
+}
+
+}  // namespace
+
+AngleParts angle_parts(double value)
+{
+    if (!std::isfinite(value))
+        return {false, 0, 0, 0};
+    return finite_angle_parts(value);
+}
+
+char *angle_text(char *out, double value)
+{
+    if (!std::isfinite(value))
+        return put_unknown_angle(out);
+    const AngleParts parts = finite_angle_parts(value);
+    return put_angle(out, parts.degrees, parts.minutes, parts.seconds);
 }
 
 char *decimal_angle_text(char *out, std::string_view text)

@@ -64,6 +64,17 @@ int decode_locator(const char *text, double &longitude, double &latitude);
 // Returns out. A value that is not finite gives a text of blanks.
 char *angle_text(char *out, double value);
 
+// The whole degrees, minutes and seconds that angle_text writes for a
+// value, by the same steps on the same doubles: the value raised by 1e-8
+// degree and reduced modulo 360, each part truncated. For a value not
+// negative the degrees are 0 to 359; minutes and seconds are 0 to 59.
+struct AngleParts {
+    bool known;  // the value is finite; when not, every part is 0
+    int degrees, minutes, seconds;
+};
+
+AngleParts angle_parts(double value);
+
 // Writes the absolute value of a decimal number of degrees, as
 // encode_locator reads it ("51.999999995", "-0.125", "0.125W"), in the
 // form of angle_text, but truncated from the exact decimal: no addend and

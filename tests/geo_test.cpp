@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
@@ -528,6 +529,95 @@ TEST(AngleText, NonFiniteValuesGiveAnElevenCharacterMarker)
 {
     for (double v : {NAN, INFINITY})
         EXPECT_EQ(angle(v), "   ?" DEG " ?' ?\"");
+}
+
+// The parts an angle text shows, its blanks read as 0: degrees in its
+// first four characters, minutes and seconds in two after the degree sign
+// and after the apostrophe.
+geo::AngleParts parts_shown(const std::string &text)
+{
+    const auto field = [&text](size_t at, size_t width) {
+        int value = 0;
+        bool minus = false;
+        for (size_t i = at; i < at + width; ++i) {
+            if (text[i] == '-')
+                minus = true;
+            else if (text[i] != ' ')
+                value = value * 10 + (text[i] - '0');
+        }
+        return minus ? -value : value;
+    };
+    return {true, field(0, 4), field(5, 2), field(8, 2)};
+}
+
+void expect_parts(const geo::AngleParts &got, const geo::AngleParts &want)
+{
+    EXPECT_EQ(got.known, want.known);
+    EXPECT_EQ(got.degrees, want.degrees);
+    EXPECT_EQ(got.minutes, want.minutes);
+    EXPECT_EQ(got.seconds, want.seconds);
+}
+
+TEST(AngleParts, ThePartsAngleTextWritesAtItsEdges)
+{
+    struct Case {
+        double value;
+        geo::AngleParts parts;
+    };
+    const Case cases[] = {
+        {1.0 / 48, {true, 0, 1, 15}},
+        {90 - 1.0 / 48, {true, 89, 58, 45}},
+        {180.0, {true, 180, 0, 0}},
+        {0.0, {true, 0, 0, 0}},
+        {-0.0, {true, 0, 0, 0}},
+        {360.0, {true, 0, 0, 0}},
+        {360.0 - 1e-9, {true, 0, 0, 0}},             // lifted to 360, which is 0
+        {360.0 + 0.9 / 3600, {true, 0, 0, 0}},       // under a second past
+        {449.9674048, {true, 89, 58, 2}},
+        {359.99999, {true, 359, 59, 59}},            // more than 1e-8 short of 360
+        {10.0 + 59.9 / 3600, {true, 10, 0, 59}},     // truncated, not rounded
+        {1.0 / 60 - 1e-9, {true, 0, 1, 0}},          // lifted by the addend
+        {1.0 / 60 - 1e-7, {true, 0, 0, 59}},         // too far below to lift
+        {51 + 12.5 / 24, {true, 51, 31, 15}},
+        {-1e-9, {true, 0, 0, 0}},                    // lifted to above 0
+        {-12.5, {true, -12, 29, 59}},                // no angle_text takes, as it writes it
+        {1e300, {true, 0, 0, 0}},
+        {std::nan(""), {false, 0, 0, 0}},
+        {HUGE_VAL, {false, 0, 0, 0}},
+        {-HUGE_VAL, {false, 0, 0, 0}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.value);
+        const geo::AngleParts parts = geo::angle_parts(c.value);
+        expect_parts(parts, c.parts);
+        if (parts.known)
+            expect_parts(parts_shown(angle(c.value)), parts);
+        else
+            EXPECT_EQ(angle(c.value), "   ?" DEG " ?' ?\"");
+    }
+}
+
+TEST(AngleParts, EverySecondAndHalfSecondRoundTheCircleAndOn)
+{
+    // A whole second, its double a hair either side of it, is that second;
+    // half a second past it too; and angle_text shows the same parts.
+    // From 0 to a degree past a whole turn, which comes round to 0.
+    for (long k = 0; k < 361L * 3600; ++k) {
+        const long second = k % (360L * 3600);
+        const geo::AngleParts want = {true, static_cast<int>(second / 3600),
+                                      static_cast<int>(second / 60 % 60),
+                                      static_cast<int>(second % 60)};
+        for (double value : {k / 3600.0, (k + 0.5) / 3600.0}) {
+            const geo::AngleParts got = geo::angle_parts(value);
+            const geo::AngleParts shown = parts_shown(angle(value));
+            ASSERT_TRUE(got.known && got.degrees == want.degrees &&
+                        got.minutes == want.minutes && got.seconds == want.seconds &&
+                        shown.degrees == got.degrees && shown.minutes == got.minutes &&
+                        shown.seconds == got.seconds)
+                << value << " gives " << got.degrees << " " << got.minutes << " "
+                << got.seconds << ", shown " << angle(value);
+        }
+    }
 }
 
 TEST(AngleText, DecimalsAreTruncatedExactly)
