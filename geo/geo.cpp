@@ -562,19 +562,14 @@ bool meeting_point(const Area *areas, int count, double &longitude, double &lati
     return true;
 }
 
-Encoded encode_locator(std::string_view latitude, std::string_view longitude, int precision,
-                       char *locator, double &latitude_value, double &longitude_value)
-{
-    Reading lat, lon;
-    if (!read_degrees(latitude, 'N', 'S', 90, finest_count / 180, lat))
-        return Encoded::bad_latitude;
-    if (!read_degrees(longitude, 'E', 'W', 180, finest_count / 360, lon))
-        return Encoded::bad_longitude;
-    if (precision < 2 || precision > max_locator_length || precision % 2 != 0)
-        return Encoded::bad_precision;
+namespace {
 
+// Writes the locator of `precision` characters that holds the finest
+// steps of a position, counted from 180 W and from the south pole.
+void put_finest(long longitude_step, long latitude_step, int precision, char *locator)
+{
     // 180 is -180 again; 90 is in the last row.
-    long step[2] = {lon.step % finest_count, std::min(lat.step, finest_count - 1)};
+    long step[2] = {longitude_step % finest_count, std::min(latitude_step, finest_count - 1)};
     // Digits from the last character of the finest locator back to the
     // first; the first `precision` of them are the locator.
     char finest[max_locator_length];
@@ -586,8 +581,67 @@ Encoded encode_locator(std::string_view latitude, std::string_view longitude, in
     }
     std::memcpy(locator, finest, static_cast<size_t>(precision));
     locator[precision] = '\0';
+}
+
+// The finest step that holds `value` degrees on an axis from -limit to
+// limit of `steps_per_degree` steps a degree, counted from -limit:
+// floor((value + limit) * steps_per_degree) of the exact value, which is
+// m 2^e for whole m and e. False for a value out of range or not finite.
+bool finest_step(double value, long limit, long steps_per_degree, long &step)
+{
+    if (!(value >= static_cast<double>(-limit) && value <= static_cast<double>(limit)))
+        return false;
+    int e = 0;
+    const double fraction = std::frexp(value, &e);
+    // The 53 bits of the fraction, whole; the odd part of the steps a
+    // degree (45) keeps their product well within 64 bits.
+    long long m = static_cast<long long>(std::ldexp(fraction, 53));
+    e -= 53;
+    long odd = steps_per_degree;
+    for (; odd % 2 == 0; odd /= 2)
+        ++e;
+    m *= odd;
+    // Below 2^8 degrees, e is below 0 now: floor(m 2^e) is a shift.
+    long long whole;
+    if (e <= -63)
+        whole = m < 0 ? -1 : 0;
+    else if (m >= 0)
+        whole = m >> -e;
+    else
+        whole = -((-m + (1LL << -e) - 1) >> -e);
+    step = limit * steps_per_degree + static_cast<long>(whole);
+    return true;
+}
+
+}  // namespace
+
+Encoded encode_locator(std::string_view latitude, std::string_view longitude, int precision,
+                       char *locator, double &latitude_value, double &longitude_value)
+{
+    Reading lat, lon;
+    if (!read_degrees(latitude, 'N', 'S', 90, finest_count / 180, lat))
+        return Encoded::bad_latitude;
+    if (!read_degrees(longitude, 'E', 'W', 180, finest_count / 360, lon))
+        return Encoded::bad_longitude;
+    if (!valid_length(precision))
+        return Encoded::bad_precision;
+
+    put_finest(lon.step, lat.step, precision, locator);
     latitude_value = lat.value;
     longitude_value = lon.value;
+    return Encoded::ok;
+}
+
+Encoded locator_at(double latitude, double longitude, int length, char *locator)
+{
+    long lat = 0, lon = 0;
+    if (!finest_step(latitude, 90, finest_count / 180, lat))
+        return Encoded::bad_latitude;
+    if (!finest_step(longitude, 180, finest_count / 360, lon))
+        return Encoded::bad_longitude;
+    if (!valid_length(length))
+        return Encoded::bad_precision;
+    put_finest(lon, lat, length, locator);
     return Encoded::ok;
 }
 

@@ -342,6 +342,20 @@ enum class Encoded { ok, bad_latitude, bad_longitude, bad_precision };
 Encoded encode_locator(std::string_view latitude, std::string_view longitude, int precision,
                        char *locator, double &latitude_value, double &longitude_value);
 
+// Writes the locator of the area that holds a position given as doubles
+// (degrees), by encode_locator's rule taken on each double's exact value:
+// a position on an edge belongs to the area north and east of it, 180 and
+// -180 are one meridian (that of the westernmost column), and 90 lies in
+// the northernmost row. A double that is an exact decimal, such as 51.5
+// or -0.125, gives what encode_locator gives for that decimal.
+//   latitude    -90 to 90
+//   longitude   -180 to 180
+//   length      of the locator: 2, 4, 6, 8 or 10
+//   locator     place of at least max_locator_length + 1 characters
+// Returns as encode_locator does, and writes nothing unless Encoded::ok;
+// a value that is not finite is out of range.
+Encoded locator_at(double latitude, double longitude, int length, char *locator);
+
 // The long path: the other way round the same great circle.
 //   distance_km   short-path distance (km, 0 to half the circumference)
 //   bearing_ab, bearing_ba  short-path courses (degrees, [0, 360))

@@ -477,6 +477,158 @@ TEST(EncodeLocator, EveryCentreGivesItsLocatorBack)
         }
 }
 
+// --- The locator of a position held as doubles ----------------------------
+
+// The exact value of a double as a decimal text: every double has one, of
+// at most 1074 places after the point.
+std::string exact_text(double value)
+{
+    char text[1200];
+    const std::to_chars_result written =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 1100);
+    return std::string(text, written.ptr);
+}
+
+std::string locate(double latitude, double longitude, int length)
+{
+    char locator[geo::max_locator_length + 1] = "untouched";
+    const geo::Encoded result = geo::locator_at(latitude, longitude, length, locator);
+    if (result != geo::Encoded::ok && std::strcmp(locator, "untouched") != 0)
+        return "written though " + outcome(result, locator);
+    return outcome(result, locator);
+}
+
+// A double's text that reads back as it.
+std::string round_trip(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.17g", value);
+    return text;
+}
+
+// locator_at of a position against encode_locator of its exact decimals,
+// at every length.
+void expect_as_encoded(double latitude, double longitude)
+{
+    const std::string lat = exact_text(latitude), lon = exact_text(longitude);
+    for (int length = 2; length <= 10; length += 2)
+        ASSERT_EQ(locate(latitude, longitude, length), encode(lat, lon, length))
+            << round_trip(latitude) << " " << round_trip(longitude) << " at " << length;
+}
+
+TEST(LocatorAt, PolesAntimeridianAndZeros)
+{
+    struct Case {
+        double latitude, longitude;
+        int length;
+        const char *locator;
+    };
+    const double below_90 = std::nextafter(90.0, 0.0), below_180 = std::nextafter(180.0, 0.0);
+    const Case cases[] = {
+        {51.5, -1, 6, "IO91MM"},           // a corner is its own area's
+        {51.52, -0.125, 6, "IO91WM"},
+        {0, 0, 2, "JJ"},                   // the origin lies north-east
+        {-0.0, -0.0, 10, "JJ00AA00AA"},    // so does minus zero
+        {90, 180, 10, "AR09AX09AX"},       // the pole is in the last row,
+        {90, -180, 4, "AR09"},             // 180 E is 180 W
+        {-90, -180, 10, "AA00AA00AA"},
+        {below_90, below_180, 10, "RR99XX99XX"},
+        {-below_90, -below_180, 10, "AA00AA00AA"},
+        {5e-324, -5e-324, 10, "IJ90XA90XA"},  // least doubles either side of 0
+        {-5e-324, 5e-324, 10, "JI09AX09AX"},
+        {-5e-324, -5e-324, 10, "II99XX99XX"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(round_trip(c.latitude) + " " + round_trip(c.longitude));
+        EXPECT_EQ(locate(c.latitude, c.longitude, c.length), c.locator);
+        expect_as_encoded(c.latitude, c.longitude);
+    }
+}
+
+TEST(LocatorAt, OutOfRangeAndNotFiniteWriteNothing)
+{
+    const double over_90 = std::nextafter(90.0, 100.0), over_180 = std::nextafter(180.0, 200.0);
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    for (double bad : {over_90, -over_90, 180.0, nan, inf, -inf}) {
+        SCOPED_TRACE(round_trip(bad));
+        EXPECT_EQ(locate(bad, 0, 6), "bad latitude");
+        EXPECT_EQ(locate(bad, nan, 6), "bad latitude");  // the latitude first
+    }
+    for (double bad : {over_180, -over_180, 360.0, nan, inf, -inf}) {
+        SCOPED_TRACE(round_trip(bad));
+        EXPECT_EQ(locate(0, bad, 6), "bad longitude");
+        EXPECT_EQ(locate(0, bad, 7), "bad longitude");  // before the length
+    }
+    for (int length : {-2, 0, 1, 3, 5, 7, 9, 11, 12})
+        EXPECT_EQ(locate(0, 0, length), "bad precision") << length;
+}
+
+TEST(LocatorAt, ExactDecimalsGiveWhatEncodeLocatorGives)
+{
+    // Multiples of a power of two up to 1/4096 are exact decimals of
+    // both kinds; those of 1/64 and 1/128 are the meridians and parallels
+    // of the finest grid that doubles hold, and many lie on coarser edges.
+    std::mt19937 rng(1901);
+    std::uniform_int_distribution<int> places(0, 12);
+    for (int i = 0; i < 20000; ++i) {
+        const int j = i % 4 == 0 ? 6 + i / 4 % 2 : places(rng);
+        const long long scale = 1LL << j;
+        const long long lat = std::uniform_int_distribution<long long>(-90 * scale, 90 * scale)(rng);
+        const long long lon =
+            std::uniform_int_distribution<long long>(-180 * scale, 180 * scale)(rng);
+        const double latitude = static_cast<double>(lat) / static_cast<double>(scale);
+        const double longitude = static_cast<double>(lon) / static_cast<double>(scale);
+        for (int length = 2; length <= 10; length += 2)
+            ASSERT_EQ(locate(latitude, longitude, length),
+                      encode(exact_decimal(lat, scale), exact_decimal(lon, scale), length))
+                << lat << "/" << scale << " " << lon << "/" << scale << " at " << length;
+    }
+}
+
+TEST(LocatorAt, RandomDoublesAsTheirExactValues)
+{
+    std::mt19937_64 rng(2099);
+    std::uniform_real_distribution<double> any_lat(-90, 90), any_lon(-180, 180);
+    // Any bits: a 53-bit fraction at any scale, small ones too.
+    const auto any_bits = [&rng](double limit) {
+        for (;;) {
+            const double fraction =
+                static_cast<double>(rng() >> 11) / 9007199254740992.0;  // [0, 1)
+            const int scale = std::uniform_int_distribution<int>(-1074, 8)(rng);
+            const double value = std::ldexp(fraction, scale) * (rng() % 2 ? -1 : 1);
+            if (std::fabs(value) <= limit)
+                return value;
+        }
+    };
+    for (int i = 0; i < 3000; ++i) {
+        expect_as_encoded(any_lat(rng), any_lon(rng));
+        expect_as_encoded(any_bits(90), any_bits(180));
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+TEST(LocatorAt, OnEdgesAndADoubleEitherSide)
+{
+    // Each area's south-west corner as the doubles nearest to it, which
+    // lie on the exact edge or a hair either side, and the doubles next
+    // to them: each where its exact value lies.
+    std::mt19937 rng(2026);
+    for (int length = 2; length <= 10; length += 2)
+        for (int i = 0; i < 400; ++i) {
+            const std::string text = random_locator(rng, length);
+            geo::Area area{};
+            ASSERT_TRUE(geo::decode_area(text.c_str(), area));
+            for (double latitude : {std::nextafter(area.south, -90.0), area.south,
+                                    std::nextafter(area.south, 90.0)})
+                for (double longitude : {std::nextafter(area.west, -180.0), area.west,
+                                         std::nextafter(area.west, 180.0)})
+                    expect_as_encoded(latitude, longitude);
+            // The centre, far from every edge, is the area's own.
+            ASSERT_EQ(locate(area.latitude, area.longitude, length), text);
+        }
+}
+
 TEST(AngleText, FieldsTruncationBlanksAndWrap)
 {
     struct Case {
