@@ -358,14 +358,6 @@ double circumference(double radius_km)
 static_assert(2 * pi * earth_radius_km == earth_circumference_km,
               "zarv's sphere is as round by its radius as by its circumference");
 
-void great_circle(double longitude_a, double latitude_a, double longitude_b,
-                  double latitude_b, double &distance_km, double &bearing_ab,
-                  double &bearing_ba)
-{
-    great_circle(site(longitude_a, latitude_a), site(longitude_b, latitude_b), distance_km,
-                 bearing_ab, bearing_ba);
-}
-
 bool read_subsquare(const char *text, Subsquare &subsquare)
 {
     // Each character's offset from the start of its range; one below the
@@ -435,17 +427,6 @@ void cell_locator(int length, long column, long row, char *out)
         index[i % 2] /= range;
     }
     out[length] = '\0';
-}
-
-bool cell_of(const char *locator, int &length, long &column, long &row)
-{
-    Cell cell;
-    if (!read_cell(locator, cell))
-        return false;
-    length = cell.length;
-    column = cell.index[0];
-    row = cell.index[1];
-    return true;
 }
 
 unsigned long long locator_order(int length, long column, long row)
@@ -643,13 +624,6 @@ Encoded locator_at(double latitude, double longitude, int length, char *locator)
         return Encoded::bad_precision;
     put_finest(lon, lat, length, locator);
     return Encoded::ok;
-}
-
-void long_path(double distance_km, double bearing_ab, double bearing_ba,
-               double &long_km, double &long_ab, double &long_ba)
-{
-    long_path(distance_km, earth_circumference_km, bearing_ab, bearing_ba, long_km, long_ab,
-              long_ba);
 }
 
 void long_path(double distance_km, double circumference_km, double bearing_ab,

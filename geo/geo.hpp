@@ -91,22 +91,8 @@ char *decimal_angle_text(char *out, std::string_view text);
 // however small ("-0.000...1" is negative even where no double holds it).
 bool decimal_is_negative(std::string_view text);
 
-// Great-circle distance and initial courses between stations A and B on a
-// sphere of earth_circumference_km.
-//   longitude_a, latitude_a, longitude_b, latitude_b  positions (degrees)
-//   distance_km  distance along the great circle (km, 0 to half the
-//                circumference)
-//   bearing_ab   initial course at A towards B (degrees clockwise from
-//                true north, [0, 360))
-//   bearing_ba   initial course at B towards A (same convention)
-// For coincident or antipodal stations every course is a true one and a
-// defined value in range is given.
-void great_circle(double longitude_a, double latitude_a, double longitude_b,
-                  double latitude_b, double &distance_km, double &bearing_ab,
-                  double &bearing_ba);
-
-// A station made ready for great circles: its position, and the sine and
-// cosine of its latitude, which every great circle from it takes.
+// A station made ready for great circles: its position (degrees), and the
+// sine and cosine of its latitude, which every great circle from it takes.
 struct Site {
     double longitude, latitude;
     double sin_latitude, cos_latitude;
@@ -114,8 +100,15 @@ struct Site {
 
 Site site(double longitude, double latitude);
 
-// great_circle between two sites: the same doubles, for sites made of the
-// same positions.
+// Great-circle distance and initial courses between stations A and B on a
+// sphere of earth_circumference_km.
+//   distance_km  distance along the great circle (km, 0 to half the
+//                circumference)
+//   bearing_ab   initial course at A towards B (degrees clockwise from
+//                true north, [0, 360))
+//   bearing_ba   initial course at B towards A (same convention)
+// For coincident or antipodal stations every course is a true one and a
+// defined value in range is given.
 void great_circle(const Site &a, const Site &b, double &distance_km, double &bearing_ab,
                   double &bearing_ba);
 
@@ -162,10 +155,6 @@ Area cell_area(int length, long column, long row);
 // Writes the locator of a cell, upper case: `length` characters and a
 // terminator, into a place of at least max_locator_length + 1 characters.
 void cell_locator(int length, long column, long row, char *out);
-
-// The cell of a valid locator, upper case as decode_area reads it; false,
-// and nothing set, for any other text.
-bool cell_of(const char *locator, int &length, long &column, long &row);
 
 // A number for a cell that orders the cells of one length as the texts of
 // their locators order by strcmp: the digits of column and row taken in
@@ -356,15 +345,12 @@ Encoded encode_locator(std::string_view latitude, std::string_view longitude, in
 // a value that is not finite is out of range.
 Encoded locator_at(double latitude, double longitude, int length, char *locator);
 
-// The long path: the other way round the same great circle.
+// The long path on a sphere of `circumference_km`: the other way round the
+// same great circle.
 //   distance_km   short-path distance (km, 0 to half the circumference)
 //   bearing_ab, bearing_ba  short-path courses (degrees, [0, 360))
 //   long_km       the circumference less distance_km (km)
 //   long_ab, long_ba  the courses turned about, reduced to [0, 360)
-void long_path(double distance_km, double bearing_ab, double bearing_ba,
-               double &long_km, double &long_ab, double &long_ba);
-
-// The same on a sphere of `circumference_km`.
 void long_path(double distance_km, double circumference_km, double bearing_ab,
                double bearing_ba, double &long_km, double &long_ab, double &long_ba);
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "geo/geo.hpp"
+#include "tests/geo_helpers.hpp"
 
 namespace {
 
@@ -845,7 +846,7 @@ TEST(GreatCircle, DueNorthAndSouthArePlainZeroAndHalfCircle)
         double lon_a, lat_a, lon_b, lat_b, km, ab, ba;
         ASSERT_EQ(geo::decode_locator(c.a, lon_a, lat_a), 0);
         ASSERT_EQ(geo::decode_locator(c.b, lon_b, lat_b), 0);
-        geo::great_circle(lon_a, lat_a, lon_b, lat_b, km, ab, ba);
+        sphere_great_circle(lon_a, lat_a, lon_b, lat_b, km, ab, ba);
         EXPECT_EQ(ab, c.ab);
         EXPECT_EQ(ba, c.ba);
         expect_course(ab);
@@ -859,7 +860,7 @@ TEST(LongPath, CoursesJustShortOf180TurnToZeroNot360)
     const double below_180 = std::nextafter(180.0, 0.0);
     for (double course : {below_180, std::nextafter(below_180, 0.0), 179.99999999999997}) {
         double long_km, long_ab, long_ba;
-        geo::long_path(1000, course, course, long_km, long_ab, long_ba);
+        sphere_long_path(1000, course, course, long_km, long_ab, long_ba);
         expect_course(long_ab);
         EXPECT_NEAR(std::min(long_ab, 360.0 - long_ab), 0.0, 1e-13) << course;
     }
@@ -873,8 +874,8 @@ TEST(LongPath, CoursesJustShortOf180TurnToZeroNot360)
     int checked = 0;
     const auto check = [&checked](const geo::Area &a, const geo::Area &b) {
         double km, ab, ba, long_km, long_ab, long_ba;
-        geo::great_circle(a.longitude, a.latitude, b.longitude, b.latitude, km, ab, ba);
-        geo::long_path(km, ab, ba, long_km, long_ab, long_ba);
+        sphere_great_circle(a.longitude, a.latitude, b.longitude, b.latitude, km, ab, ba);
+        sphere_long_path(km, ab, ba, long_km, long_ab, long_ba);
         for (double c : {ab, ba, long_ab, long_ba})
             expect_course(c);
         ++checked;
@@ -915,7 +916,7 @@ TEST(LongPath, CoursesTurnedAboutStayInRange)
                           {270, 90}, {359.99999999, 179.99999999}};
     for (const Case &c : cases) {
         double long_km, long_ab, long_ba;
-        geo::long_path(1000, c.course, c.course, long_km, long_ab, long_ba);
+        sphere_long_path(1000, c.course, c.course, long_km, long_ab, long_ba);
         EXPECT_NEAR(long_ab, c.turned, 1e-9) << c.course;
         EXPECT_EQ(long_km, geo::earth_circumference_km - 1000);
     }
