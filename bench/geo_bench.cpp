@@ -46,7 +46,8 @@ void BM_great_circle(benchmark::State &state)
     for (auto _ : state) {
         const int j = (i + 3) % locator_count;
         double distance, ab, ba;
-        geo::great_circle(lon[i], lat[i], lon[j], lat[j], distance, ab, ba);
+        geo::great_circle(geo::site(lon[i], lat[i]), geo::site(lon[j], lat[j]), distance, ab,
+                          ba);
         benchmark::DoNotOptimize(distance);
         benchmark::DoNotOptimize(ab);
         benchmark::DoNotOptimize(ba);

@@ -14,9 +14,6 @@ namespace {
 using GeographicLib::Geodesic;
 using GeographicLib::GeodesicLine;
 
-constexpr double pi = 3.141592653589793;
-constexpr double degree = pi / 180.0;
-
 // A course in [0, 360), never -0.
 double course_of(double azimuth)
 {

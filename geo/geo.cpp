@@ -27,9 +27,6 @@ constexpr Place places[max_locator_length] = {
     {'A', 'X'}, {'A', 'X'},  // extended subsquare: 1.25 by 0.625 seconds
 };
 
-constexpr double pi = 3.141592653589793;
-constexpr double degree = pi / 180.0;
-
 // Where a locator lies in the grid of its own precision: the index of its
 // area from the south-west corner along each axis, and how many areas make
 // up each axis. [0] is longitude, [1] latitude.
@@ -57,7 +54,7 @@ bool read_cell(const char *text, Cell &cell)
         cell.count[i % 2] *= range;
     }
     cell.length = i;
-    return i >= 2 && i % 2 == 0 && text[i] == '\0';
+    return i >= min_locator_length && i % 2 == 0 && text[i] == '\0';
 }
 
 // Degrees at `twice` half-steps from the start of an axis of `count`
@@ -210,13 +207,13 @@ Area area_at(long column, long row, long columns, long rows)
 
 }  // namespace
 
-int decode_area(const char *text, Area &area)
+bool decode_area(const char *text, Area &area)
 {
     Cell cell;
     if (!read_cell(text, cell))
-        return 1;
+        return false;
     area = area_at(cell.index[0], cell.index[1], cell.count[0], cell.count[1]);
-    return 0;
+    return true;
 }
 
 int decode_locator(const char *text, double &longitude, double &latitude)
@@ -230,18 +227,35 @@ int decode_locator(const char *text, double &longitude, double &latitude)
     return 0;
 }
 
-char *angle_text(char *out, double value)
-{
-    if (!std::isfinite(value))
-        return put_unknown_angle(out);
+namespace {
 
+// angle_parts of a finite value.
+AngleParts finite_angle_parts(double value)
+{
     // The small addend lets a value that binary fractions hold just below
     // a whole second (most subsquare centres) print as that second.
     const double reduced = std::fmod(value + 1e-8, 360.0);
     const int degrees = static_cast<int>(reduced);
     const double minutes = std::fabs(std::fmod(reduced, 1.0) * 60.0);
     const double seconds = std::fmod(minutes, 1.0) * 60.0;
-    return put_angle(out, degrees, static_cast<int>(minutes), static_cast<int>(seconds));
+    return {true, degrees, static_cast<int>(minutes), static_cast<int>(seconds)};
+}
+
+}  // namespace
+
+AngleParts angle_parts(double value)
+{
+    if (!std::isfinite(value))
+        return {false, 0, 0, 0};
+    return finite_angle_parts(value);
+}
+
+char *angle_text(char *out, double value)
+{
+    if (!std::isfinite(value))
+        return put_unknown_angle(out);
+    const AngleParts parts = finite_angle_parts(value);
+    return put_angle(out, parts.degrees, parts.minutes, parts.seconds);
 }
 
 char *decimal_angle_text(char *out, std::string_view text)
@@ -322,6 +336,9 @@ void great_circle(const Site &a, const Site &b, double &distance_km, double &bea
 {
     double central;
     central_angle(a, b, central, bearing_ab, bearing_ba);
+    // The circumference's share, in this order: it rounds otherwise than
+    // central * earth_radius_km in about a quarter of all distances, and
+    // these are the distances zarv has always given.
     distance_km = central * earth_circumference_km / 2.0 / pi;
 }
 
@@ -338,13 +355,8 @@ double circumference(double radius_km)
     return 2 * pi * radius_km;
 }
 
-void great_circle(double longitude_a, double latitude_a, double longitude_b,
-                  double latitude_b, double &distance_km, double &bearing_ab,
-                  double &bearing_ba)
-{
-    great_circle(site(longitude_a, latitude_a), site(longitude_b, latitude_b), distance_km,
-                 bearing_ab, bearing_ba);
-}
+static_assert(2 * pi * earth_radius_km == earth_circumference_km,
+              "zarv's sphere is as round by its radius as by its circumference");
 
 bool read_subsquare(const char *text, Subsquare &subsquare)
 {
@@ -382,7 +394,7 @@ long level_range(int level)
 
 bool valid_length(int length)
 {
-    return length >= 2 && length <= max_locator_length && length % 2 == 0;
+    return length >= min_locator_length && length <= max_locator_length && length % 2 == 0;
 }
 
 }  // namespace
@@ -415,17 +427,6 @@ void cell_locator(int length, long column, long row, char *out)
         index[i % 2] /= range;
     }
     out[length] = '\0';
-}
-
-bool cell_of(const char *locator, int &length, long &column, long &row)
-{
-    Cell cell;
-    if (!read_cell(locator, cell))
-        return false;
-    length = cell.length;
-    column = cell.index[0];
-    row = cell.index[1];
-    return true;
 }
 
 unsigned long long locator_order(int length, long column, long row)
@@ -542,19 +543,14 @@ bool meeting_point(const Area *areas, int count, double &longitude, double &lati
     return true;
 }
 
-int encode_locator(std::string_view latitude, std::string_view longitude, int precision,
-                   char *locator, double &latitude_value, double &longitude_value)
-{
-    Reading lat, lon;
-    if (!read_degrees(latitude, 'N', 'S', 90, finest_count / 180, lat))
-        return 1;
-    if (!read_degrees(longitude, 'E', 'W', 180, finest_count / 360, lon))
-        return 2;
-    if (precision < 2 || precision > max_locator_length || precision % 2 != 0)
-        return 3;
+namespace {
 
+// Writes the locator of `precision` characters that holds the finest
+// steps of a position, counted from 180 W and from the south pole.
+void put_finest(long longitude_step, long latitude_step, int precision, char *locator)
+{
     // 180 is -180 again; 90 is in the last row.
-    long step[2] = {lon.step % finest_count, std::min(lat.step, finest_count - 1)};
+    long step[2] = {longitude_step % finest_count, std::min(latitude_step, finest_count - 1)};
     // Digits from the last character of the finest locator back to the
     // first; the first `precision` of them are the locator.
     char finest[max_locator_length];
@@ -566,16 +562,68 @@ int encode_locator(std::string_view latitude, std::string_view longitude, int pr
     }
     std::memcpy(locator, finest, static_cast<size_t>(precision));
     locator[precision] = '\0';
-    latitude_value = lat.value;
-    longitude_value = lon.value;
-    return 0;
 }
 
-void long_path(double distance_km, double bearing_ab, double bearing_ba,
-               double &long_km, double &long_ab, double &long_ba)
+// The finest step that holds `value` degrees on an axis from -limit to
+// limit of `steps_per_degree` steps a degree, counted from -limit:
+// floor((value + limit) * steps_per_degree) of the exact value, which is
+// m 2^e for whole m and e. False for a value out of range or not finite.
+bool finest_step(double value, long limit, long steps_per_degree, long &step)
 {
-    long_path(distance_km, earth_circumference_km, bearing_ab, bearing_ba, long_km, long_ab,
-              long_ba);
+    if (!(value >= static_cast<double>(-limit) && value <= static_cast<double>(limit)))
+        return false;
+    int e = 0;
+    const double fraction = std::frexp(value, &e);
+    // The 53 bits of the fraction, whole; the odd part of the steps a
+    // degree (45) keeps their product well within 64 bits.
+    long long m = static_cast<long long>(std::ldexp(fraction, 53));
+    e -= 53;
+    long odd = steps_per_degree;
+    for (; odd % 2 == 0; odd /= 2)
+        ++e;
+    m *= odd;
+    // Below 2^8 degrees, e is below 0 now: floor(m 2^e) is a shift.
+    long long whole;
+    if (e <= -63)
+        whole = m < 0 ? -1 : 0;
+    else if (m >= 0)
+        whole = m >> -e;
+    else
+        whole = -((-m + (1LL << -e) - 1) >> -e);
+    step = limit * steps_per_degree + static_cast<long>(whole);
+    return true;
+}
+
+}  // namespace
+
+Encoded encode_locator(std::string_view latitude, std::string_view longitude, int precision,
+                       char *locator, double &latitude_value, double &longitude_value)
+{
+    Reading lat, lon;
+    if (!read_degrees(latitude, 'N', 'S', 90, finest_count / 180, lat))
+        return Encoded::bad_latitude;
+    if (!read_degrees(longitude, 'E', 'W', 180, finest_count / 360, lon))
+        return Encoded::bad_longitude;
+    if (!valid_length(precision))
+        return Encoded::bad_precision;
+
+    put_finest(lon.step, lat.step, precision, locator);
+    latitude_value = lat.value;
+    longitude_value = lon.value;
+    return Encoded::ok;
+}
+
+Encoded locator_at(double latitude, double longitude, int length, char *locator)
+{
+    long lat = 0, lon = 0;
+    if (!finest_step(latitude, 90, finest_count / 180, lat))
+        return Encoded::bad_latitude;
+    if (!finest_step(longitude, 180, finest_count / 360, lon))
+        return Encoded::bad_longitude;
+    if (!valid_length(length))
+        return Encoded::bad_precision;
+    put_finest(lon, lat, length, locator);
+    return Encoded::ok;
 }
 
 void long_path(double distance_km, double circumference_km, double bearing_ab,

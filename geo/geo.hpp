@@ -12,17 +12,19 @@
 #include <string_view>
 #include <vector>
 
+#include "geo/math.hpp"
+
 namespace geo {
 
 // Circumference of the spherical earth used for every distance (km).
 constexpr double earth_circumference_km = 40009.0;
 
+// The radius of that sphere (km), 6367.63..; its circumference by
+// `circumference` is earth_circumference_km again, to the bit.
+constexpr double earth_radius_km = earth_circumference_km / (2 * pi);
+
 // Room that angle_text needs for its output, terminator included.
 constexpr int angle_text_size = 20;
-
-// Longest locator: field, square, subsquare, extended square and extended
-// subsquare, two characters each.
-constexpr int max_locator_length = 10;
 
 // The area a locator names, in degrees: its centre and its edges.
 struct Area {
@@ -37,9 +39,9 @@ struct Area {
 // divides the area before it into 10 by 10 or 24 by 24.
 //   text  NUL-terminated locator text
 //   area  centre and edges, each the double nearest to the exact value
-// Returns 0 and sets `area` when the text is a valid locator; returns 1 and
-// leaves `area` untouched otherwise.
-int decode_area(const char *text, Area &area);
+// Returns true and sets `area` when the text is a valid locator; returns
+// false and leaves `area` untouched otherwise.
+bool decode_area(const char *text, Area &area);
 
 // Decodes a six-character locator such as "IO91WM" into the centre of its
 // subsquare. Only upper-case letters are accepted: fields A..R, squares
@@ -62,6 +64,17 @@ int decode_locator(const char *text, double &longitude, double &latitude);
 // Returns out. A value that is not finite gives a text of blanks.
 char *angle_text(char *out, double value);
 
+// The whole degrees, minutes and seconds that angle_text writes for a
+// value, by the same steps on the same doubles: the value raised by 1e-8
+// degree and reduced modulo 360, each part truncated. For a value not
+// negative the degrees are 0 to 359; minutes and seconds are 0 to 59.
+struct AngleParts {
+    bool known;  // the value is finite; when not, every part is 0
+    int degrees, minutes, seconds;
+};
+
+AngleParts angle_parts(double value);
+
 // Writes the absolute value of a decimal number of degrees, as
 // encode_locator reads it ("51.999999995", "-0.125", "0.125W"), in the
 // form of angle_text, but truncated from the exact decimal: no addend and
@@ -78,22 +91,8 @@ char *decimal_angle_text(char *out, std::string_view text);
 // however small ("-0.000...1" is negative even where no double holds it).
 bool decimal_is_negative(std::string_view text);
 
-// Great-circle distance and initial courses between stations A and B on a
-// sphere of earth_circumference_km.
-//   longitude_a, latitude_a, longitude_b, latitude_b  positions (degrees)
-//   distance_km  distance along the great circle (km, 0 to half the
-//                circumference)
-//   bearing_ab   initial course at A towards B (degrees clockwise from
-//                true north, [0, 360))
-//   bearing_ba   initial course at B towards A (same convention)
-// For coincident or antipodal stations every course is a true one and a
-// defined value in range is given.
-void great_circle(double longitude_a, double latitude_a, double longitude_b,
-                  double latitude_b, double &distance_km, double &bearing_ab,
-                  double &bearing_ba);
-
-// A station made ready for great circles: its position, and the sine and
-// cosine of its latitude, which every great circle from it takes.
+// A station made ready for great circles: its position (degrees), and the
+// sine and cosine of its latitude, which every great circle from it takes.
 struct Site {
     double longitude, latitude;
     double sin_latitude, cos_latitude;
@@ -101,8 +100,15 @@ struct Site {
 
 Site site(double longitude, double latitude);
 
-// great_circle between two sites: the same doubles, for sites made of the
-// same positions.
+// Great-circle distance and initial courses between stations A and B on a
+// sphere of earth_circumference_km.
+//   distance_km  distance along the great circle (km, 0 to half the
+//                circumference)
+//   bearing_ab   initial course at A towards B (degrees clockwise from
+//                true north, [0, 360))
+//   bearing_ba   initial course at B towards A (same convention)
+// For coincident or antipodal stations every course is a true one and a
+// defined value in range is given.
 void great_circle(const Site &a, const Site &b, double &distance_km, double &bearing_ab,
                   double &bearing_ba);
 
@@ -149,10 +155,6 @@ Area cell_area(int length, long column, long row);
 // Writes the locator of a cell, upper case: `length` characters and a
 // terminator, into a place of at least max_locator_length + 1 characters.
 void cell_locator(int length, long column, long row, char *out);
-
-// The cell of a valid locator, upper case as decode_area reads it; false,
-// and nothing set, for any other text.
-bool cell_of(const char *locator, int &length, long &column, long &row);
 
 // A number for a cell that orders the cells of one length as the texts of
 // their locators order by strcmp: the digits of column and row taken in
@@ -321,27 +323,42 @@ MapLine split_line(const std::vector<MapPoint> &points);
 //   precision   length of the locator: 2, 4, 6, 8 or 10
 //   locator     place of at least max_locator_length + 1 characters
 //   latitude_value, longitude_value  the doubles nearest to the texts
-// Returns 0 and sets every output for a valid position; 1 for an invalid
-// latitude, 2 for an invalid longitude (the latitude is looked at first),
-// 3 for an invalid precision. Then no output is touched.
-int encode_locator(std::string_view latitude, std::string_view longitude, int precision,
-                   char *locator, double &latitude_value, double &longitude_value);
+// Returns Encoded::ok and sets every output for a valid position; else
+// what is wrong, the latitude looked at first, then the longitude, then
+// the precision, and no output is touched.
+enum class Encoded { ok, bad_latitude, bad_longitude, bad_precision };
 
-// The long path: the other way round the same great circle.
+Encoded encode_locator(std::string_view latitude, std::string_view longitude, int precision,
+                       char *locator, double &latitude_value, double &longitude_value);
+
+// Writes the locator of the area that holds a position given as doubles
+// (degrees), by encode_locator's rule taken on each double's exact value:
+// a position on an edge belongs to the area north and east of it, 180 and
+// -180 are one meridian (that of the westernmost column), and 90 lies in
+// the northernmost row. A double that is an exact decimal, such as 51.5
+// or -0.125, gives what encode_locator gives for that decimal.
+//   latitude    -90 to 90
+//   longitude   -180 to 180
+//   length      of the locator: 2, 4, 6, 8 or 10
+//   locator     place of at least max_locator_length + 1 characters
+// Returns as encode_locator does, and writes nothing unless Encoded::ok;
+// a value that is not finite is out of range.
+Encoded locator_at(double latitude, double longitude, int length, char *locator);
+
+// The long path on a sphere of `circumference_km`: the other way round the
+// same great circle.
 //   distance_km   short-path distance (km, 0 to half the circumference)
 //   bearing_ab, bearing_ba  short-path courses (degrees, [0, 360))
 //   long_km       the circumference less distance_km (km)
 //   long_ab, long_ba  the courses turned about, reduced to [0, 360)
-void long_path(double distance_km, double bearing_ab, double bearing_ba,
-               double &long_km, double &long_ab, double &long_ba);
-
-// The same on a sphere of `circumference_km`.
 void long_path(double distance_km, double circumference_km, double bearing_ab,
                double bearing_ba, double &long_km, double &long_ab, double &long_ba);
 
 // The sun, by the expressions of NOAA's solar calculator (after Meeus,
 // Astronomical Algorithms): good to about a minute of time at the
-// latitudes people live at, for the years 1901 to 2099.
+// latitudes people live at, for the years first_sun_year to
+// last_sun_year, in which every fourth year is a leap year.
+constexpr int first_sun_year = 1901, last_sun_year = 2099;
 
 // The sun's altitude (its centre, degrees above the horizon as seen from
 // the surface, without refraction) at a position at an instant, counted in

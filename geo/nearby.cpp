@@ -10,9 +10,6 @@ namespace geo {
 
 namespace {
 
-constexpr double pi = 3.141592653589793;
-constexpr double degree = pi / 180.0;
-
 // How far the computed angle of a cell may lie from its exact value, and
 // more: each term of the haversines below is good to a few units in the
 // 16th digit of 1, and the atan2 of their square roots keeps that, so the

@@ -9,9 +9,6 @@ namespace geo {
 
 namespace {
 
-constexpr double pi = 3.141592653589793;
-constexpr double degree = pi / 180.0;
-
 // The sun's declination (degrees) and the equation of time (minutes) at
 // an instant, in days from J2000.0.
 void sun_place(double days, double &declination, double &equation_of_time)
@@ -72,7 +69,8 @@ struct Track {
     Track(double start_, double first_) : start(start_), first(first_)
     {
         for (int i = 0; i < 3; ++i)
-            sun_place(start + (first + 720.0 * i) / 1440.0, declination[i], equation_of_time[i]);
+            sun_place(start + (first + 720.0 * i) / minutes_per_day, declination[i],
+                      equation_of_time[i]);
     }
 
     static double through(const double (&y)[3], double x)  // x in half days from the first
@@ -132,7 +130,8 @@ double event_time(const Track &track, double latitude, double longitude, double 
         const double hour_angle = std::acos(cos_h) / degree;
         const double transit = 720.0 - 4.0 * longitude - equation_of_time;
         // The transit nearest to this day's noon.
-        const double near = transit + 1440.0 * std::round((noon - transit) / 1440.0);
+        const double near =
+            transit + minutes_per_day * std::round((noon - transit) / minutes_per_day);
         const double next = near + (rising ? -4.0 : 4.0) * hour_angle;
         if (std::fabs(next - t) < 1e-4) {
             if (rising ? next >= noon - 720.0 && next <= noon : next >= noon && next <= noon + 720.0)
@@ -152,7 +151,7 @@ double sun_altitude(double latitude, double longitude, double days)
     double declination, equation_of_time;
     sun_place(days, declination, equation_of_time);
     const double day_start = std::floor(days + 0.5) - 0.5;
-    return altitude_of(latitude, longitude, (days - day_start) * 1440.0, declination,
+    return altitude_of(latitude, longitude, (days - day_start) * minutes_per_day, declination,
                        equation_of_time);
 }
 
@@ -174,7 +173,7 @@ SunDay day_from(double start, double latitude, double longitude)
     double noon = 720.0 - 4.0 * longitude;
     for (int i = 0; i < 3; ++i) {
         double declination, equation_of_time;
-        sun_place(start + noon / 1440.0, declination, equation_of_time);
+        sun_place(start + noon / minutes_per_day, declination, equation_of_time);
         noon = 720.0 - 4.0 * longitude - equation_of_time;
     }
     const Track track(start, noon - 720.0);
@@ -225,12 +224,12 @@ int twilight_edges(double start, double latitude, double longitude, double *edge
 {
     int n = 0;
     edges[n++] = 0;
-    edges[n++] = 1440;
+    edges[n++] = minutes_per_day;
     for (int k = -1; k <= 1; ++k) {
         const SunDay d = day_from(start + k, latitude, longitude);
         for (const SunDay::Event &e : {d.dawn, d.sunrise, d.sunset, d.dusk}) {
-            const double minutes = e.minutes + 1440.0 * k;
-            if (e.has && minutes > 0 && minutes < 1440)
+            const double minutes = e.minutes + minutes_per_day * k;
+            if (e.has && minutes > 0 && minutes < minutes_per_day)
                 edges[n++] = minutes;
         }
     }
@@ -260,7 +259,7 @@ SharedTwilight shared_twilight(int year, int month, int day, double latitude_a,
         const double from = edges[i], to = edges[i + 1];
         if (!(to > from))
             continue;
-        const double middle = start + (from + to) / 2 / 1440.0;
+        const double middle = start + (from + to) / 2 / minutes_per_day;
         if (!in_twilight(latitude_a, longitude_a, middle) ||
             !in_twilight(latitude_b, longitude_b, middle))
             continue;

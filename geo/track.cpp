@@ -12,9 +12,6 @@ namespace geo {
 
 namespace {
 
-constexpr double pi = 3.14159265358979323846;
-constexpr double degree = pi / 180.0;
-
 struct Vector {
     double x, y, z;
 };

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "geo/geo.hpp"
+#include "tests/geo_helpers.hpp"
 
 namespace {
 
@@ -52,7 +53,7 @@ void expect_matches_reference(double lon_a, double lat_a, double lon_b,
                               double lat_b)
 {
     double distance, ab, ba;
-    geo::great_circle(lon_a, lat_a, lon_b, lat_b, distance, ab, ba);
+    sphere_great_circle(lon_a, lat_a, lon_b, lat_b, distance, ab, ba);
 
     double s12, azi1, azi2;
     sphere().Inverse(lat_a, lon_a, lat_b, lon_b, s12, azi1, azi2);
@@ -110,7 +111,7 @@ TEST(GreatCircle, PrintedValuesOfKnownPairs)
         double lon_a, lat_a, lon_b, lat_b;
         decode_pair(c.pair, lon_a, lat_a, lon_b, lat_b);
         double distance, ab, ba;
-        geo::great_circle(lon_a, lat_a, lon_b, lat_b, distance, ab, ba);
+        sphere_great_circle(lon_a, lat_a, lon_b, lat_b, distance, ab, ba);
         EXPECT_EQ(angle(ab), c.ab);
         EXPECT_EQ(angle(ba), c.ba);
         char km[32];
@@ -150,7 +151,7 @@ TEST(GreatCircle, AntipodesGiveHalfTheCircumferenceAndDefinedCourses)
     double lon_a, lat_a, lon_b, lat_b;
     decode_pair({"JJ00AA", "AI09AX"}, lon_a, lat_a, lon_b, lat_b);
     double distance, ab, ba;
-    geo::great_circle(lon_a, lat_a, lon_b, lat_b, distance, ab, ba);
+    sphere_great_circle(lon_a, lat_a, lon_b, lat_b, distance, ab, ba);
     EXPECT_NEAR(distance, 20004.5, 1e-9);
     EXPECT_TRUE(std::isfinite(ab) && ab >= 0 && ab < 360) << ab;
     EXPECT_TRUE(std::isfinite(ba) && ba >= 0 && ba < 360) << ba;
@@ -341,8 +342,8 @@ TEST(LongPath, GoesTheOtherWayRoundToTheSameStation)
     for (int i = 0; i < 2000; ++i) {
         const double lon_a = lon(rng), lat_a = lat(rng), lon_b = lon(rng), lat_b = lat(rng);
         double km, ab, ba, long_km, long_ab, long_ba;
-        geo::great_circle(lon_a, lat_a, lon_b, lat_b, km, ab, ba);
-        geo::long_path(km, ab, ba, long_km, long_ab, long_ba);
+        sphere_great_circle(lon_a, lat_a, lon_b, lat_b, km, ab, ba);
+        sphere_long_path(km, ab, ba, long_km, long_ab, long_ba);
         SCOPED_TRACE(testing::Message() << lon_a << " " << lat_a << " -> " << lon_b
                                         << " " << lat_b);
         EXPECT_DOUBLE_EQ(long_km + km, geo::earth_circumference_km);
@@ -382,7 +383,7 @@ TEST(GreatCircle, RandomLocatorPairsPrintAsTheReferenceDoes)
         double lon_a, lat_a, lon_b, lat_b;
         decode_pair({a, b}, lon_a, lat_a, lon_b, lat_b);
         double distance, ab, ba;
-        geo::great_circle(lon_a, lat_a, lon_b, lat_b, distance, ab, ba);
+        sphere_great_circle(lon_a, lat_a, lon_b, lat_b, distance, ab, ba);
         double s12, azi1, azi2;
         sphere().Inverse(lat_a, lon_a, lat_b, lon_b, s12, azi1, azi2);
         if (s12 > 0.5 * geo::earth_circumference_km - 1.0)

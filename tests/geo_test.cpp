@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "geo/geo.hpp"
+#include "tests/geo_helpers.hpp"
 
 namespace {
 
@@ -116,7 +118,7 @@ TEST(DecodeArea, CentresAndEdgesOfEveryPrecision)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
         geo::Area area{};
-        ASSERT_EQ(geo::decode_area(c.text, area), 0);
+        ASSERT_TRUE(geo::decode_area(c.text, area));
         // Every value is the double nearest to the exact one; the sums
         // above are within a few units in the last place of it.
         const double ulps = 4e-15 * 180;
@@ -134,13 +136,13 @@ TEST(DecodeArea, ValuesAreTheNearestDoubles)
     // Values that are exact in binary must come out exact, and the
     // six-character centres must be the very doubles decode_locator gives.
     geo::Area area{};
-    ASSERT_EQ(geo::decode_area("IO91WM", area), 0);
+    ASSERT_TRUE(geo::decode_area("IO91WM", area));
     EXPECT_EQ(area.longitude, -0.125);
     EXPECT_EQ(area.south, 51.5);
     EXPECT_EQ(area.west, -0.16666666666666666);
     EXPECT_EQ(area.east, -0.08333333333333333);
     EXPECT_EQ(area.north, 51.541666666666664);
-    ASSERT_EQ(geo::decode_area("JO", area), 0);
+    ASSERT_TRUE(geo::decode_area("JO", area));
     EXPECT_EQ(area.longitude, 10.0);
     EXPECT_EQ(area.latitude, 55.0);
 
@@ -152,7 +154,7 @@ TEST(DecodeArea, ValuesAreTheNearestDoubles)
                               char('A' + sub(rng)),   char('A' + sub(rng)), '\0'};
         double longitude, latitude;
         ASSERT_EQ(geo::decode_locator(text, longitude, latitude), 0);
-        ASSERT_EQ(geo::decode_area(text, area), 0);
+        ASSERT_TRUE(geo::decode_area(text, area));
         ASSERT_EQ(area.longitude, longitude) << text;
         ASSERT_EQ(area.latitude, latitude) << text;
     }
@@ -168,7 +170,7 @@ TEST(DecodeArea, EveryExtendedSubsquareOfOneSubsquare)
                              char('0' + sq % 10), char('A' + sub / 24),
                              char('A' + sub % 24), '\0'};
             geo::Area area{};
-            ASSERT_EQ(geo::decode_area(text, area), 0) << text;
+            ASSERT_TRUE(geo::decode_area(text, area)) << text;
             const double west = -80 + 2 * 3 + 15 * 5.0 / 60 +
                                 (sq / 10 * 24 + sub / 24) * 1.25 / 3600;
             const double south = 40 + 1 + 17 * 2.5 / 60 +
@@ -191,14 +193,14 @@ TEST(DecodeArea, RejectsEveryCharacterOutOfItsRangeAndOddLengths)
     for (const char *text : cases) {
         SCOPED_TRACE(testing::PrintToString(text));
         geo::Area area{1, 2, 3, 4, 5, 6};
-        EXPECT_EQ(geo::decode_area(text, area), 1);
+        EXPECT_FALSE(geo::decode_area(text, area));
         EXPECT_EQ(area.longitude, 1);
         EXPECT_EQ(area.north, 6);
     }
     // The limits of every character are accepted.
     for (const char *text : {"AA00AA00AA", "RR99XX99XX", "AR09AX09AX", "RA90XA90XA"}) {
         geo::Area area{};
-        EXPECT_EQ(geo::decode_area(text, area), 0) << text;
+        EXPECT_TRUE(geo::decode_area(text, area)) << text;
     }
 }
 
@@ -249,13 +251,29 @@ std::string just_below(const std::string &text)
     return t;
 }
 
+// What is wrong with a position, in words, or the locator written.
+std::string outcome(geo::Encoded result, const char *locator)
+{
+    switch (result) {
+    case geo::Encoded::ok:
+        return locator;
+    case geo::Encoded::bad_latitude:
+        return "bad latitude";
+    case geo::Encoded::bad_longitude:
+        return "bad longitude";
+    case geo::Encoded::bad_precision:
+        return "bad precision";
+    }
+    return "no Encoded";
+}
+
 std::string encode(const std::string &latitude, const std::string &longitude, int precision)
 {
     char locator[geo::max_locator_length + 1];
     double lat = 0, lon = 0;
-    const int status =
-        geo::encode_locator(latitude.c_str(), longitude.c_str(), precision, locator, lat, lon);
-    return status == 0 ? std::string(locator) : "error " + std::to_string(status);
+    return outcome(
+        geo::encode_locator(latitude.c_str(), longitude.c_str(), precision, locator, lat, lon),
+        locator);
 }
 
 // A random valid locator of `length` characters.
@@ -289,7 +307,7 @@ TEST(Subsquare, EveryColumnAndRowIsTheAreaOfItsLocator)
                                        geo::Subsquare{geo::subsquares_per_axis - 1 - i, i}}) {
             const std::string text = locator(s.column, s.row);
             geo::Area want{}, got = geo::subsquare_area(s);
-            ASSERT_EQ(geo::decode_area(text.c_str(), want), 0) << text;
+            ASSERT_TRUE(geo::decode_area(text.c_str(), want)) << text;
             ASSERT_EQ(std::memcmp(&want, &got, sizeof want), 0) << text;
             geo::Subsquare back{-1, -1};
             ASSERT_TRUE(geo::read_subsquare(text.c_str(), back)) << text;
@@ -366,22 +384,22 @@ TEST(EncodeLocator, InvalidPositionsAndPrecisions)
     };
     for (const char *text : bad) {
         SCOPED_TRACE(testing::PrintToString(text));
-        EXPECT_EQ(encode(text, "0", 6), "error 1");
-        EXPECT_EQ(encode("0", text, 6), "error 2");
+        EXPECT_EQ(encode(text, "0", 6), "bad latitude");
+        EXPECT_EQ(encode("0", text, 6), "bad longitude");
     }
     // Out of range, or the other axis's hemisphere letter.
     for (const char *text : {"91", "-91", "90.0000000000000000001", "-90.1", "5E", "5W"})
-        EXPECT_EQ(encode(text, "0", 6), "error 1") << text;
+        EXPECT_EQ(encode(text, "0", 6), "bad latitude") << text;
     for (const char *text : {"180.0000000000000000001", "-181", "5N", "5S", "5n"})
-        EXPECT_EQ(encode("0", text, 6), "error 2") << text;
-    EXPECT_EQ(encode("91", "x", 6), "error 1");  // the latitude first
+        EXPECT_EQ(encode("0", text, 6), "bad longitude") << text;
+    EXPECT_EQ(encode("91", "x", 6), "bad latitude");  // the latitude first
     for (int precision : {-2, 0, 1, 3, 5, 7, 9, 11, 12})
-        EXPECT_EQ(encode("0", "0", precision), "error 3") << precision;
+        EXPECT_EQ(encode("0", "0", precision), "bad precision") << precision;
 
     // Nothing is touched on failure.
     char locator[11] = "unchanged";
     double lat = 7, lon = 8;
-    EXPECT_EQ(geo::encode_locator("x", "0", 6, locator, lat, lon), 1);
+    EXPECT_EQ(geo::encode_locator("x", "0", 6, locator, lat, lon), geo::Encoded::bad_latitude);
     EXPECT_STREQ(locator, "unchanged");
     EXPECT_EQ(lat, 7);
     EXPECT_EQ(lon, 8);
@@ -391,11 +409,11 @@ TEST(EncodeLocator, EchoesTheDoublesTheTextsReadAs)
 {
     char locator[11];
     double lat = 0, lon = 0;
-    ASSERT_EQ(geo::encode_locator("51.52N", "0.125W", 6, locator, lat, lon), 0);
+    ASSERT_EQ(geo::encode_locator("51.52N", "0.125W", 6, locator, lat, lon), geo::Encoded::ok);
     EXPECT_EQ(lat, 51.52);
     EXPECT_EQ(lon, -0.125);
     ASSERT_EQ(geo::encode_locator("0.0015625", "-0.1666666666666666666666666", 10,
-                                  locator, lat, lon), 0);
+                                  locator, lat, lon), geo::Encoded::ok);
     EXPECT_EQ(lat, 0.0015625);
     EXPECT_EQ(lon, -1.0 / 6);
 }
@@ -428,16 +446,16 @@ TEST(EncodeLocator, EdgesAndCornersOfEveryPrecision)
                 const std::string below = encode(just_below(south), west, precision);
                 ASSERT_NE(below, text);
                 geo::Area a{}, b{};
-                ASSERT_EQ(geo::decode_area(text.c_str(), a), 0);
-                ASSERT_EQ(geo::decode_area(below.c_str(), b), 0) << below;
+                ASSERT_TRUE(geo::decode_area(text.c_str(), a));
+                ASSERT_TRUE(geo::decode_area(below.c_str(), b)) << below;
                 EXPECT_EQ(b.north, a.south);
                 EXPECT_EQ(b.west, a.west);
             }
             if (index[0] > 0) {
                 const std::string left = encode(south, just_below(west), precision);
                 geo::Area a{}, b{};
-                ASSERT_EQ(geo::decode_area(text.c_str(), a), 0);
-                ASSERT_EQ(geo::decode_area(left.c_str(), b), 0) << left;
+                ASSERT_TRUE(geo::decode_area(text.c_str(), a));
+                ASSERT_TRUE(geo::decode_area(left.c_str(), b)) << left;
                 EXPECT_EQ(b.east, a.west);
                 EXPECT_EQ(b.south, a.south);
             }
@@ -452,11 +470,163 @@ TEST(EncodeLocator, EveryCentreGivesItsLocatorBack)
         for (int i = 0; i < 20000; ++i) {
             const std::string text = random_locator(rng, precision);
             geo::Area area{};
-            ASSERT_EQ(geo::decode_area(text.c_str(), area), 0);
+            ASSERT_TRUE(geo::decode_area(text.c_str(), area));
             char lat[64], lon[64];
             *std::to_chars(lat, lat + sizeof lat - 1, area.latitude, std::chars_format::fixed).ptr = '\0';
             *std::to_chars(lon, lon + sizeof lon - 1, area.longitude, std::chars_format::fixed).ptr = '\0';
             ASSERT_EQ(encode(lat, lon, precision), text) << lat << " " << lon;
+        }
+}
+
+// --- The locator of a position held as doubles ----------------------------
+
+// The exact value of a double as a decimal text: every double has one, of
+// at most 1074 places after the point.
+std::string exact_text(double value)
+{
+    char text[1200];
+    const std::to_chars_result written =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 1100);
+    return std::string(text, written.ptr);
+}
+
+std::string locate(double latitude, double longitude, int length)
+{
+    char locator[geo::max_locator_length + 1] = "untouched";
+    const geo::Encoded result = geo::locator_at(latitude, longitude, length, locator);
+    if (result != geo::Encoded::ok && std::strcmp(locator, "untouched") != 0)
+        return "written though " + outcome(result, locator);
+    return outcome(result, locator);
+}
+
+// A double's text that reads back as it.
+std::string round_trip(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.17g", value);
+    return text;
+}
+
+// locator_at of a position against encode_locator of its exact decimals,
+// at every length.
+void expect_as_encoded(double latitude, double longitude)
+{
+    const std::string lat = exact_text(latitude), lon = exact_text(longitude);
+    for (int length = 2; length <= 10; length += 2)
+        ASSERT_EQ(locate(latitude, longitude, length), encode(lat, lon, length))
+            << round_trip(latitude) << " " << round_trip(longitude) << " at " << length;
+}
+
+TEST(LocatorAt, PolesAntimeridianAndZeros)
+{
+    struct Case {
+        double latitude, longitude;
+        int length;
+        const char *locator;
+    };
+    const double below_90 = std::nextafter(90.0, 0.0), below_180 = std::nextafter(180.0, 0.0);
+    const Case cases[] = {
+        {51.5, -1, 6, "IO91MM"},           // a corner is its own area's
+        {51.52, -0.125, 6, "IO91WM"},
+        {0, 0, 2, "JJ"},                   // the origin lies north-east
+        {-0.0, -0.0, 10, "JJ00AA00AA"},    // so does minus zero
+        {90, 180, 10, "AR09AX09AX"},       // the pole is in the last row,
+        {90, -180, 4, "AR09"},             // 180 E is 180 W
+        {-90, -180, 10, "AA00AA00AA"},
+        {below_90, below_180, 10, "RR99XX99XX"},
+        {-below_90, -below_180, 10, "AA00AA00AA"},
+        {5e-324, -5e-324, 10, "IJ90XA90XA"},  // least doubles either side of 0
+        {-5e-324, 5e-324, 10, "JI09AX09AX"},
+        {-5e-324, -5e-324, 10, "II99XX99XX"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(round_trip(c.latitude) + " " + round_trip(c.longitude));
+        EXPECT_EQ(locate(c.latitude, c.longitude, c.length), c.locator);
+        expect_as_encoded(c.latitude, c.longitude);
+    }
+}
+
+TEST(LocatorAt, OutOfRangeAndNotFiniteWriteNothing)
+{
+    const double over_90 = std::nextafter(90.0, 100.0), over_180 = std::nextafter(180.0, 200.0);
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    for (double bad : {over_90, -over_90, 180.0, nan, inf, -inf}) {
+        SCOPED_TRACE(round_trip(bad));
+        EXPECT_EQ(locate(bad, 0, 6), "bad latitude");
+        EXPECT_EQ(locate(bad, nan, 6), "bad latitude");  // the latitude first
+    }
+    for (double bad : {over_180, -over_180, 360.0, nan, inf, -inf}) {
+        SCOPED_TRACE(round_trip(bad));
+        EXPECT_EQ(locate(0, bad, 6), "bad longitude");
+        EXPECT_EQ(locate(0, bad, 7), "bad longitude");  // before the length
+    }
+    for (int length : {-2, 0, 1, 3, 5, 7, 9, 11, 12})
+        EXPECT_EQ(locate(0, 0, length), "bad precision") << length;
+}
+
+TEST(LocatorAt, ExactDecimalsGiveWhatEncodeLocatorGives)
+{
+    // Multiples of a power of two up to 1/4096 are exact decimals of
+    // both kinds; those of 1/64 and 1/128 are the meridians and parallels
+    // of the finest grid that doubles hold, and many lie on coarser edges.
+    std::mt19937 rng(1901);
+    std::uniform_int_distribution<int> places(0, 12);
+    for (int i = 0; i < 20000; ++i) {
+        const int j = i % 4 == 0 ? 6 + i / 4 % 2 : places(rng);
+        const long long scale = 1LL << j;
+        const long long lat = std::uniform_int_distribution<long long>(-90 * scale, 90 * scale)(rng);
+        const long long lon =
+            std::uniform_int_distribution<long long>(-180 * scale, 180 * scale)(rng);
+        const double latitude = static_cast<double>(lat) / static_cast<double>(scale);
+        const double longitude = static_cast<double>(lon) / static_cast<double>(scale);
+        for (int length = 2; length <= 10; length += 2)
+            ASSERT_EQ(locate(latitude, longitude, length),
+                      encode(exact_decimal(lat, scale), exact_decimal(lon, scale), length))
+                << lat << "/" << scale << " " << lon << "/" << scale << " at " << length;
+    }
+}
+
+TEST(LocatorAt, RandomDoublesAsTheirExactValues)
+{
+    std::mt19937_64 rng(2099);
+    std::uniform_real_distribution<double> any_lat(-90, 90), any_lon(-180, 180);
+    // Any bits: a 53-bit fraction at any scale, small ones too.
+    const auto any_bits = [&rng](double limit) {
+        for (;;) {
+            const double fraction =
+                static_cast<double>(rng() >> 11) / 9007199254740992.0;  // [0, 1)
+            const int scale = std::uniform_int_distribution<int>(-1074, 8)(rng);
+            const double value = std::ldexp(fraction, scale) * (rng() % 2 ? -1 : 1);
+            if (std::fabs(value) <= limit)
+                return value;
+        }
+    };
+    for (int i = 0; i < 3000; ++i) {
+        expect_as_encoded(any_lat(rng), any_lon(rng));
+        expect_as_encoded(any_bits(90), any_bits(180));
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+TEST(LocatorAt, OnEdgesAndADoubleEitherSide)
+{
+    // Each area's south-west corner as the doubles nearest to it, which
+    // lie on the exact edge or a hair either side, and the doubles next
+    // to them: each where its exact value lies.
+    std::mt19937 rng(2026);
+    for (int length = 2; length <= 10; length += 2)
+        for (int i = 0; i < 400; ++i) {
+            const std::string text = random_locator(rng, length);
+            geo::Area area{};
+            ASSERT_TRUE(geo::decode_area(text.c_str(), area));
+            for (double latitude : {std::nextafter(area.south, -90.0), area.south,
+                                    std::nextafter(area.south, 90.0)})
+                for (double longitude : {std::nextafter(area.west, -180.0), area.west,
+                                         std::nextafter(area.west, 180.0)})
+                    expect_as_encoded(latitude, longitude);
+            // The centre, far from every edge, is the area's own.
+            ASSERT_EQ(locate(area.latitude, area.longitude, length), text);
         }
 }
 
@@ -512,6 +682,95 @@ TEST(AngleText, NonFiniteValuesGiveAnElevenCharacterMarker)
 {
     for (double v : {NAN, INFINITY})
         EXPECT_EQ(angle(v), "   ?" DEG " ?' ?\"");
+}
+
+// The parts an angle text shows, its blanks read as 0: degrees in its
+// first four characters, minutes and seconds in two after the degree sign
+// and after the apostrophe.
+geo::AngleParts parts_shown(const std::string &text)
+{
+    const auto field = [&text](size_t at, size_t width) {
+        int value = 0;
+        bool minus = false;
+        for (size_t i = at; i < at + width; ++i) {
+            if (text[i] == '-')
+                minus = true;
+            else if (text[i] != ' ')
+                value = value * 10 + (text[i] - '0');
+        }
+        return minus ? -value : value;
+    };
+    return {true, field(0, 4), field(5, 2), field(8, 2)};
+}
+
+void expect_parts(const geo::AngleParts &got, const geo::AngleParts &want)
+{
+    EXPECT_EQ(got.known, want.known);
+    EXPECT_EQ(got.degrees, want.degrees);
+    EXPECT_EQ(got.minutes, want.minutes);
+    EXPECT_EQ(got.seconds, want.seconds);
+}
+
+TEST(AngleParts, ThePartsAngleTextWritesAtItsEdges)
+{
+    struct Case {
+        double value;
+        geo::AngleParts parts;
+    };
+    const Case cases[] = {
+        {1.0 / 48, {true, 0, 1, 15}},
+        {90 - 1.0 / 48, {true, 89, 58, 45}},
+        {180.0, {true, 180, 0, 0}},
+        {0.0, {true, 0, 0, 0}},
+        {-0.0, {true, 0, 0, 0}},
+        {360.0, {true, 0, 0, 0}},
+        {360.0 - 1e-9, {true, 0, 0, 0}},             // lifted to 360, which is 0
+        {360.0 + 0.9 / 3600, {true, 0, 0, 0}},       // under a second past
+        {449.9674048, {true, 89, 58, 2}},
+        {359.99999, {true, 359, 59, 59}},            // more than 1e-8 short of 360
+        {10.0 + 59.9 / 3600, {true, 10, 0, 59}},     // truncated, not rounded
+        {1.0 / 60 - 1e-9, {true, 0, 1, 0}},          // lifted by the addend
+        {1.0 / 60 - 1e-7, {true, 0, 0, 59}},         // too far below to lift
+        {51 + 12.5 / 24, {true, 51, 31, 15}},
+        {-1e-9, {true, 0, 0, 0}},                    // lifted to above 0
+        {-12.5, {true, -12, 29, 59}},                // no angle_text takes, as it writes it
+        {1e300, {true, 0, 0, 0}},
+        {std::nan(""), {false, 0, 0, 0}},
+        {HUGE_VAL, {false, 0, 0, 0}},
+        {-HUGE_VAL, {false, 0, 0, 0}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.value);
+        const geo::AngleParts parts = geo::angle_parts(c.value);
+        expect_parts(parts, c.parts);
+        if (parts.known)
+            expect_parts(parts_shown(angle(c.value)), parts);
+        else
+            EXPECT_EQ(angle(c.value), "   ?" DEG " ?' ?\"");
+    }
+}
+
+TEST(AngleParts, EverySecondAndHalfSecondRoundTheCircleAndOn)
+{
+    // A whole second, its double a hair either side of it, is that second;
+    // half a second past it too; and angle_text shows the same parts.
+    // From 0 to a degree past a whole turn, which comes round to 0.
+    for (long k = 0; k < 361L * 3600; ++k) {
+        const long second = k % (360L * 3600);
+        const geo::AngleParts want = {true, static_cast<int>(second / 3600),
+                                      static_cast<int>(second / 60 % 60),
+                                      static_cast<int>(second % 60)};
+        for (double value : {k / 3600.0, (k + 0.5) / 3600.0}) {
+            const geo::AngleParts got = geo::angle_parts(value);
+            const geo::AngleParts shown = parts_shown(angle(value));
+            ASSERT_TRUE(got.known && got.degrees == want.degrees &&
+                        got.minutes == want.minutes && got.seconds == want.seconds &&
+                        shown.degrees == got.degrees && shown.minutes == got.minutes &&
+                        shown.seconds == got.seconds)
+                << value << " gives " << got.degrees << " " << got.minutes << " "
+                << got.seconds << ", shown " << angle(value);
+        }
+    }
 }
 
 TEST(AngleText, DecimalsAreTruncatedExactly)
@@ -587,7 +846,7 @@ TEST(GreatCircle, DueNorthAndSouthArePlainZeroAndHalfCircle)
         double lon_a, lat_a, lon_b, lat_b, km, ab, ba;
         ASSERT_EQ(geo::decode_locator(c.a, lon_a, lat_a), 0);
         ASSERT_EQ(geo::decode_locator(c.b, lon_b, lat_b), 0);
-        geo::great_circle(lon_a, lat_a, lon_b, lat_b, km, ab, ba);
+        sphere_great_circle(lon_a, lat_a, lon_b, lat_b, km, ab, ba);
         EXPECT_EQ(ab, c.ab);
         EXPECT_EQ(ba, c.ba);
         expect_course(ab);
@@ -601,7 +860,7 @@ TEST(LongPath, CoursesJustShortOf180TurnToZeroNot360)
     const double below_180 = std::nextafter(180.0, 0.0);
     for (double course : {below_180, std::nextafter(below_180, 0.0), 179.99999999999997}) {
         double long_km, long_ab, long_ba;
-        geo::long_path(1000, course, course, long_km, long_ab, long_ba);
+        sphere_long_path(1000, course, course, long_km, long_ab, long_ba);
         expect_course(long_ab);
         EXPECT_NEAR(std::min(long_ab, 360.0 - long_ab), 0.0, 1e-13) << course;
     }
@@ -615,8 +874,8 @@ TEST(LongPath, CoursesJustShortOf180TurnToZeroNot360)
     int checked = 0;
     const auto check = [&checked](const geo::Area &a, const geo::Area &b) {
         double km, ab, ba, long_km, long_ab, long_ba;
-        geo::great_circle(a.longitude, a.latitude, b.longitude, b.latitude, km, ab, ba);
-        geo::long_path(km, ab, ba, long_km, long_ab, long_ba);
+        sphere_great_circle(a.longitude, a.latitude, b.longitude, b.latitude, km, ab, ba);
+        sphere_long_path(km, ab, ba, long_km, long_ab, long_ba);
         for (double c : {ab, ba, long_ab, long_ba})
             expect_course(c);
         ++checked;
@@ -624,7 +883,7 @@ TEST(LongPath, CoursesJustShortOf180TurnToZeroNot360)
     };
     std::vector<geo::Area> fields(texts.size());
     for (size_t i = 0; i < texts.size(); ++i)
-        ASSERT_EQ(geo::decode_area(texts[i].c_str(), fields[i]), 0);
+        ASSERT_TRUE(geo::decode_area(texts[i].c_str(), fields[i]));
     for (const geo::Area &a : fields)
         for (const geo::Area &b : fields)
             ASSERT_TRUE(check(a, b));
@@ -639,8 +898,8 @@ TEST(LongPath, CoursesJustShortOf180TurnToZeroNot360)
                         geo::Area a{}, b{};
                         const std::string ta{field_lon, field_a, lon, lat};
                         const std::string tb{east, field_b, lon, '9'};
-                        ASSERT_EQ(geo::decode_area(ta.c_str(), a), 0);
-                        ASSERT_EQ(geo::decode_area(tb.c_str(), b), 0);
+                        ASSERT_TRUE(geo::decode_area(ta.c_str(), a));
+                        ASSERT_TRUE(geo::decode_area(tb.c_str(), b));
                         ASSERT_TRUE(check(a, b)) << ta << " " << tb;
                         ASSERT_TRUE(check(b, a)) << tb << " " << ta;
                     }
@@ -657,7 +916,7 @@ TEST(LongPath, CoursesTurnedAboutStayInRange)
                           {270, 90}, {359.99999999, 179.99999999}};
     for (const Case &c : cases) {
         double long_km, long_ab, long_ba;
-        geo::long_path(1000, c.course, c.course, long_km, long_ab, long_ba);
+        sphere_long_path(1000, c.course, c.course, long_km, long_ab, long_ba);
         EXPECT_NEAR(long_ab, c.turned, 1e-9) << c.course;
         EXPECT_EQ(long_km, geo::earth_circumference_km - 1000);
     }
@@ -700,7 +959,7 @@ TEST(MeetingPoint, EdgesAndCornersOfNeighbours)
         std::vector<geo::Area> areas;
         for (const char *grid : c.grids) {
             geo::Area area;
-            ASSERT_EQ(geo::decode_area(grid, area), 0);
+            ASSERT_TRUE(geo::decode_area(grid, area));
             areas.push_back(area);
         }
         double longitude = 99, latitude = 99;

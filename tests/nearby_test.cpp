@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "geo/geo.hpp"
+#include "tests/geo_helpers.hpp"
 
 namespace {
 
@@ -61,7 +62,7 @@ TEST(Grid, KnownLocatorsAndTheirCells)
         EXPECT_EQ(locator(c.length, c.column, c.row), c.text);
         int length = 0;
         long column = -1, row = -1;
-        ASSERT_TRUE(geo::cell_of(c.text, length, column, row));
+        ASSERT_TRUE(cell_of(c.text, length, column, row));
         EXPECT_EQ(length, c.length);
         EXPECT_EQ(column, c.column);
         EXPECT_EQ(row, c.row);
@@ -75,7 +76,7 @@ TEST(Grid, CellOfRejectsWhatIsNoLocatorAndSetsNothing)
         SCOPED_TRACE(testing::PrintToString(text));
         int length = 7;
         long column = 8, row = 9;
-        EXPECT_FALSE(geo::cell_of(text, length, column, row));
+        EXPECT_FALSE(cell_of(text, length, column, row));
         EXPECT_EQ(length, 7);
         EXPECT_EQ(column, 8);
         EXPECT_EQ(row, 9);
@@ -111,7 +112,7 @@ TEST(Grid, CellAreaIsDecodeAreaOfTheCellsLocator)
             const std::string text = locator(length, column, row);
             ASSERT_EQ(text.size(), static_cast<size_t>(length));
             geo::Area decoded;
-            ASSERT_EQ(geo::decode_area(text.c_str(), decoded), 0) << text;
+            ASSERT_TRUE(geo::decode_area(text.c_str(), decoded)) << text;
             const geo::Area area = geo::cell_area(length, column, row);
             // The very same doubles, every one.
             ASSERT_EQ(area.longitude, decoded.longitude) << text;
@@ -122,7 +123,7 @@ TEST(Grid, CellAreaIsDecodeAreaOfTheCellsLocator)
             ASSERT_EQ(area.north, decoded.north) << text;
             int back_length;
             long back_column, back_row;
-            ASSERT_TRUE(geo::cell_of(text.c_str(), back_length, back_column, back_row));
+            ASSERT_TRUE(cell_of(text.c_str(), back_length, back_column, back_row));
             ASSERT_EQ(back_length, length);
             ASSERT_EQ(back_column, column) << text;
             ASSERT_EQ(back_row, row) << text;
@@ -377,7 +378,7 @@ TEST(NearestAngle, KnownDistances)
         SCOPED_TRACE(std::string(c.area) + " from " + std::to_string(c.latitude) + " " +
                      std::to_string(c.longitude));
         geo::Area area;
-        ASSERT_EQ(geo::decode_area(c.area, area), 0);
+        ASSERT_TRUE(geo::decode_area(c.area, area));
         EXPECT_NEAR(geo::nearest_angle(c.latitude, c.longitude, area), c.angle, 1e-14);
     }
 }

@@ -23,7 +23,7 @@ bool decode(std::string_view text, bool six_only, Station &station)
         upper[i] = upper_letter(c);
     }
     upper[text.size()] = '\0';
-    if (geo::decode_area(upper, station.area) != 0)
+    if (!geo::decode_area(upper, station.area))
         return false;
     if (six_only && text.size() != 6) {
         station.error = Error::not_six;
@@ -126,13 +126,14 @@ void answer_position(std::string_view latitude, std::string_view longitude,
     position.longitude_input = longitude;
     switch (geo::encode_locator(latitude, longitude, settings.precision, position.locator,
                                 position.latitude, position.longitude)) {
-    case 0:
+    case geo::Encoded::ok:
         position.error = Error::none;
         break;
-    case 1:
+    case geo::Encoded::bad_latitude:
         position.error = Error::invalid_latitude;
         break;
-    default:
+    case geo::Encoded::bad_longitude:
+    case geo::Encoded::bad_precision:  // --precision takes none such
         position.error = Error::invalid_longitude;
         break;
     }

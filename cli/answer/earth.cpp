@@ -6,8 +6,7 @@ namespace zarv {
 
 double sphere_radius_km(const Earth &earth)
 {
-    return earth.kind == Earth::sphere ? earth.radius_km
-                                       : geo::earth_circumference_km / (2 * 3.14159265358979323846);
+    return earth.kind == Earth::sphere ? earth.radius_km : geo::earth_radius_km;
 }
 
 

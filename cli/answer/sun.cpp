@@ -42,16 +42,17 @@ void put_date(char (&text)[date_room], Date date)
 // A time `minutes` from 00:00 UTC of `date`, rounded to the minute.
 SunTime time_of(Date date, double minutes)
 {
-    const long long total = std::llround(minutes);
-    const long long offset = total >= 0 ? total / 1440 : -((-total + 1439) / 1440);
+    const long long total = std::llround(minutes), day_minutes = geo::minutes_per_day;
+    const long long offset =
+        total >= 0 ? total / day_minutes : -((-total + day_minutes - 1) / day_minutes);
     SunTime t;
     t.has = true;
     t.day_offset = static_cast<int>(offset);
-    t.minute = static_cast<int>(total - offset * 1440);
+    t.minute = static_cast<int>(total - offset * day_minutes);
     t.date = civil_from_days(days_from_civil(date) + offset);
     char day[date_room];
     put_date(day, t.date);
-    const unsigned minute = static_cast<unsigned>(t.minute) % 1440;
+    const unsigned minute = static_cast<unsigned>(t.minute) % geo::minutes_per_day;
     std::snprintf(t.iso, sizeof t.iso, "%.10sT%02u:%02uZ", day, minute / 60, minute % 60);
     return t;
 }

@@ -24,13 +24,16 @@ bool from_given(const Settings &s) { return s.from != nullptr; }
 bool long_path_given(const Settings &s) { return s.long_path; }
 bool date_given(const Settings &s) { return s.sun_date_given; }
 
+static_assert(geo::first_sun_year == 1901 && geo::last_sun_year == 2099,
+              "the message of today's date names the years");
+
 // Today's date, for the sun's day where --date gives none.
 const char *sun_today(Settings &settings, std::time_t now)
 {
     if (settings.sun_date_given)
         return nullptr;
     settings.sun_date = utc_date(now);
-    if (settings.sun_date.year < 1901 || settings.sun_date.year > 2099)
+    if (settings.sun_date.year < geo::first_sun_year || settings.sun_date.year > geo::last_sun_year)
         return "today's date is not from 1901 to 2099; give --date=YYYY-MM-DD";
     return nullptr;
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "cli/format/format.hpp"
+#include "geo/geo.hpp"
 
 namespace zarv {
 
@@ -146,7 +147,8 @@ bool set_from(Settings &settings, const char *value)
     return true;
 }
 
-// YYYY-MM-DD, a day of the Gregorian calendar from 1901 to 2099.
+// YYYY-MM-DD, a day of the Gregorian calendar in the years the sun's
+// arithmetic holds for.
 bool set_date(Settings &settings, const char *value)
 {
     if (std::strlen(value) != 10 || value[4] != '-' || value[7] != '-')
@@ -161,8 +163,10 @@ bool set_date(Settings &settings, const char *value)
         }
     const int year = parts[0], month = parts[1], day = parts[2];
     // From 1901 to 2099 every fourth year is a leap year.
+    static_assert(geo::first_sun_year > 1900 && geo::last_sun_year < 2100);
     const int days[] = {31, year % 4 == 0 ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (year < 1901 || year > 2099 || month < 1 || month > 12 || day < 1 || day > days[month - 1])
+    if (year < geo::first_sun_year || year > geo::last_sun_year || month < 1 || month > 12 ||
+        day < 1 || day > days[month - 1])
         return false;
     settings.sun_date = {year, month, day};
     settings.sun_date_given = true;
@@ -218,7 +222,10 @@ const Option options[] = {
          return std::string("a distance from 0 to ") + farthest_within + " in the unit of --units";
      }},
     {"date", nullptr, set_date,
-     [] { return std::string("a date YYYY-MM-DD from 1901-01-01 to 2099-12-31"); }},
+     [] {
+         return "a date YYYY-MM-DD from " + std::to_string(geo::first_sun_year) + "-01-01 to " +
+                std::to_string(geo::last_sun_year) + "-12-31";
+     }},
 };
 
 const Option *find_option(const std::string &name)
@@ -241,6 +248,10 @@ std::string option_error(const std::string &message)
 {
     return "zarv: " + message + "\nTry 'zarv --help' for more information.\n";
 }
+
+// The help writes the sun's years out, as the README and the manual do.
+static_assert(geo::first_sun_year == 1901 && geo::last_sun_year == 2099,
+              "the help names other years than the sun's");
 
 const char *const options_help =
     "Options:\n"
