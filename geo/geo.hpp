@@ -351,10 +351,11 @@ double sun_altitude(double latitude, double longitude, double days_from_j2000);
 // The days from J2000.0 to 00:00 UTC of a Gregorian date.
 double days_from_j2000(int year, int month, int day);
 
-// The sun's day at a position: that whose noon, the sun's highest, is
+// The sun's day at a position: that whose noon, the sun's transit, is
 // the one nearest to 12:00 of the date in the position's mean solar time
 // (12:00 UTC less 4 minutes a degree east). Its events lie within half a
-// day of that noon, and may fall on the UTC day before or after the date.
+// day of that noon, and may fall on the UTC day before or after the date:
+// dawn and sunrise before the sun's highest, sunset and dusk after it.
 struct SunDay {
     enum State {
         normal,       // the sun rises and sets, and goes 6 degrees below
@@ -370,7 +371,7 @@ struct SunDay {
     };
     Event dawn, sunrise, sunset, dusk;  // the centre 6 and 0.833 degrees below
     double noon;                        // minutes, as the events
-    double max_altitude;                // degrees, at noon
+    double max_altitude;                // degrees, the highest within half a day of noon
 };
 
 // The altitudes of the sun's centre at sunrise and sunset (the upper limb

@@ -756,6 +756,54 @@ TEST(Sun, StatesAndTheOrderOfADay)
     EXPECT_GT(tokyo.noon, 0);
 }
 
+// The highest altitude is the sun's highest within half a day of noon,
+// not its altitude at noon: near a pole its declination, moving through
+// the day, may carry it higher. Each is held against the altitudes of the
+// day a minute apart, and of the minutes around the best of them a
+// thousandth of a minute apart.
+TEST(Sun, HighestIsTheDaysHighest)
+{
+    struct Date {
+        int year, month, day;
+    };
+    const Date dates[] = {{2026, 3, 20}, {2026, 6, 21}, {2026, 9, 23},
+                          {2026, 12, 21}, {2026, 1, 15}, {2024, 2, 29}};
+    for (const double latitude : {90.0, 89.99, 89.9, 89.5, 88.5, 88.0, 80.0, 66.56, 45.0,
+                                  23.44, 0.0, -23.44, -60.0, -89.9, -90.0})
+        for (const Date &date : dates) {
+            SCOPED_TRACE(testing::Message() << latitude << " " << date.year << "-"
+                                            << date.month << "-" << date.day);
+            const double longitude = 37.3;
+            const geo::SunDay d = geo::sun_day(date.year, date.month, date.day, latitude,
+                                               longitude);
+            const double start = geo::days_from_j2000(date.year, date.month, date.day);
+            const auto altitude = [&](double minutes) {
+                return geo::sun_altitude(latitude, longitude, start + minutes / 1440);
+            };
+            double best = d.noon - 720, best_altitude = altitude(best);
+            for (int i = 1; i <= 1440; ++i)
+                if (altitude(d.noon - 720 + i) > best_altitude) {
+                    best = d.noon - 720 + i;
+                    best_altitude = altitude(best);
+                }
+            for (int i = -1000; i <= 1000; ++i) {
+                const double minutes = best + i / 1000.0;
+                if (minutes >= d.noon - 720 && minutes <= d.noon + 720)
+                    best_altitude = std::max(best_altitude, altitude(minutes));
+            }
+            // The day's sun is drawn through three of its places, good to
+            // a millionth of a degree.
+            EXPECT_NEAR(d.max_altitude, best_altitude, 1e-5);
+        }
+    // At the north pole at the equinox the sun climbs all day: its highest
+    // is where the day ends, not where it is at noon, 0.2 degrees lower.
+    const geo::SunDay pole = geo::sun_day(2026, 3, 20, 90, 0);
+    const double noon = geo::days_from_j2000(2026, 3, 20) + pole.noon / 1440;
+    EXPECT_NEAR(pole.max_altitude, geo::sun_altitude(90, 0, noon + 0.5), 1e-5);
+    EXPECT_NEAR(pole.max_altitude, 0.154, 0.001);
+    EXPECT_NEAR(geo::sun_altitude(90, 0, noon), -0.044, 0.001);
+}
+
 // One place twice shares all its twilight: from dawn to sunrise and from
 // sunset to dusk; a place in polar day shares none.
 TEST(Sun, SharedTwilightOfOnePlaceIsItsOwn)
