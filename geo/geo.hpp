@@ -357,11 +357,24 @@ double days_from_j2000(int year, int month, int day);
 // day of that noon, and may fall on the UTC day before or after the date:
 // dawn and sunrise before the sun's highest, sunset and dusk after it.
 struct SunDay {
+    // Why events are missing: a normal day has all four, and every other
+    // state's note names those it has not.
     enum State {
         normal,       // the sun rises and sets, and goes 6 degrees below
-        polar_day,    // the sun stays up
-        polar_night,  // the sun stays down
-        white_night,  // the sun sets, but never gets 6 degrees below
+        polar_day,    // the sun stays up: no event
+        polar_night,  // the sun stays down: no sunrise or sunset; dawn where
+                      // it climbs from more than 6 degrees below to within 6,
+                      // dusk where it sinks back
+        white_night,  // the sun sets, but never gets 6 degrees below: no
+                      // dawn or dusk
+        white_night_begins,  // after a night 6 degrees below it does not get
+                             // there again: no dusk
+        white_night_ends,    // after a white night it gets 6 degrees below:
+                             // no dawn
+        polar_day_begins,    // after a white night it rises and does not set:
+                             // no dawn, sunset or dusk
+        polar_day_ends,      // it sets, and stays within 6 degrees: no dawn,
+                             // sunrise or dusk
     } state;
     // Minutes from 00:00 UTC of the date (below 0 or from 1440 on: on the
     // day before or after), where the event happens; `has` says whether.

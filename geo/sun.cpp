@@ -302,8 +302,16 @@ SunDay day_from(double start, double latitude, double longitude)
     d.dusk = setting(civil_twilight_altitude);
     if (!d.sunrise.has && !d.sunset.has)
         d.state = d.max_altitude >= sunrise_altitude ? SunDay::polar_day : SunDay::polar_night;
+    else if (!d.sunset.has)
+        d.state = SunDay::polar_day_begins;
+    else if (!d.sunrise.has)
+        d.state = SunDay::polar_day_ends;
     else if (!d.dawn.has && !d.dusk.has)
         d.state = SunDay::white_night;
+    else if (!d.dusk.has)
+        d.state = SunDay::white_night_begins;
+    else if (!d.dawn.has)
+        d.state = SunDay::white_night_ends;
     else
         d.state = SunDay::normal;
     return d;

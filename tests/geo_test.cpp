@@ -756,6 +756,83 @@ TEST(Sun, StatesAndTheOrderOfADay)
     EXPECT_GT(tokyo.noon, 0);
 }
 
+// Over two years, at every half degree from 55 to the poles of both
+// hemispheres and a few hundredths from them, each day has the events its
+// state says: a normal day all four, every other state all but those it
+// names. Polar night has no sunrise or sunset, and a dawn where the sun
+// climbs from more than 6 degrees below to within 6, a dusk where it
+// sinks back.
+TEST(Sun, EachStateHasTheEventsItSays)
+{
+    struct Has {
+        bool dawn, sunrise, sunset, dusk;
+    };
+    // By state; polar night's dawn and dusk are looked at apart.
+    const Has events[] = {
+        {true, true, true, true},     // normal
+        {false, false, false, false},  // polar day
+        {false, false, false, false},  // polar night
+        {false, true, true, false},    // white night
+        {true, true, true, false},     // white night begins
+        {false, true, true, true},     // white night ends
+        {false, true, false, false},   // polar day begins
+        {false, false, true, false},   // polar day ends
+    };
+    struct Date {
+        int year, month, day;
+    };
+    std::vector<Date> dates;
+    const int month_days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    for (int year = 2026; year <= 2027; ++year)
+        for (int month = 1; month <= 12; ++month)
+            for (int day = 1; day <= month_days[month - 1]; ++day)
+                dates.push_back({year, month, day});
+    std::vector<double> latitudes;
+    for (int i = 110; i <= 180; ++i)
+        latitudes.push_back(i / 2.0);
+    latitudes.insert(latitudes.end(), {89.9, 89.95, 89.99});
+    int seen[std::size(events)] = {};
+    const auto check = [&](double latitude, double longitude, const Date &date) {
+        const geo::SunDay d = geo::sun_day(date.year, date.month, date.day, latitude, longitude);
+        const int state = static_cast<int>(d.state);
+        ASSERT_GE(state, 0);
+        ASSERT_LT(state, static_cast<int>(std::size(events)));
+        ++seen[state];
+        Has want = events[state];
+        if (d.state == geo::SunDay::polar_night) {
+            EXPECT_LT(d.max_altitude, geo::sunrise_altitude);
+            const double start = geo::days_from_j2000(date.year, date.month, date.day);
+            const double morning =
+                geo::sun_altitude(latitude, longitude, start + (d.noon - 720) / 1440);
+            const double evening =
+                geo::sun_altitude(latitude, longitude, start + (d.noon + 720) / 1440);
+            // Where the sun all but touches 6 degrees below, either answer
+            // is good.
+            if (std::fabs(morning + 6) < 1e-4 || std::fabs(evening + 6) < 1e-4 ||
+                std::fabs(d.max_altitude + 6) < 1e-4)
+                return;
+            want.dawn = morning < -6 && d.max_altitude >= -6;
+            want.dusk = evening < -6 && d.max_altitude >= -6;
+        }
+        if (d.state == geo::SunDay::polar_day) {
+            EXPECT_GE(d.max_altitude, geo::sunrise_altitude);
+        }
+        if (d.dawn.has != want.dawn || d.sunrise.has != want.sunrise ||
+            d.sunset.has != want.sunset || d.dusk.has != want.dusk)
+            ADD_FAILURE() << latitude << " " << longitude << " " << date.year << "-"
+                          << date.month << "-" << date.day << ": state " << state << ", dawn "
+                          << d.dawn.has << ", sunrise " << d.sunrise.has << ", sunset "
+                          << d.sunset.has << ", dusk " << d.dusk.has;
+    };
+    for (const double north : latitudes)
+        for (const double latitude : {north, -north})
+            for (const double longitude : {37.3, -120.0})
+                for (const Date &date : dates)
+                    check(latitude, longitude, date);
+    for (size_t state = 0; state < std::size(events); ++state)
+        EXPECT_GT(seen[state], 0) << "state " << state;
+}
+
 // The highest altitude is the sun's highest within half a day of noon,
 // not its altitude at noon: near a pole its declination, moving through
 // the day, may carry it higher. Each is held against the altitudes of the
