@@ -1112,6 +1112,41 @@ void check_adif(const Run &run, const std::string &input, const std::string &out
         fail("a log's errors and status disagree", out + err);
 }
 
+// A place's sun in JSON, where it has a state: one the README names, with
+// a time for each event it has and null for each it says is missing
+// (polar night's dawn and dusk may be either).
+void check_sun_place(const nlohmann::json &place, const std::string &out)
+{
+    if (!place.is_object() || !place.contains("state"))
+        return;
+    // Dawn, sunrise, sunset and dusk: 1 a time, 0 null, 2 either.
+    static const std::map<std::string, std::string> events = {
+        {"normal", "1111"},           {"polar_day", "0000"},          {"polar_night", "2002"},
+        {"white_night", "0110"},      {"white_night_begins", "1110"}, {"white_night_ends", "0111"},
+        {"polar_day_begins", "0100"}, {"polar_day_ends", "0010"}};
+    const auto found = place["state"].is_string()
+                           ? events.find(place["state"].get<std::string>())
+                           : events.end();
+    if (found == events.end())
+        fail("a sun's state the README does not name", out);
+    const char *names[] = {"dawn", "sunrise", "sunset", "dusk"};
+    for (int i = 0; i < 4; ++i) {
+        const char want = found->second[static_cast<size_t>(i)];
+        if (want != '2' && place[names[i]].is_null() != (want == '0'))
+            fail("a sun's event that its state does not explain", out);
+    }
+}
+
+// The places of a sun's answer in JSON: itself, or a pair's two.
+void check_sun_places(const nlohmann::json &answer, const std::string &out)
+{
+    check_sun_place(answer, out);
+    if (answer.is_object() && answer.contains("a") && answer.contains("b")) {
+        check_sun_place(answer["a"], out);
+        check_sun_place(answer["b"], out);
+    }
+}
+
 // --sun: the sun's answers, judged by their form and status.
 void check_sun(const Run &run, const std::string &input, const std::string &out,
                const std::string &err, int status)
@@ -1125,6 +1160,7 @@ void check_sun(const Run &run, const std::string &input, const std::string &out,
                 const nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
                 if (!j.is_object() || !j["line"].is_number())
                     fail("a sun's answer in a batch that is no numbered object", out);
+                check_sun_places(j, out);
             }
         } else {
             const std::vector<std::vector<std::string>> records = csv_records(out, out);
@@ -1144,9 +1180,13 @@ void check_sun(const Run &run, const std::string &input, const std::string &out,
     if (!err.empty() || (status != zarv::exit_report && status != zarv::exit_refused))
         fail("undocumented status for the sun, or standard error", out + err);
     if (run.format == "json") {
-        if (out.empty() || out.find('\n') != out.size() - 1 ||
-            !nlohmann::json::parse(out.substr(0, out.size() - 1), nullptr, false).is_object())
+        const nlohmann::json j = out.empty() || out.find('\n') != out.size() - 1
+                                     ? nlohmann::json()
+                                     : nlohmann::json::parse(out.substr(0, out.size() - 1),
+                                                             nullptr, false);
+        if (!j.is_object())
             fail("the sun's JSON not one object on one line", out);
+        check_sun_places(j, out);
     } else if (run.format == "csv") {
         const std::vector<std::vector<std::string>> records = csv_records(out, out);
         if (records.size() != 2 || records[0].size() != records[1].size())

@@ -368,16 +368,30 @@ double sun_altitude(double latitude, double longitude, double days_from_j2000);
 // The days from J2000.0 to 00:00 UTC of a Gregorian date.
 double days_from_j2000(int year, int month, int day);
 
-// The sun's day at a position: that whose noon, the sun's highest, is
+// The sun's day at a position: that whose noon, the sun's transit, is
 // the one nearest to 12:00 of the date in the position's mean solar time
 // (12:00 UTC less 4 minutes a degree east). Its events lie within half a
-// day of that noon, and may fall on the UTC day before or after the date.
+// day of that noon, and may fall on the UTC day before or after the date:
+// dawn and sunrise before the sun's highest, sunset and dusk after it.
 struct SunDay {
+    // Why events are missing: a normal day has all four, and every other
+    // state's note names those it has not.
     enum State {
         normal,       // the sun rises and sets, and goes 6 degrees below
-        polar_day,    // the sun stays up
-        polar_night,  // the sun stays down
-        white_night,  // the sun sets, but never gets 6 degrees below
+        polar_day,    // the sun stays up: no event
+        polar_night,  // the sun stays down: no sunrise or sunset; dawn where
+                      // it climbs from more than 6 degrees below to within 6,
+                      // dusk where it sinks back
+        white_night,  // the sun sets, but never gets 6 degrees below: no
+                      // dawn or dusk
+        white_night_begins,  // after a night 6 degrees below it does not get
+                             // there again: no dusk
+        white_night_ends,    // after a white night it gets 6 degrees below:
+                             // no dawn
+        polar_day_begins,    // after a white night it rises and does not set:
+                             // no dawn, sunset or dusk
+        polar_day_ends,      // it sets, and stays within 6 degrees: no dawn,
+                             // sunrise or dusk
     } state;
     // Minutes from 00:00 UTC of the date (below 0 or from 1440 on: on the
     // day before or after), where the event happens; `has` says whether.
@@ -387,7 +401,7 @@ struct SunDay {
     };
     Event dawn, sunrise, sunset, dusk;  // the centre 6 and 0.833 degrees below
     double noon;                        // minutes, as the events
-    double max_altitude;                // degrees, at noon
+    double max_altitude;                // degrees, the highest within half a day of noon
 };
 
 // The altitudes of the sun's centre at sunrise and sunset (the upper limb

@@ -40,17 +40,26 @@ void sun_place(double days, double &declination, double &equation_of_time)
 // The sun's parallax on the horizon: 8.794 seconds of arc.
 constexpr double parallax = 8.794 / 3600.0;
 
-// The altitude of the sun of `declination` and `equation_of_time` at a
+// The cosine of the sun's zenith distance, as seen from the earth's
+// centre, for the sun of `declination` and `equation_of_time` at a
 // position, `minutes` after 00:00 UTC of some day.
-double altitude_of(double latitude, double longitude, double minutes, double declination,
-                   double equation_of_time)
+double cos_zenith_of(double latitude, double longitude, double minutes, double declination,
+                     double equation_of_time)
 {
     const double solar = minutes + equation_of_time + 4.0 * longitude;
     const double hour_angle = (solar / 4.0 - 180.0) * degree;
     const double phi = latitude * degree, delta = declination * degree;
-    double cos_zenith = std::sin(phi) * std::sin(delta) +
-                        std::cos(phi) * std::cos(delta) * std::cos(hour_angle);
-    cos_zenith = std::fmax(-1.0, std::fmin(1.0, cos_zenith));
+    const double cos_zenith = std::sin(phi) * std::sin(delta) +
+                              std::cos(phi) * std::cos(delta) * std::cos(hour_angle);
+    return std::fmax(-1.0, std::fmin(1.0, cos_zenith));
+}
+
+// The altitude of that sun.
+double altitude_of(double latitude, double longitude, double minutes, double declination,
+                   double equation_of_time)
+{
+    const double cos_zenith =
+        cos_zenith_of(latitude, longitude, minutes, declination, equation_of_time);
     // As seen from the earth's surface, not its centre: lower by the
     // sun's parallax. Near a pole, where the sun's altitude is its slowly
     // turning declination, that is several minutes of time.
@@ -91,6 +100,15 @@ struct Track {
         at(minutes, d, e);
         return altitude_of(latitude, longitude, minutes, d, e);
     }
+
+    // The cosine of the zenith distance, which rises and falls with the
+    // altitude and is smooth where the sun passes overhead.
+    double height(double latitude, double longitude, double minutes) const
+    {
+        double d, e;
+        at(minutes, d, e);
+        return cos_zenith_of(latitude, longitude, minutes, d, e);
+    }
 };
 
 // The minute of the date at which the sun's altitude crosses `level`
@@ -106,13 +124,14 @@ double crossing(const Track &track, double latitude, double longitude, double lo
     return (low + high) / 2;
 }
 
-// The same crossing, on the side of noon that `rising` names, found the
-// quick way: the hour angle at which the sun's centre is at `level` for
-// its declination at the time guessed, and so the time, until that holds
-// still. Where it does not within a few steps (the sun grazing the level,
-// near the poles), or leaves the half day, it is found by halving.
+// The same crossing, on the side of the day's highest (at `top`) that
+// `rising` names, found the quick way: the hour angle at which the sun's
+// centre is at `level` for its declination at the time guessed, and so
+// the time, until that holds still. Where it does not within a few steps
+// (the sun grazing the level, near the poles), or leaves the half day, it
+// is found by halving.
 double event_time(const Track &track, double latitude, double longitude, double noon,
-                  double level, bool rising)
+                  double top, double level, bool rising)
 {
     // The sun's parallax lowers it: the level of its centre seen from the
     // earth's centre is a little higher.
@@ -134,14 +153,93 @@ double event_time(const Track &track, double latitude, double longitude, double 
             transit + minutes_per_day * std::round((noon - transit) / minutes_per_day);
         const double next = near + (rising ? -4.0 : 4.0) * hour_angle;
         if (std::fabs(next - t) < 1e-4) {
-            if (rising ? next >= noon - 720.0 && next <= noon : next >= noon && next <= noon + 720.0)
+            if (rising ? next >= noon - 720.0 && next <= top : next >= top && next <= noon + 720.0)
                 return next;
             break;
         }
         t = next;
     }
-    return rising ? crossing(track, latitude, longitude, noon - 720.0, noon, level)
-                  : crossing(track, latitude, longitude, noon + 720.0, noon, level);
+    return rising ? crossing(track, latitude, longitude, noon - 720.0, top, level)
+                  : crossing(track, latitude, longitude, noon + 720.0, top, level);
+}
+
+// The minute between `low` and `high` where the sun is highest, by
+// narrowing golden sections: for a stretch in which it climbs, or falls,
+// or turns but once.
+double top_between(const Track &track, double latitude, double longitude, double low,
+                   double high)
+{
+    const double golden = 0.6180339887498949;
+    double a = high - golden * (high - low), b = low + golden * (high - low);
+    double at_a = track.height(latitude, longitude, a);
+    double at_b = track.height(latitude, longitude, b);
+    for (int i = 0; i < 40; ++i) {
+        if (at_a < at_b) {
+            low = a;
+            a = b;
+            at_a = at_b;
+            b = low + golden * (high - low);
+            at_b = track.height(latitude, longitude, b);
+        } else {
+            high = b;
+            b = a;
+            at_b = at_a;
+            a = high - golden * (high - low);
+            at_a = track.height(latitude, longitude, a);
+        }
+    }
+    return (low + high) / 2;
+}
+
+// The minute within half a day of noon where the sun is highest. Where
+// the earth's turning moves the sun far faster than its declination does
+// (all but within a degree or so of a pole), that is within minutes of
+// noon, where the cosine of its zenith distance is so nearly a parabola
+// that one through three of its values has its top within a ten-millionth
+// of a degree of altitude. Nearer a pole the declination may carry the
+// sun higher at either end of the day, or to a second top: there the day
+// is looked at every quarter hour, and each top seen narrowed.
+double highest_minute(const Track &track, double latitude, double longitude, double noon)
+{
+    const double turning = 0.25 * std::cos(latitude * degree) *
+                           std::cos(track.declination[1] * degree);  // degrees a minute
+    const double moving = std::fmax(std::fabs(track.declination[1] - track.declination[0]),
+                                    std::fabs(track.declination[2] - track.declination[1])) /
+                          720.0;
+    const auto height = [&](double minutes) { return track.height(latitude, longitude, minutes); };
+    if (turning > 20 * moving) {
+        // The declination's pull moves the top off noon by less than a
+        // twentieth of a radian of hour angle: some twelve minutes.
+        const double step = 12.0;
+        const double before = height(noon - step), middle = height(noon),
+                     after = height(noon + step);
+        const double curve = before - 2 * middle + after;
+        return curve < 0 ? noon + std::fmax(-step, std::fmin(step, step * (before - after) /
+                                                                         (2 * curve)))
+                         : noon;
+    }
+    constexpr int steps = 96;
+    double heights[steps + 1];
+    for (int i = 0; i <= steps; ++i)
+        heights[i] = height(noon - 720.0 + 15.0 * i);
+    double best = noon - 720.0, best_height = heights[0];
+    for (int i = 0; i <= steps; ++i) {
+        const bool top = (i == 0 || heights[i] >= heights[i - 1]) &&
+                         (i == steps || heights[i] >= heights[i + 1]);
+        if (!top)
+            continue;
+        const double low = noon - 720.0 + 15.0 * std::max(i - 1, 0);
+        const double high = noon - 720.0 + 15.0 * std::min(i + 1, steps);
+        const double x = top_between(track, latitude, longitude, low, high);
+        for (const double candidate : {x, low, high}) {
+            const double h = height(candidate);
+            if (h > best_height) {
+                best = candidate;
+                best_height = h;
+            }
+        }
+    }
+    return best;
 }
 
 }  // namespace
@@ -182,19 +280,20 @@ SunDay day_from(double start, double latitude, double longitude)
     };
     SunDay d{};
     d.noon = noon;
-    d.max_altitude = altitude(noon);
+    const double top = highest_minute(track, latitude, longitude, noon);
+    d.max_altitude = altitude(top);
     const double before = altitude(noon - 720.0), after = altitude(noon + 720.0);
-    // An event happens where the half day on its side goes from below its
-    // level to above it.
+    // An event happens where the half day on its side of the highest goes
+    // from below its level to above it.
     const auto rising = [&](double level) {
         const bool has = before < level && d.max_altitude >= level;
         return SunDay::Event{
-            has, has ? event_time(track, latitude, longitude, noon, level, true) : 0.0};
+            has, has ? event_time(track, latitude, longitude, noon, top, level, true) : 0.0};
     };
     const auto setting = [&](double level) {
         const bool has = after < level && d.max_altitude >= level;
         return SunDay::Event{
-            has, has ? event_time(track, latitude, longitude, noon, level, false) : 0.0};
+            has, has ? event_time(track, latitude, longitude, noon, top, level, false) : 0.0};
     };
     d.dawn = rising(civil_twilight_altitude);
     d.sunrise = rising(sunrise_altitude);
@@ -202,8 +301,16 @@ SunDay day_from(double start, double latitude, double longitude)
     d.dusk = setting(civil_twilight_altitude);
     if (!d.sunrise.has && !d.sunset.has)
         d.state = d.max_altitude >= sunrise_altitude ? SunDay::polar_day : SunDay::polar_night;
+    else if (!d.sunset.has)
+        d.state = SunDay::polar_day_begins;
+    else if (!d.sunrise.has)
+        d.state = SunDay::polar_day_ends;
     else if (!d.dawn.has && !d.dusk.has)
         d.state = SunDay::white_night;
+    else if (!d.dusk.has)
+        d.state = SunDay::white_night_begins;
+    else if (!d.dawn.has)
+        d.state = SunDay::white_night_ends;
     else
         d.state = SunDay::normal;
     return d;

@@ -1015,6 +1015,131 @@ TEST(Sun, StatesAndTheOrderOfADay)
     EXPECT_GT(tokyo.noon, 0);
 }
 
+// Over two years, at every half degree from 55 to the poles of both
+// hemispheres and a few hundredths from them, each day has the events its
+// state says: a normal day all four, every other state all but those it
+// names. Polar night has no sunrise or sunset, and a dawn where the sun
+// climbs from more than 6 degrees below to within 6, a dusk where it
+// sinks back.
+TEST(Sun, EachStateHasTheEventsItSays)
+{
+    struct Has {
+        bool dawn, sunrise, sunset, dusk;
+    };
+    // By state; polar night's dawn and dusk are looked at apart.
+    const Has events[] = {
+        {true, true, true, true},     // normal
+        {false, false, false, false},  // polar day
+        {false, false, false, false},  // polar night
+        {false, true, true, false},    // white night
+        {true, true, true, false},     // white night begins
+        {false, true, true, true},     // white night ends
+        {false, true, false, false},   // polar day begins
+        {false, false, true, false},   // polar day ends
+    };
+    struct Date {
+        int year, month, day;
+    };
+    std::vector<Date> dates;
+    const int month_days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    for (int year = 2026; year <= 2027; ++year)
+        for (int month = 1; month <= 12; ++month)
+            for (int day = 1; day <= month_days[month - 1]; ++day)
+                dates.push_back({year, month, day});
+    std::vector<double> latitudes;
+    for (int i = 110; i <= 180; ++i)
+        latitudes.push_back(i / 2.0);
+    latitudes.insert(latitudes.end(), {89.9, 89.95, 89.99});
+    int seen[std::size(events)] = {};
+    const auto check = [&](double latitude, double longitude, const Date &date) {
+        const geo::SunDay d = geo::sun_day(date.year, date.month, date.day, latitude, longitude);
+        const int state = static_cast<int>(d.state);
+        ASSERT_GE(state, 0);
+        ASSERT_LT(state, static_cast<int>(std::size(events)));
+        ++seen[state];
+        Has want = events[state];
+        if (d.state == geo::SunDay::polar_night) {
+            EXPECT_LT(d.max_altitude, geo::sunrise_altitude);
+            const double start = geo::days_from_j2000(date.year, date.month, date.day);
+            const double morning =
+                geo::sun_altitude(latitude, longitude, start + (d.noon - 720) / 1440);
+            const double evening =
+                geo::sun_altitude(latitude, longitude, start + (d.noon + 720) / 1440);
+            // Where the sun all but touches 6 degrees below, either answer
+            // is good.
+            if (std::fabs(morning + 6) < 1e-4 || std::fabs(evening + 6) < 1e-4 ||
+                std::fabs(d.max_altitude + 6) < 1e-4)
+                return;
+            want.dawn = morning < -6 && d.max_altitude >= -6;
+            want.dusk = evening < -6 && d.max_altitude >= -6;
+        }
+        if (d.state == geo::SunDay::polar_day) {
+            EXPECT_GE(d.max_altitude, geo::sunrise_altitude);
+        }
+        if (d.dawn.has != want.dawn || d.sunrise.has != want.sunrise ||
+            d.sunset.has != want.sunset || d.dusk.has != want.dusk)
+            ADD_FAILURE() << latitude << " " << longitude << " " << date.year << "-"
+                          << date.month << "-" << date.day << ": state " << state << ", dawn "
+                          << d.dawn.has << ", sunrise " << d.sunrise.has << ", sunset "
+                          << d.sunset.has << ", dusk " << d.dusk.has;
+    };
+    for (const double north : latitudes)
+        for (const double latitude : {north, -north})
+            for (const double longitude : {37.3, -120.0})
+                for (const Date &date : dates)
+                    check(latitude, longitude, date);
+    for (size_t state = 0; state < std::size(events); ++state)
+        EXPECT_GT(seen[state], 0) << "state " << state;
+}
+
+// The highest altitude is the sun's highest within half a day of noon,
+// not its altitude at noon: near a pole its declination, moving through
+// the day, may carry it higher. Each is held against the altitudes of the
+// day a minute apart, and of the minutes around the best of them a
+// thousandth of a minute apart.
+TEST(Sun, HighestIsTheDaysHighest)
+{
+    struct Date {
+        int year, month, day;
+    };
+    const Date dates[] = {{2026, 3, 20}, {2026, 6, 21}, {2026, 9, 23},
+                          {2026, 12, 21}, {2026, 1, 15}, {2024, 2, 29}};
+    for (const double latitude : {90.0, 89.99, 89.9, 89.5, 88.5, 88.0, 80.0, 66.56, 45.0,
+                                  23.44, 0.0, -23.44, -60.0, -89.9, -90.0})
+        for (const Date &date : dates) {
+            SCOPED_TRACE(testing::Message() << latitude << " " << date.year << "-"
+                                            << date.month << "-" << date.day);
+            const double longitude = 37.3;
+            const geo::SunDay d = geo::sun_day(date.year, date.month, date.day, latitude,
+                                               longitude);
+            const double start = geo::days_from_j2000(date.year, date.month, date.day);
+            const auto altitude = [&](double minutes) {
+                return geo::sun_altitude(latitude, longitude, start + minutes / 1440);
+            };
+            double best = d.noon - 720, best_altitude = altitude(best);
+            for (int i = 1; i <= 1440; ++i)
+                if (altitude(d.noon - 720 + i) > best_altitude) {
+                    best = d.noon - 720 + i;
+                    best_altitude = altitude(best);
+                }
+            for (int i = -1000; i <= 1000; ++i) {
+                const double minutes = best + i / 1000.0;
+                if (minutes >= d.noon - 720 && minutes <= d.noon + 720)
+                    best_altitude = std::max(best_altitude, altitude(minutes));
+            }
+            // The day's sun is drawn through three of its places, good to
+            // a millionth of a degree.
+            EXPECT_NEAR(d.max_altitude, best_altitude, 1e-5);
+        }
+    // At the north pole at the equinox the sun climbs all day: its highest
+    // is where the day ends, not where it is at noon, 0.2 degrees lower.
+    const geo::SunDay pole = geo::sun_day(2026, 3, 20, 90, 0);
+    const double noon = geo::days_from_j2000(2026, 3, 20) + pole.noon / 1440;
+    EXPECT_NEAR(pole.max_altitude, geo::sun_altitude(90, 0, noon + 0.5), 1e-5);
+    EXPECT_NEAR(pole.max_altitude, 0.154, 0.001);
+    EXPECT_NEAR(geo::sun_altitude(90, 0, noon), -0.044, 0.001);
+}
+
 // One place twice shares all its twilight: from dawn to sunrise and from
 // sunset to dusk; a place in polar day shares none.
 TEST(Sun, SharedTwilightOfOnePlaceIsItsOwn)

@@ -739,15 +739,20 @@ TEST(Sun, AnswersReadBackInEveryState)
     struct Case {
         std::vector<std::string> place;
         const char *date, *state;
-        bool dawn, sunrise;
+        bool dawn, sunrise, sunset, dusk;
     };
     const Case cases[] = {
-        {{"IO91WM"}, "2026-12-22", "normal", true, true},
-        {{"--locate", "80", "15"}, "2026-12-21", "polar_night", false, false},
-        {{"--locate", "70", "15"}, "2026-12-21", "polar_night", true, false},
-        {{"--locate", "-80", "15"}, "2026-12-21", "polar_day", false, false},
-        {{"--locate", "64", "-20"}, "2026-06-21", "white_night", false, true},
-        {{"QF56OD"}, "2026-12-22", "normal", true, true},
+        {{"IO91WM"}, "2026-12-22", "normal", true, true, true, true},
+        {{"--locate", "80", "15"}, "2026-12-21", "polar_night", false, false, false, false},
+        {{"--locate", "70", "15"}, "2026-12-21", "polar_night", true, false, false, true},
+        {{"--locate", "-80", "15"}, "2026-12-21", "polar_day", false, false, false, false},
+        {{"--locate", "64", "-20"}, "2026-06-21", "white_night", false, true, true, false},
+        {{"QF56OD"}, "2026-12-22", "normal", true, true, true, true},
+        {{"--locate", "87", "37.3"}, "2026-03-13", "white_night_begins", true, true, true, false},
+        {{"--locate", "--", "-61", "37.3"}, "2026-01-01", "white_night_ends", false, true, true,
+         true},
+        {{"--locate", "66", "37.3"}, "2026-06-12", "polar_day_begins", false, true, false, false},
+        {{"--locate", "66", "37.3"}, "2026-06-30", "polar_day_ends", false, false, true, false},
     };
     for (const Case &c : cases) {
         std::vector<std::string> words = {"--sun", "--format=json", std::string("--date=") + c.date};
@@ -757,9 +762,9 @@ TEST(Sun, AnswersReadBackInEveryState)
         EXPECT_EQ(j["date"], c.date);
         EXPECT_EQ(j["state"], c.state);
         EXPECT_EQ(!j["dawn"].is_null(), c.dawn);
-        EXPECT_EQ(!j["dusk"].is_null(), c.dawn);
         EXPECT_EQ(!j["sunrise"].is_null(), c.sunrise);
-        EXPECT_EQ(!j["sunset"].is_null(), c.sunrise);
+        EXPECT_EQ(!j["sunset"].is_null(), c.sunset);
+        EXPECT_EQ(!j["dusk"].is_null(), c.dusk);
         int last = -100000;
         for (const char *event : {"dawn", "sunrise", "noon", "sunset", "dusk"})
             if (!j[event].is_null()) {

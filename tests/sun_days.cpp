@@ -1,7 +1,8 @@
 // The sun's days as geo gives them, one a line, for sun_test.py to hold
 // against its astronomical reference: each line of standard input is
 // "LATITUDE LONGITUDE YYYY-MM-DD", each line of standard output the state
-// (0 normal, 1 polar day, 2 polar night, 3 white night), then dawn,
+// (0 normal, 1 polar day, 2 polar night, 3 white night, 4 and 5 a white
+// night's first and last days, 6 and 7 a polar day's), then dawn,
 // sunrise, noon, sunset and dusk in minutes from 00:00 UTC of the date
 // ("-" where the event does not happen) and the highest altitude.
 //

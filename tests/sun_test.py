@@ -72,10 +72,37 @@ def altitude(o, when):
     return math.degrees(sun.alt)
 
 
-def event(o, noon, level, rising):
-    """The reference's crossing of `level` on noon's side, within half a
-    day of it, or None. At a pole, where no hour angle turns the sun and
-    ephem finds no rising, the crossing of its altitude is looked for."""
+def highest(o, noon):
+    """The reference's highest within half a day of noon, and when: within
+    twenty minutes of noon, or near a pole the best of its altitudes an
+    hour apart and the ends of the day, narrowed by golden sections."""
+    low, high = noon - 20 / 1440.0, noon + 20 / 1440.0
+    ends = []
+    if abs(float(o.lat)) > math.radians(88):
+        times = [noon + (i - 12) / 24.0 for i in range(25)]
+        best = max(range(25), key=lambda i: altitude(o, times[i]))
+        low, high = times[max(best - 1, 0)], times[min(best + 1, 24)]
+        ends = [times[0], times[24]]
+    golden = (math.sqrt(5) - 1) / 2
+    a, b = high - golden * (high - low), low + golden * (high - low)
+    at_a, at_b = altitude(o, a), altitude(o, b)
+    for _ in range(24):
+        if at_a < at_b:
+            low, a, at_a = a, b, at_b
+            b = low + golden * (high - low)
+            at_b = altitude(o, b)
+        else:
+            high, b, at_b = b, a, at_a
+            a = high - golden * (high - low)
+            at_a = altitude(o, a)
+    return max((altitude(o, t), t) for t in [(low + high) / 2] + ends)
+
+
+def event(o, noon, top, level, rising):
+    """The reference's crossing of `level` on the side of the highest (at
+    `top`) that `rising` names, within half a day of noon, or None. At a
+    pole, where no hour angle turns the sun and ephem finds no rising, the
+    crossing of its altitude is looked for."""
     o.horizon = str(level)
     o.date = noon
     try:
@@ -86,7 +113,7 @@ def event(o, noon, level, rising):
         pass
     if abs(float(o.lat)) < math.radians(89.9):
         return None
-    low, high = noon + (-0.5 if rising else 0.5), noon
+    low, high = noon + (-0.5 if rising else 0.5), top
     if not (altitude(o, low) < level <= altitude(o, high)):
         return None
     for _ in range(40):
@@ -112,12 +139,12 @@ for (lat, lon, date), answer in zip(cases, answers):
         if abs(minutes(transit, midnight) - float(fields[3])) > tolerance:
             failures.append(f"{lat} {lon} {date}: noon {fields[3]}, reference "
                             f"{minutes(transit, midnight):.2f}")
-    top = altitude(o, noon)
+    top, top_time = highest(o, noon)
     if abs(top - float(fields[6])) > 0.05:
         failures.append(f"{lat} {lon} {date}: highest {fields[6]}, reference {top:.4f}")
     for index, level, rising in ((1, -6, True), (2, -0.833, True), (4, -0.833, False),
                                  (5, -6, False)):
-        reference = event(o, noon, level, rising)
+        reference = event(o, noon, top_time, level, rising)
         got = fields[index]
         # Where the sun only grazes the level, two good models may part:
         # the reference's altitude at the turn is then within 0.02 degrees.

@@ -67,6 +67,14 @@ inline const char *sun_state_name(geo::SunDay::State state)
         return "polar_night";
     case geo::SunDay::white_night:
         return "white_night";
+    case geo::SunDay::white_night_begins:
+        return "white_night_begins";
+    case geo::SunDay::white_night_ends:
+        return "white_night_ends";
+    case geo::SunDay::polar_day_begins:
+        return "polar_day_begins";
+    case geo::SunDay::polar_day_ends:
+        return "polar_day_ends";
     default:
         return "normal";
     }

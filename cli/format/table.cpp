@@ -1,4 +1,5 @@
 // The table: the framed reports of one locator and of two.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -119,14 +120,24 @@ void altitude_text(char (&text)[16], double degrees)
                   minutes / 60 % 1000, minutes % 60);
 }
 
-// A state in words: the data formats' name, its underscore a blank.
+// A state in words: the data formats' name, its underscores blanks; in
+// `text`, or where that is longer than `room`, up to its last blank that
+// fits there and the rest in `more`.
 struct StateWords {
-    char text[16];
-    explicit StateWords(geo::SunDay::State state)
+    char text[24], more[24] = {};
+    StateWords(geo::SunDay::State state, int room)
     {
         std::snprintf(text, sizeof text, "%s", sun_state_name(state));
         for (char &c : text)
             c = c == '_' ? ' ' : c;
+        const int length = static_cast<int>(std::strlen(text));
+        int blank = length > room ? std::min(room, length - 1) : 0;
+        while (blank > 0 && text[blank] != ' ')
+            --blank;
+        if (blank > 0) {
+            std::snprintf(more, sizeof more, "%s", text + blank + 1);
+            text[blank] = '\0';
+        }
     }
 };
 
@@ -153,10 +164,18 @@ void sun_rows(std::string &out, Charset charset, int width, const SunPlace *plac
     std::snprintf(line, sizeof line, "  %-10s:  %-14s%s", "Highest", value[0],
                   count > 1 ? value[1] : "");
     box_line(out, charset, width, line);
-    std::snprintf(line, sizeof line, "  %-10s:  %-14s%s", "State",
-                  StateWords(places[0].state).text,
-                  count > 1 ? StateWords(places[1].state).text : "");
+    // A state has its column less a blank, and goes on in the next row
+    // where it is longer.
+    const StateWords first(places[0].state, count > 1 ? 13 : width - 16);
+    const StateWords second(places[count - 1].state, width - 30);
+    std::snprintf(line, sizeof line, "  %-10s:  %-14s%s", "State", first.text,
+                  count > 1 ? second.text : "");
     box_line(out, charset, width, line);
+    if (first.more[0] != '\0' || (count > 1 && second.more[0] != '\0')) {
+        std::snprintf(line, sizeof line, "  %-10s   %-14s%s", "", first.more,
+                      count > 1 ? second.more : "");
+        box_line(out, charset, width, line);
+    }
 }
 
 void sun_table(long, Kind kind, const SunAnswer &answer, const Settings &settings, Sink &sink)
