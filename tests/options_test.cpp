@@ -2,6 +2,8 @@
 // is read back by a real parser.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <iterator>
@@ -17,6 +19,7 @@
 #include "cli/run/options.hpp"
 #include "cli/run/run.hpp"
 #include "cli/streams.hpp"
+#include "geo/geo.hpp"
 #include "text/upper.hpp"
 #include "tests/expected.hpp"
 
@@ -873,6 +876,44 @@ TEST(Sun, BatchLinesAreTheirCommandLines)
         else
             EXPECT_EQ(answers[i]["error"], "expected 2 words, got 1");
     }
+}
+
+// The table's highest altitude is the sun's as computed, rounded to the
+// minute of arc once: never the data formats' hundredths rounded again,
+// which can be a minute off.
+TEST(Sun, TheTablesHighestIsTheComputedOneToTheMinute)
+{
+    int checked = 0, hundredths_differ = 0;
+    for (const char *date : {"2026-03-20", "2026-06-21", "2026-09-23", "2026-12-22"})
+        for (char field = 'A'; field <= 'R'; field += 3)
+            for (char square = '0'; square <= '9'; square += 3)
+                for (char sub = 'A'; sub <= 'X'; sub += 5) {
+                    const std::string locator = {'J', field, '4', square, sub, 'M'};
+                    const Outcome r = run({"--sun", std::string("--date=") + date, locator});
+                    ASSERT_EQ(r.status, 0) << locator;
+                    const size_t at = r.out.find("Highest   :  ");
+                    ASSERT_NE(at, std::string::npos);
+                    int degrees = 0, minutes = 0;
+                    ASSERT_EQ(std::sscanf(r.out.c_str() + at + 13, "%d\xC2\xB0%d'", &degrees,
+                                          &minutes),
+                              2)
+                        << r.out;
+                    geo::Area area;
+                    ASSERT_TRUE(geo::decode_area(locator.c_str(), area));
+                    const int year = std::atoi(date), month = std::atoi(date + 5),
+                              day = std::atoi(date + 8);
+                    const double highest =
+                        geo::sun_day(year, month, day, area.latitude, area.longitude).max_altitude;
+                    const long exact = std::lround(std::fabs(highest) * 60);
+                    const long twice = std::lround(std::fabs(std::round(highest * 100) / 100) * 60);
+                    hundredths_differ += exact != twice;
+                    EXPECT_EQ(std::abs(degrees) * 60 + minutes, exact)
+                        << locator << " " << date << " " << highest;
+                    ++checked;
+                }
+    // The grid holds days where rounding twice would show another minute.
+    EXPECT_GT(hundredths_differ, 0);
+    EXPECT_EQ(checked, 4 * 6 * 4 * 5);
 }
 
 }  // namespace

@@ -75,6 +75,7 @@ void place(double latitude, double longitude, Date date, SunPlace &p)
     // that no platform's last digit shows; never -0.
     const double altitude = std::round(d.max_altitude * 100) / 100;
     p.max_altitude = altitude == 0 ? 0 : altitude;
+    p.highest = d.max_altitude;
 }
 
 }  // namespace

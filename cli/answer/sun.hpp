@@ -28,7 +28,8 @@ struct SunTime {
 struct SunPlace {
     geo::SunDay::State state = geo::SunDay::normal;
     SunTime dawn, sunrise, noon, sunset, dusk;
-    double max_altitude = 0;
+    double max_altitude = 0;  // to a hundredth of a degree, as the data formats give it
+    double highest = 0;       // the same as computed, unrounded
 };
 
 // A stretch of shared greyline, and its length in minutes as its ends

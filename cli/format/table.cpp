@@ -112,7 +112,10 @@ void sun_time_text(char (&text)[16], const SunTime &time)
         std::snprintf(text + 5, sizeof text - 5, " %+dd", time.day_offset % 10);
 }
 
-// The sun's highest, to the minute of arc: "15\xF8""03'", "-3\xF8""12'".
+// The sun's highest, rounded to the minute of arc from the value as
+// computed: "15\xF8""03'", "-3\xF8""12'". It is the one angle of the
+// tables that is rounded, as it always has been: the sun's place is good
+// to well under a minute, and truncating would show the minute below.
 void altitude_text(char (&text)[16], double degrees)
 {
     const long minutes = std::lround(std::fabs(degrees) * 60);
@@ -160,7 +163,7 @@ void sun_rows(std::string &out, Charset charset, int width, const SunPlace *plac
         box_line(out, charset, width, line);
     }
     for (int i = 0; i < count; ++i)
-        altitude_text(value[i], places[i].max_altitude);
+        altitude_text(value[i], places[i].highest);
     std::snprintf(line, sizeof line, "  %-10s:  %-14s%s", "Highest", value[0],
                   count > 1 ? value[1] : "");
     box_line(out, charset, width, line);
