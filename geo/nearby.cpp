@@ -102,6 +102,8 @@ long line_at(double value, long count, long span)
 // own column. The doubles of their edges are no images of each other,
 // though, and would round the two angles apart; so a cell on one side is
 // measured as its image on the other, east and north of the position.
+// (About the equator every column mirrors, and needs nothing of this: the
+// terms of opposite latitudes are the same doubles.)
 
 // The column measured for `column`, of a grid of `count`, from a position
 // on the meridian `line` (line_at) or on none (-1): itself where its west
