@@ -1499,8 +1499,8 @@ void check_map(const Run &run, const std::string &out, const std::string &err, i
         fail("a map's errors and status disagree", out);
 }
 
-// --within in the table and the data formats: nearest first, none beyond
-// the distance.
+// --within in the table and the data formats: nearest first, equal
+// distances in the order of their locators, none beyond the distance.
 void check_within(const Run &run, const std::string &out, const std::string &err, int status)
 {
     if (!err.empty() || (status != zarv::exit_report && status != zarv::exit_refused))
@@ -1508,6 +1508,7 @@ void check_within(const Run &run, const std::string &out, const std::string &err
     if (status == zarv::exit_refused || run.format == "table")
         return;
     std::vector<double> nearest;
+    std::vector<std::string> locators;
     if (run.format == "json") {
         for (const std::string &line : json_lines(out)) {
             const nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
@@ -1518,6 +1519,7 @@ void check_within(const Run &run, const std::string &out, const std::string &err
             if (!d.is_number())
                 fail("a square in JSON of another form", out);
             nearest.push_back(d.get<double>());
+            locators.push_back(j.at("locator").get<std::string>());
         }
     } else {
         const std::vector<std::vector<std::string>> records = csv_records(out, out);
@@ -1529,10 +1531,15 @@ void check_within(const Run &run, const std::string &out, const std::string &err
             if (records[i].size() != 4)
                 fail("a square's CSV row of another width", out);
             nearest.push_back(std::strtod(records[i][1].c_str(), nullptr));
+            locators.push_back(records[i][0]);
         }
     }
+    // Each distance is written as the shortest text that reads back as its
+    // double, so that equal texts are equal distances.
     for (size_t i = 0; i < nearest.size(); ++i)
-        if (nearest[i] > run.settings.within || (i > 0 && nearest[i] < nearest[i - 1]))
+        if (nearest[i] > run.settings.within ||
+            (i > 0 && (nearest[i] < nearest[i - 1] ||
+                       (nearest[i] == nearest[i - 1] && !(locators[i - 1] < locators[i])))))
             fail("a square beyond the distance, or out of order", out);
 }
 

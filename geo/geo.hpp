@@ -167,10 +167,17 @@ unsigned long long locator_order(int length, long column, long row);
 // poles and across the meridian of 180 degrees, where 180 and -180 are one.
 double nearest_angle(double latitude, double longitude, const Area &area);
 
+// The same to a cell of the grid of `length` (2, 4, 6, 8 or 10), as the
+// walk below gives it: where the position lies on a meridian or a
+// parallel of the grid's edges and centres (its double the one nearest to
+// such a line, as a locator's centre is), a cell and its mirror image
+// about it, equally far, get the very same double.
+double nearest_angle(double latitude, double longitude, int length, long column, long row);
+
 // A walk through the cells of one locator length whose nearest point lies
 // within an angle of a position, nearest first: each such cell once, in
-// order of nearest_angle, and cells at equal angles in the order of their
-// locators' texts.
+// order of the cell's nearest_angle, and cells at equal angles (mirror
+// images among them) in the order of their locators' texts.
 //
 // Its state grows with the rows of the grid within reach, not with their
 // cells: the cells of each row come one at a time from two streams, one
@@ -178,7 +185,7 @@ double nearest_angle(double latitude, double longitude, const Area &area);
 // the angle does not fall; a heap of the streams gives the nearest next.
 struct NearbyCell {
     long column, row;
-    double angle;  // nearest_angle of the cell's area (radians)
+    double angle;  // nearest_angle of the cell (radians)
 };
 
 struct Nearby {
@@ -233,6 +240,10 @@ struct Nearby {
     int length = 0;
     long count = 0;  // columns and rows of the grid
     long own_column = 0;
+    // The meridian and the parallel of the grid's edges and centres that
+    // the position lies on, in halves of a cell from the grid's start, or
+    // -1: the cells mirror each other about them.
+    long column_line = -1, row_line = -1;
     double max_angle = -1;
     std::vector<Band> bands;
     std::vector<Stream> streams;

@@ -73,6 +73,56 @@ Nearby::Position position_of(double latitude, double longitude)
     return p;
 }
 
+// The line of an axis of `count` cells over `span` degrees, edges and
+// centres counted by turns from its start, that `value` is: the double
+// nearest to it, as the cells' edges and centres are. -1 where it is none.
+long line_at(double value, long count, long span)
+{
+    if (count <= 0)
+        return -1;
+    const double at = (value + static_cast<double>(span / 2)) / static_cast<double>(span) * 2 *
+                      static_cast<double>(count);
+    if (!(at > -1 && at < static_cast<double>(2 * count + 1)))
+        return -1;
+    const long nearest = std::lround(at);
+    for (long twice = std::max(nearest - 1, 0L); twice <= std::min(nearest + 1, 2 * count);
+         ++twice)
+        if (static_cast<double>(span / 2 * (twice - count)) / static_cast<double>(count) ==
+            value)
+            return twice;
+    return -1;
+}
+
+// A cell and its mirror image about a meridian or a parallel of the
+// grid's edges and centres lie equally far from a position on that line:
+// across the meridian in any row, and along the meridian in the position's
+// own column. The doubles of their edges are no images of each other,
+// though, and would round the two angles apart; so a cell on one side is
+// measured as its image on the other, east and north of the position.
+// (About the equator every column mirrors, and needs nothing of this: the
+// terms of opposite latitudes are the same doubles.)
+
+// The column measured for `column`, of a grid of `count`, from a position
+// on the meridian `line` (line_at) or on none (-1): itself where its west
+// edge lies less than half a turn east of the position, else its image.
+long measured_column(long count, long line, long column)
+{
+    if (line < 0)
+        return column;
+    const long east = ((2 * column - line) % (2 * count) + 2 * count) % (2 * count);
+    return east < count ? column : ((line - 1 - column) % count + count) % count;
+}
+
+// The row measured for the own column's cell of `row`, from a position on
+// the parallel `line` or on none: itself north of the position or where
+// its image would lie beyond a pole, else its image.
+long measured_row(long count, long line, long row)
+{
+    if (line < 0 || 2 * row >= line || line - 1 - row >= count)
+        return row;
+    return line - 1 - row;
+}
+
 // The column of an area between meridians `west` and `east`, seen from
 // the position. Outside the column its nearer meridian (the smaller
 // difference of longitude, round either way) holds the nearest point:
@@ -147,6 +197,27 @@ Nearby::Band band_of(const Nearby::Position &p, long row, double south, double n
     return b;
 }
 
+// The column `column` of the grid of `length`, and its row `row`, from a
+// position on the lines `column_line` and `row_line` of the grid or on
+// none (-1), measured as their images are.
+Nearby::Meridian grid_meridian(const Nearby::Position &p, int length, long column_line,
+                               long column)
+{
+    const long n = grid_cells_per_axis(length);
+    const Area a = cell_area(length, measured_column(n, column_line, column), 0);
+    return meridian_of(p, a.west, a.east);
+}
+
+Nearby::Band grid_band(const Nearby::Position &p, int length, long row_line, long row)
+{
+    const Area a = cell_area(length, 0, row);
+    Nearby::Band b = band_of(p, row, a.south, a.north);
+    const long measured = measured_row(grid_cells_per_axis(length), row_line, row);
+    if (measured != row)
+        b.own = to_parallel(parallel_of(p, cell_area(length, 0, measured).south), 0.0, 1.0);
+    return b;
+}
+
 // The angle to the nearest point of the cell of column `m` and row `b`.
 double angle_at(const Nearby::Meridian &m, const Nearby::Band &b)
 {
@@ -184,8 +255,7 @@ const Nearby::Meridian &meridian_at(Nearby &walk, bool east, long offset)
         const long d = static_cast<long>(made.size());
         const long column = east ? (walk.own_column + d) % walk.count
                                  : (walk.own_column - d + walk.count) % walk.count;
-        const Area a = cell_area(walk.length, column, 0);
-        made.push_back(meridian_of(walk.position, a.west, a.east));
+        made.push_back(grid_meridian(walk.position, walk.length, walk.column_line, column));
     }
     return made[static_cast<size_t>(offset)];
 }
@@ -237,8 +307,7 @@ bool later(const Nearby::Waiting &a, const Nearby::Waiting &b)
 // its own column's cell is the row's nearest.
 bool add_row(Nearby &walk, long row)
 {
-    const Area a = cell_area(walk.length, 0, row);
-    const Nearby::Band band = band_of(walk.position, row, a.south, a.north);
+    const Nearby::Band band = grid_band(walk.position, walk.length, walk.row_line, row);
     const double reach = walk.max_angle + slack;
     if (!(band.own <= reach))
         return false;
@@ -266,6 +335,14 @@ double nearest_angle(double latitude, double longitude, const Area &area)
     return angle_at(meridian_of(p, area.west, area.east), band_of(p, 0, area.south, area.north));
 }
 
+double nearest_angle(double latitude, double longitude, int length, long column, long row)
+{
+    const Nearby::Position p = position_of(latitude, longitude);
+    const long n = grid_cells_per_axis(length);
+    return angle_at(grid_meridian(p, length, line_at(longitude, n, 360), column),
+                    grid_band(p, length, line_at(latitude, n, 180), row));
+}
+
 void start_nearby(Nearby &walk, double latitude, double longitude, int length,
                   double max_angle)
 {
@@ -273,6 +350,8 @@ void start_nearby(Nearby &walk, double latitude, double longitude, int length,
     walk.length = length;
     walk.count = grid_cells_per_axis(length);
     walk.max_angle = max_angle;
+    walk.column_line = line_at(longitude, walk.count, 360);
+    walk.row_line = line_at(latitude, walk.count, 180);
     walk.bands.clear();
     walk.streams.clear();
     walk.heap.clear();

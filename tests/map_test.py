@@ -524,6 +524,45 @@ for lat, lon, reach in [(90, 0, 700), (-89.5, 179.9, 1500), (0, 180, 400), (0, 1
                         (-35, 160, 1000)]:
     check_within(lat, lon, reach)
 check_within(45.5, 170, 3000, length=2)
+def subsquare(name):
+    """The column and row of a six-character locator."""
+    return (((ord(name[0]) - 65) * 10 + int(name[2])) * 24 + ord(name[4]) - 65,
+            ((ord(name[1]) - 65) * 10 + int(name[3])) * 24 + ord(name[5]) - 65)
+
+
+def subsquare_name(column, row):
+    return (chr(65 + column // 240) + chr(65 + row // 240) + str(column // 24 % 10) +
+            str(row // 24 % 10) + chr(65 + column % 24) + chr(65 + row % 24))
+
+
+# A place on a meridian of the subsquares' edges or centres (twice its
+# column, in halves of a subsquare) and on a parallel: a square and its
+# image across the meridian, or along it in the place's own column (about
+# the equator in every column), are equally far, and are written at the
+# very same distance, in the order of their locators.
+for args, column_line, row_line in [(["JO40HC"], 2 * 2263 + 1, 2 * 3362 + 1),
+                                    (["--locate", "0", "180"], 2 * 4320, 4320)]:
+    what = f"within of {' '.join(args)}"
+    rows = run(["--within=300", "--format=csv", "--precision=6", *args]).decode().splitlines()[1:]
+    nearest = {r.split(",")[0]: r.split(",")[1] for r in rows}
+    order = [(float(r.split(",")[1]), r.split(",")[0]) for r in rows]
+    check(order == sorted(order), f"{what}: order")
+    images = 0
+    for name, distance in nearest.items():
+        column, row = subsquare(name)
+        across = subsquare_name((column_line - 1 - column) % 4320, row)
+        check(nearest.get(across) == distance, f"{what}: {name} at {distance}, {across} at "
+              f"{nearest.get(across)}")
+        own = 2 * column <= column_line <= 2 * column + 2 or (column_line == 8640 and column == 0)
+        if own or row_line == 4320:
+            along = subsquare_name(column, row_line - 1 - row)
+            check(nearest.get(along) == distance, f"{what}: {name} at {distance}, {along} at "
+                  f"{nearest.get(along)}")
+            images += 1
+    check(images > 20, f"{what}: {images} squares along the meridian")
+names = [r.split(",")[0] for r in run(["--within=300", "--format=csv", "--precision=6",
+                                        "JO40HC"]).decode().splitlines()[1:]]
+check(names.index("JO30VI") < names.index("JO40RI"), "JO30VI and JO40RI in locator order")
 rows = run(["--within=400", "--format=csv", "ND00"]).decode().splitlines()[1:]
 order = [(float(r.split(",")[1]), r.split(",")[0]) for r in rows]
 check(order == sorted(order), "within 400 of ND00: order")

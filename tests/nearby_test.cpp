@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -332,6 +333,57 @@ TEST(NearestAngle, AgreesWithTheEdgesSampled)
     }
 }
 
+TEST(NearestAngle, OfACellAsOfItsArea)
+{
+    // A cell measured as its mirror image about the position's line of the
+    // grid differs from its own area's angle by no more than a rounding;
+    // from a position on no such line it is that angle.
+    std::mt19937 random(13);
+    long on_lines = 0;
+    for (int length : lengths) {
+        const long n = geo::grid_cells_per_axis(length);
+        std::uniform_int_distribution<long> any(0, n - 1);
+        for (int i = 0; i < 12; ++i) {
+            const long column = i == 0 ? 0 : i == 1 ? n - 1 : any(random);
+            const long row = i == 2 ? 0 : i == 3 ? n - 1 : any(random);
+            const geo::Area cell = geo::cell_area(length, column, row);
+            // Positions about the cell, and on the lines of cells nearby.
+            std::vector<std::pair<double, double>> positions = positions_around(cell, random);
+            for (long d : {-3L, -1L, 2L, 5L}) {
+                const geo::Area near = geo::cell_area(length, (column + d + n) % n,
+                                                      std::min(std::max(row + d, 0L), n - 1));
+                positions.insert(positions.end(), {{near.latitude, near.longitude},
+                                                   {near.south, near.west},
+                                                   {near.north, cell.longitude},
+                                                   {cell.latitude, near.east}});
+            }
+            for (const auto &[latitude, longitude] : positions) {
+                SCOPED_TRACE(locator(length, column, row) + " from " +
+                             std::to_string(latitude) + " " + std::to_string(longitude));
+                const double of_area = geo::nearest_angle(latitude, longitude, cell);
+                const double of_cell = geo::nearest_angle(latitude, longitude, length, column, row);
+                EXPECT_NEAR(of_cell, of_area, 1e-15);
+                if (of_cell != of_area)
+                    ++on_lines;
+            }
+        }
+        // From a position on no line, the area's own angle.
+        for (int i = 0; i < 200; ++i) {
+            const long column = any(random), row = any(random);
+            const geo::Area cell = geo::cell_area(length, column, row);
+            const double latitude =
+                cell.south + 0.3 * (cell.north - cell.south) + (cell.south > 0 ? -7.77 : 7.77);
+            const double longitude =
+                cell.west + 0.3 * (cell.east - cell.west) + (cell.west > 0 ? -3.33 : 3.33);
+            EXPECT_EQ(geo::nearest_angle(latitude, longitude, length, column, row),
+                      geo::nearest_angle(latitude, longitude, cell));
+        }
+    }
+    // Some positions on lines took a cell's image, and measured it
+    // otherwise than its own edges would.
+    EXPECT_GT(on_lines, 10);
+}
+
 TEST(NearestAngle, KnownDistances)
 {
     // Areas by their locators, with the angle worked out by hand.
@@ -419,8 +471,7 @@ std::vector<geo::NearbyCell> brute_force(double latitude, double longitude, int 
     std::vector<geo::NearbyCell> cells;
     for (long row = first_row; row <= last_row; ++row)
         for (long column = 0; column < n; ++column) {
-            const double angle = geo::nearest_angle(latitude, longitude,
-                                                    geo::cell_area(length, column, row));
+            const double angle = geo::nearest_angle(latitude, longitude, length, column, row);
             if (angle <= max_angle)
                 cells.push_back({column, row, angle});
         }
@@ -603,6 +654,106 @@ TEST(Nearby, FineGridsAgainstBruteForceNearby)
         ASSERT_FALSE(expected.empty());
         expect_same_walk(walk_all(c.latitude, c.longitude, c.length, c.radius), expected,
                          c.length);
+    }
+}
+
+TEST(Nearby, MirrorImagesAtOneAngleInLocatorOrder)
+{
+    // Places on a meridian and a parallel of the grid's edges or centres,
+    // each given as the line's count of half cells from the grid's start
+    // (-1 for none); the cells mirror each other about them: across the
+    // meridian in every row, along it in the place's own column, and about
+    // the equator in every column. Mirror images are equally far, and must
+    // come at the very same angle, in the order of their locators, though
+    // the doubles of their edges are no images of each other.
+    struct Place {
+        const char *name;
+        int length;
+        long column_line, row_line;  // or -1, and then the position
+        double latitude, longitude;
+        double cells;  // the reach, in cells
+    };
+    const long n6 = geo::grid_cells_per_axis(6), n10 = geo::grid_cells_per_axis(10);
+    const Place places[] = {
+        {"JO40HC's centre", 6, 2 * 2263 + 1, 2 * 3362 + 1, 0, 0, 40},
+        {"the equator on 180", 6, 2 * n6, n6, 0, 0, 12},
+        {"the equator on -180", 6, 0, n6, 0, 0, 12},
+        {"a corner of subsquares", 6, 2 * 1000, 2 * 2000, 0, 0, 10},
+        {"a west edge's middle", 6, 2 * 3000, 2 * 100 + 1, 0, 0, 10},
+        {"the centre of the top row", 6, 2 * 5 + 1, 2 * n6 - 1, 0, 0, 10},
+        {"the equator, on no meridian", 6, -1, n6, 0, 8.6251, 10},
+        {"a meridian, on no parallel", 6, 2 * 17 + 1, -1, 51.51, 0, 10},
+        {"a field's centre", 2, 2 * 9 + 1, 2 * 14 + 1, 0, 0, 3},
+        {"a square's corner", 4, 2 * 90, 2 * 141, 0, 0, 14},
+        {"an extended square's centre", 8, 2 * 21580 + 1, 2 * 33965 + 1, 0, 0, 14},
+        {"an extended subsquare's centre", 10, 2 * 517900 + 1, 2 * 815140 + 1, 0, 0, 14},
+        {"an extended subsquare's corner on 180", 10, 2 * n10, 2 * 1000, 0, 0, 14},
+    };
+    for (const Place &place : places) {
+        SCOPED_TRACE(place.name);
+        const int length = place.length;
+        const long n = geo::grid_cells_per_axis(length);
+        // The line's degrees, as the grid's edges and centres have them.
+        const auto line = [n](long twice, long span) {
+            return static_cast<double>(span / 2 * (twice - n)) / static_cast<double>(n);
+        };
+        const double latitude = place.row_line >= 0 ? line(place.row_line, 180) : place.latitude;
+        const double longitude =
+            place.column_line >= 0 ? line(place.column_line, 360) : place.longitude;
+        const double reach = place.cells * 180.0 / static_cast<double>(n) * degree;
+        const std::vector<geo::NearbyCell> walked = walk_all(latitude, longitude, length, reach);
+        // Against the brute force over the rows within reach where their
+        // cells are few enough; else the order alone.
+        if (n <= 4320) {
+            const long spread = static_cast<long>(place.cells) + 2;
+            const long own_row = std::min(static_cast<long>((latitude + 90) / 180 * n), n - 1);
+            expect_same_walk(walked,
+                             brute_force(latitude, longitude, length, reach,
+                                         std::max(own_row - spread, 0L),
+                                         std::min(own_row + spread, n - 1)),
+                             length);
+        } else {
+            for (size_t i = 1; i < walked.size(); ++i) {
+                const geo::NearbyCell &a = walked[i - 1], &b = walked[i];
+                ASSERT_TRUE(a.angle < b.angle ||
+                            (a.angle == b.angle && locator(length, a.column, a.row) <
+                                                       locator(length, b.column, b.row)))
+                    << i;
+                ASSERT_EQ(b.angle, geo::nearest_angle(latitude, longitude, length, b.column,
+                                                      b.row));
+            }
+        }
+        std::map<std::pair<long, long>, double> angle;
+        for (const geo::NearbyCell &c : walked)
+            angle[{c.column, c.row}] = c.angle;
+        // A cell's image, where the walk reached one of them, has the very
+        // same angle.
+        long images = 0;
+        const auto expect_image = [&](const geo::NearbyCell &c, long column, long row) {
+            const auto found = angle.find({column, row});
+            if (found == angle.end()) {
+                ADD_FAILURE() << locator(length, c.column, c.row) << " without its image "
+                              << locator(length, column, row);
+                return;
+            }
+            EXPECT_EQ(found->second, c.angle)
+                << locator(length, c.column, c.row) << " and " << locator(length, column, row);
+            ++images;
+        };
+        for (const geo::NearbyCell &c : walked) {
+            if (place.column_line >= 0)
+                expect_image(c, ((place.column_line - 1 - c.column) % n + n) % n, c.row);
+            const geo::Area area = geo::cell_area(length, c.column, c.row);
+            const bool own_column = (area.west <= longitude && longitude <= area.east) ||
+                                    (std::fabs(longitude) == 180.0 &&
+                                     (area.west == -180.0 || area.east == 180.0));
+            const long row_image = place.row_line - 1 - c.row;
+            if (own_column && place.row_line >= 0 && row_image >= 0 && row_image < n)
+                expect_image(c, c.column, row_image);
+            if (latitude == 0)
+                expect_image(c, c.column, n - 1 - c.row);
+        }
+        EXPECT_GT(images, 20);
     }
 }
 
