@@ -18,18 +18,25 @@ bool fixed_kind(const Settings &settings, Kind &kind)
     return true;
 }
 
+namespace {
+
+// The classic count of locators: of four or five words the last three are
+// ignored, so that four are one locator and five a pair.
+constexpr size_t locators_counted(size_t count)
+{
+    return count == 4 || count == 5 ? count - 3 : count;
+}
+
+}  // namespace
+
 bool kind_for(const Settings &settings, size_t count, Kind &kind)
 {
-    // The last three words of four or five are ignored.
+    // A position's two words are never more.
+    const size_t counted = settings.locate ? count : locators_counted(count);
     if (fixed_kind(settings, kind))
-        return count == static_cast<size_t>(words_for(settings, kind)) ||
-               (!settings.locate && count == 4);
-    if (count == 1 || count == 4) {
-        kind = Kind::coordinates;
-        return true;
-    }
-    kind = Kind::pair;
-    return count == 2 || count == 5;
+        return counted == static_cast<size_t>(words_for(settings, kind));
+    kind = counted == 1 ? Kind::coordinates : Kind::pair;
+    return counted == 1 || counted == 2;
 }
 
 int words_for(const Settings &settings, Kind kind)
