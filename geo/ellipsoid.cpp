@@ -168,20 +168,21 @@ struct Search {
 };
 
 // The line of a search followed from A to its end, to the values the
-// search takes from it.
-void follow(const Geodesic &earth, const Pair &p, Search &s)
+// search takes from it; gives the arc from A to the end (degrees).
+double follow(const Geodesic &earth, const Pair &p, Search &s)
 {
     const unsigned caps = Geodesic::LATITUDE | Geodesic::LONGITUDE | Geodesic::AZIMUTH |
                           Geodesic::DISTANCE_IN | Geodesic::REDUCEDLENGTH |
                           Geodesic::GEODESICSCALE;
     double unused, M12;
     const GeodesicLine line = earth.Line(p.latitude_a, p.longitude_a, s.azimuth, caps);
-    line.GenPosition(false, s.length, caps & ~Geodesic::DISTANCE_IN, s.lat, s.lon, s.azi, unused,
-                     s.m12, M12, s.M21, unused);
+    const double arc = line.GenPosition(false, s.length, caps & ~Geodesic::DISTANCE_IN, s.lat,
+                                        s.lon, s.azi, unused, s.m12, M12, s.M21, unused);
     s.sin_lat = std::sin(s.lat * degree);
     s.cos_lat = std::cos(s.lat * degree);
     s.sin_azi = std::sin(s.azi * degree);
     s.cos_azi = std::cos(s.azi * degree);
+    return arc;
 }
 
 // The first guess. The short path's geodesic, followed backwards from A
@@ -331,34 +332,37 @@ struct Found {
     double azimuth, length, heading;
 };
 
-// Near A's antipode the ellipsoid's geodesics from A cross one another,
-// in a region some 67 km (its flattening times half the equator) across,
-// and several reach a point there at about the same length: no one of
-// them is the long path. A long path less than this much longer than the
-// short one, B within about 75 km of the antipode, is taken for none.
-constexpr double least_difference_m = 150e3;
+// Whether a line found is the short path again: of its course and its
+// length, as far as the search finds either.
+bool is_short(const Pair &p, const Found &found)
+{
+    return std::fabs(turn_of(found.azimuth - p.azi1)) < 1e-7 &&
+           std::fabs(found.length - p.short_m) < 1e-3;
+}
 
-// Newton's method from the first guess, to a line from A that ends within
-// a tenth of a millimetre of B, longer than the short path by
-// least_difference_m and shorter than the equator; false where it comes
-// to none in a bounded number of steps.
+// Newton's method from a start, to a line from A that ends within a
+// tenth of a millimetre of B, other than the short path, shorter than
+// the equator and less than once round its auxiliary sphere (a geodesic
+// that comes to B after more than a round goes the same way round as the
+// short path, and once more); false where it comes to none in a bounded
+// number of steps.
 bool newton(const Geodesic &earth, const Pair &p, Search s, Found &found)
 {
     const double a = earth.EquatorialRadius();
     Search before = s;
+    double arc = 360.0;
     for (int step = 0;; ++step) {
         const Miss m = miss_of(earth, p, s);
-        // Where the reduced length is nearly 0 (B near a point conjugate to
-        // A: A itself or its antipode) many geodesics come together, and
-        // the long path is no one of them.
-        if (!(std::fabs(s.m12) > 1.0))
+        // A reduced length of 0 is B at a point conjugate to A, where
+        // many geodesics come together.
+        if (!(s.m12 != 0) || !std::isfinite(s.m12))
             return false;
         const Step next_step = newton_step(m, s);
         if (step > 0) {
             const double next = foreseen_miss(s, before, m.size);
             const bool last = settled(m, s, next);
             if (last || m.size < close_enough_m) {
-                if (!(s.length > p.short_m + least_difference_m))
+                if (!(arc < 360.0))
                     return false;
                 found.azimuth = s.azimuth;
                 found.length = s.length;
@@ -371,7 +375,7 @@ bool newton(const Geodesic &earth, const Pair &p, Search s, Found &found)
                     found.heading = heading_at_b(earth, p, s, m, next_step, next,
                                                  found.azimuth, found.length);
                 }
-                return true;
+                return !is_short(p, found);
             }
         }
         if (step == most_steps)
@@ -381,8 +385,251 @@ bool newton(const Geodesic &earth, const Pair &p, Search s, Found &found)
         s.azimuth += next_step.turn / degree;
         if (!(s.length > p.short_m && s.length < 2.0 * pi * a) || !std::isfinite(s.azimuth))
             return false;
-        follow(earth, p, s);
+        arc = follow(earth, p, s);
     }
+}
+
+// Near A's antipode, and again near A once round, the geodesics from A
+// cross one another. To the first order in the flattening f those that
+// come back near the antipode, after half a round, are straight lines
+// there whose envelope (where each meets the next: the points conjugate
+// to A) is an astroid with its cusps f pi a cos^2 b from the antipode
+// along its parallel and its meridian, b the parametric latitude of A,
+// some 67 km at the equator; those that come back near A after a round
+// make one twice that size about A. Outside such an astroid two of these
+// lines pass through B, inside four: near the antipode the short and the
+// long path, or else the short path and three that go the other way
+// round, no one of which is the long path; near A the long path and one
+// that goes the same way round as the short path and once more, or else
+// three that go the other way round and that one. The true envelope lies
+// within a few parts in a thousand of the astroid; B within this many
+// times its size (on the auxiliary sphere) of the antipode or of A is
+// near it, and the lines through B are counted.
+constexpr double near_astroid = 1.5;
+
+// B nearer than this many times an astroid's size, where the search from
+// the first guess found nothing, is looked for among the lines through B
+// as well: far from both the first guess is good.
+constexpr double near_enough_to_look = 6;
+
+enum class Near { none, antipode, start };
+
+// Whether B lies nearer A's antipode or A, and how far from it in sizes
+// of its astroid. No astroid's size is more than 2 f pi a, and a short
+// path's length differs from its angle on the auxiliary sphere times a by
+// at most f in proportion: a short path far from 0 and from half round
+// the earth is near neither.
+Near near_of(const Geodesic &earth, const Pair &p, double &sizes)
+{
+    const double a = earth.EquatorialRadius(), f = earth.Flattening();
+    const double reach = 3 * near_enough_to_look * f * pi * a;
+    if (p.short_m > reach && p.short_m < pi * a * (1 - f) - reach) {
+        sizes = near_enough_to_look;
+        return Near::none;
+    }
+    double sin_beta_a, cos_beta_a, sin_beta_b, cos_beta_b;
+    parametric(earth, std::sin(p.latitude_a * degree), std::cos(p.latitude_a * degree),
+               sin_beta_a, cos_beta_a);
+    parametric(earth, std::sin(p.latitude_b * degree), std::cos(p.latitude_b * degree),
+               sin_beta_b, cos_beta_b);
+    const double size = f * pi * cos_beta_a * cos_beta_a;  // radians
+    const double d_lon = turn_of(p.longitude_b - p.longitude_a) * degree;
+    // B from the antipode, then from A, east and north (radians).
+    const double beta_sum = std::atan2(sin_beta_a * cos_beta_b + cos_beta_a * sin_beta_b,
+                                       cos_beta_a * cos_beta_b - sin_beta_a * sin_beta_b);
+    const double beta_difference = std::atan2(sin_beta_b * cos_beta_a - cos_beta_b * sin_beta_a,
+                                              cos_beta_b * cos_beta_a + sin_beta_b * sin_beta_a);
+    const double to_antipode = norm(cos_beta_a * (d_lon - std::copysign(pi, d_lon)), beta_sum);
+    const double to_start = norm(cos_beta_a * d_lon, beta_difference);
+    if (to_antipode < to_start) {
+        sizes = to_antipode / size;
+        return Near::antipode;
+    }
+    sizes = to_start / (2 * size);
+    return Near::start;
+}
+
+// A point on the ellipsoid as a vector from its centre (metres), and the
+// unit vectors east and north of the plane that touches it there.
+struct Place {
+    double x, y, z;
+    double east[3], north[3];
+};
+
+Place place_of(const Geodesic &earth, double latitude, double longitude)
+{
+    const double a = earth.EquatorialRadius(), f = earth.Flattening(), e2 = f * (2 - f);
+    const double sin_lat = std::sin(latitude * degree), cos_lat = std::cos(latitude * degree);
+    const double sin_lon = std::sin(longitude * degree), cos_lon = std::cos(longitude * degree);
+    const double n = a / std::sqrt(1 - e2 * sin_lat * sin_lat);
+    return {n * cos_lat * cos_lon,
+            n * cos_lat * sin_lon,
+            n * (1 - e2) * sin_lat,
+            {-sin_lon, cos_lon, 0},
+            {-sin_lat * cos_lon, -sin_lat * sin_lon, cos_lat}};
+}
+
+// One of the geodesics from A that come back near B, followed from the
+// arc where they do to the point abeam of B: B's distance to the right of
+// it there (metres), which changes with the course at A (radians) as
+// minus the reduced length does. Both are taken from the chord to B on
+// the plane that touches the ellipsoid at the line's point, which points
+// along the geodesic to B there within a few millionths of a radian.
+struct Abeam {
+    double course, across, slope;
+    Search search;
+    double arc;
+};
+
+Abeam abeam(const Geodesic &earth, const Pair &p, const Place &b, double course,
+            double arc_near)
+{
+    const unsigned caps = Geodesic::LATITUDE | Geodesic::LONGITUDE | Geodesic::AZIMUTH |
+                          Geodesic::DISTANCE | Geodesic::DISTANCE_IN |
+                          Geodesic::REDUCEDLENGTH | Geodesic::GEODESICSCALE;
+    const GeodesicLine line = earth.Line(p.latitude_a, p.longitude_a, course, caps);
+    Abeam at;
+    at.course = course;
+    Search &s = at.search;
+    s.azimuth = course;
+    double unused, M12;
+    at.arc = arc_near;
+    line.GenPosition(true, arc_near, caps & ~Geodesic::DISTANCE_IN, s.lat, s.lon, s.azi,
+                     s.length, s.m12, M12, s.M21, unused);
+    for (int i = 0;; ++i) {
+        const Place end = place_of(earth, s.lat, s.lon);
+        const double d[3] = {b.x - end.x, b.y - end.y, b.z - end.z};
+        const double east = d[0] * end.east[0] + d[1] * end.east[1];
+        const double north = d[0] * end.north[0] + d[1] * end.north[1] + d[2] * end.north[2];
+        s.sin_azi = std::sin(s.azi * degree);
+        s.cos_azi = std::cos(s.azi * degree);
+        const double along = north * s.cos_azi + east * s.sin_azi;
+        at.across = east * s.cos_azi - north * s.sin_azi;
+        if (std::fabs(along) <= 1e-9 * std::fabs(at.across) + 1e-9 || i == 6)
+            break;
+        s.length += along;
+        at.arc = line.GenPosition(false, s.length, caps & ~Geodesic::DISTANCE_IN, s.lat, s.lon,
+                                  s.azi, unused, s.m12, M12, s.M21, unused);
+    }
+    s.sin_lat = std::sin(s.lat * degree);
+    s.cos_lat = std::cos(s.lat * degree);
+    at.slope = -s.m12;
+    return at;
+}
+
+// The lines through B among those that come back near it, as the zeros
+// of their distance abeam of B over the course at A: from a sample every
+// 15 degrees of course, and more between two samples where the distance
+// might come to 0 more often than it changes sign there. It does not
+// where its slopes at both are of one sign within a factor of four (it
+// changes monotonically), nor where its slope could not take it to 0.
+// Where samples this close still leave it in doubt, B lies so near a fold
+// of the lines (two of them merging) that the count is not sure.
+constexpr int samples = 24;
+constexpr double finest_course = 1e-10;  // radians
+constexpr int most_lines = 4;
+
+struct Lines {
+    int count = 0;
+    bool sure = true;
+    Abeam low[most_lines], high[most_lines];  // about each zero
+};
+
+bool monotonic(const Abeam &x, const Abeam &y)
+{
+    if (!(x.slope * y.slope > 0))
+        return false;
+    const double r = x.slope / y.slope;
+    return r <= 4 && r >= 0.25;
+}
+
+void zeros_between(const Geodesic &earth, const Pair &p, const Place &b, const Abeam &x,
+                   const Abeam &y, Lines &lines)
+{
+    const double h = (y.course - x.course) * degree;
+    const bool change = (x.across < 0) != (y.across < 0);
+    const double steepest = std::fmax(std::fabs(x.slope), std::fabs(y.slope)) +
+                            std::fabs(y.slope - x.slope);
+    const bool apart = !change && std::fabs(x.across) + std::fabs(y.across) > 2 * steepest * h;
+    if (apart)
+        return;
+    if (monotonic(x, y) || h < finest_course) {
+        if (!monotonic(x, y) && !change)
+            lines.sure = false;
+        if (change) {
+            if (lines.count < most_lines) {
+                lines.low[lines.count] = x;
+                lines.high[lines.count] = y;
+            }
+            ++lines.count;
+        }
+        return;
+    }
+    const Abeam mid = abeam(earth, p, b, (x.course + y.course) / 2, (x.arc + y.arc) / 2);
+    zeros_between(earth, p, b, x, mid, lines);
+    zeros_between(earth, p, b, mid, y, lines);
+}
+
+Lines lines_through(const Geodesic &earth, const Pair &p, const Place &b, double arc_near)
+{
+    Lines lines;
+    const Abeam first = abeam(earth, p, b, 0, arc_near);
+    Abeam x = first;
+    for (int k = 1; k <= samples; ++k) {
+        Abeam y = k < samples ? abeam(earth, p, b, 360.0 * k / samples, arc_near) : first;
+        if (k == samples)
+            y.course = 360;
+        zeros_between(earth, p, b, x, y, lines);
+        x = y;
+    }
+    return lines;
+}
+
+// The course at A of the line through B between two samples about one
+// zero: Newton's method on the distance abeam, kept between them.
+Abeam line_through(const Geodesic &earth, const Pair &p, const Place &b, Abeam low, Abeam high)
+{
+    Abeam best = std::fabs(low.across) < std::fabs(high.across) ? low : high;
+    for (int i = 0; i < 60 && std::fabs(best.across) > 1e-7; ++i) {
+        double course = best.course - best.across / best.slope / degree;
+        if (!(course > low.course && course < high.course))
+            course = (low.course + high.course) / 2;
+        const Abeam at = abeam(earth, p, b, course, best.arc);
+        ((at.across < 0) == (low.across < 0) ? low : high) = at;
+        best = at;
+        if (high.course - low.course < 1e-13)
+            break;
+    }
+    return best;
+}
+
+// Where B lies near A's antipode or near A: the start for Newton's method
+// on the long path, from the lines through B, where it is one; false
+// where it is none or more than one.
+bool start_near(const Geodesic &earth, const Pair &p, Near near, Search &start)
+{
+    const double arc_near = near == Near::antipode ? 180.0 : 360.0;
+    const Place b = place_of(earth, p.latitude_b, p.longitude_b);
+    const Lines lines = lines_through(earth, p, b, arc_near);
+    if (!lines.sure || lines.count != 2)
+        return false;
+    Abeam found[2];
+    for (int i = 0; i < 2; ++i)
+        found[i] = line_through(earth, p, b, lines.low[i], lines.high[i]);
+    int pick;
+    if (near == Near::antipode) {
+        // One is the short path: the other is the long one.
+        const double off0 = std::fabs(turn_of(found[0].course - p.azi1));
+        const double off1 = std::fabs(turn_of(found[1].course - p.azi1));
+        pick = off0 < off1 ? 1 : 0;
+    } else {
+        // The long path comes to B before it has gone once round.
+        if ((found[0].arc < 360.0) == (found[1].arc < 360.0))
+            return false;
+        pick = found[0].arc < 360.0 ? 0 : 1;
+    }
+    start = found[pick].search;
+    return true;
 }
 
 }  // namespace
@@ -411,9 +658,18 @@ bool wgs84_paths(double longitude_a, double latitude_a, double longitude_b, doub
     if (!(p.short_m > 0))
         return false;
 
+    double sizes = 0;
+    const Near near = near_of(earth, p, sizes);
     Found found;
-    if (!newton(earth, p, first_guess(earth, p), found))
-        return false;
+    Search start;
+    if (sizes < near_astroid) {
+        if (!start_near(earth, p, near, start) || !newton(earth, p, start, found))
+            return false;
+    } else if (!newton(earth, p, first_guess(earth, p), found)) {
+        if (!(sizes < near_enough_to_look) || !start_near(earth, p, near, start) ||
+            !newton(earth, p, start, found))
+            return false;
+    }
     long_km = found.length / 1000.0;
     long_ab = course_of(found.azimuth);
     long_ba = course_of(found.heading + 180.0);
