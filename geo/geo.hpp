@@ -278,13 +278,18 @@ bool meeting_point(const Area *areas, int count, double &longitude, double &lati
 // [0, 360); it is always set.
 //
 // A geodesic on the ellipsoid does not close as a great circle does, so
-// the long path is the geodesic from A that leaves at about the opposite
-// course and reaches B the long way round, found by Newton's method to a
-// tenth of a millimetre: its length, its course at A and its course at B
-// towards A. Gives false, and sets none of these, where it is no one
-// geodesic (B at A, or within about 75 km of A's antipode, where the
-// ellipsoid's geodesics cross and several tie) or the search does not
-// come to B within a bounded number of steps.
+// the long path is the geodesic from A, other than the short path, that
+// reaches B going the other way round, less than once round in
+// longitude, found by Newton's method to a tenth of a millimetre: its
+// length, its course at A and its course at B towards A. Gives false, and
+// sets none of these, where no one geodesic does so: B at A; B near A's
+// antipode, inside the astroid of the points conjugate to A there, where
+// three go the other way round (its cusps f pi a cos^2 b from the
+// antipode along its parallel and its meridian, b A's parametric
+// latitude: 67 km at the equator); and B near A, inside the astroid twice
+// that size about A, where three go round once (134 km at the equator).
+// Below GeographicLib's own accuracy, with B within some ten nanometres
+// of A's antipode (A within a metre of a pole), it may give false too.
 bool wgs84_paths(double longitude_a, double latitude_a, double longitude_b, double latitude_b,
                  double &distance_km, double &bearing_ab, double &bearing_ba, double &long_km,
                  double &long_ab, double &long_ba);

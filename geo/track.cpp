@@ -207,23 +207,97 @@ MapLine great_circle_line(const Site &a, double bearing, double angle, MapPoint 
     return split_line(points);
 }
 
+namespace {
+
+// Appends a line's parts to another's.
+void append(MapLine &line, const MapLine &more)
+{
+    const size_t offset = line.points.size();
+    line.points.insert(line.points.end(), more.points.begin(), more.points.end());
+    for (const size_t end : more.part_ends)
+        line.part_ends.push_back(offset + end);
+}
+
+// The latitude at which a geodesic meets the meridian of 180 degrees
+// between two of its points, `from` and `to` metres along it, which lie
+// either side of that meridian: Newton's method on the distance, where
+// the longitude changes with it by the sine of the heading over the
+// parallel's radius, kept between the two.
+double meridian_latitude(const GeographicLib::GeodesicLine &line, double from, double to)
+{
+    const GeographicLib::Geodesic &earth = GeographicLib::Geodesic::WGS84();
+    const double a = earth.EquatorialRadius(), f = earth.Flattening(), e2 = f * (2 - f);
+    const unsigned caps = GeographicLib::Geodesic::LATITUDE | GeographicLib::Geodesic::LONGITUDE |
+                          GeographicLib::Geodesic::AZIMUTH | GeographicLib::Geodesic::LONG_UNROLL;
+    double lat = 0, lon_from = 0, lon_to = 0, azi = 0, unused;
+    line.GenPosition(false, from, caps, lat, lon_from, azi, unused, unused, unused, unused,
+                     unused);
+    line.GenPosition(false, to, caps, lat, lon_to, azi, unused, unused, unused, unused, unused);
+    // The meridian unrolled as the line's longitudes are: the odd multiple
+    // of 180 between the two.
+    const double meridian =
+        360.0 * std::floor((std::fmax(lon_from, lon_to) - 180.0) / 360.0) + 180.0;
+    const bool east = lon_to > lon_from;
+    double low = from, high = to;
+    double s = from + (to - from) * (meridian - lon_from) / (lon_to - lon_from);
+    for (int i = 0; i < 60; ++i) {
+        double lon;
+        line.GenPosition(false, s, caps, lat, lon, azi, unused, unused, unused, unused, unused);
+        const double miss = lon - meridian;
+        if (miss == 0)
+            break;
+        ((miss < 0) == east ? low : high) = s;
+        const double sin_lat = std::sin(lat * degree);
+        const double per_metre = std::sin(azi * degree) * std::sqrt(1 - e2 * sin_lat * sin_lat) /
+                                 (a * std::cos(lat * degree)) / degree;
+        double next = s - miss / per_metre;
+        if (!(next > low && next < high))
+            next = low + (high - low) / 2;
+        if (next == s)
+            break;
+        s = next;
+    }
+    return lat;
+}
+
+}  // namespace
+
 MapLine wgs84_line(double longitude, double latitude, double azimuth, double length_m,
                    MapPoint end, double step_m)
 {
+    // Where two of its points step across the meridian of 180 degrees
+    // the points so far make a line of their own, cut at the geodesic's
+    // own point on that meridian; split_line cuts the rest at the poles.
     const GeographicLib::GeodesicLine line(GeographicLib::Geodesic::WGS84(), latitude,
                                            longitude, azimuth);
     const long n = steps_for(length_m, step_m);
+    MapLine out;
     std::vector<MapPoint> points;
     points.reserve(static_cast<size_t>(n) + 1);
     points.push_back({longitude, latitude});
-    for (long i = 1; i < n; ++i) {
-        double lat, lon;
-        line.Position(length_m * static_cast<double>(i) / static_cast<double>(n), lat, lon);
-        if (!near_pole(lat))
-            points.push_back({lon, lat});
+    double last_s = 0;
+    for (long i = 1; i <= n; ++i) {
+        const double s = i < n ? length_m * static_cast<double>(i) / static_cast<double>(n)
+                               : length_m;
+        MapPoint next = end;
+        if (i < n) {
+            line.Position(s, next.latitude, next.longitude);
+            if (near_pole(next.latitude))
+                continue;
+        }
+        const MapPoint from = points.back();
+        if (std::fabs(next.longitude - from.longitude) > 180 &&
+            !pole_passed(unit_vector(from), unit_vector(next))) {
+            const double side = from.longitude > 0 ? 180 : -180;
+            points.push_back({side, meridian_latitude(line, last_s, s)});
+            append(out, split_line(points));
+            points.assign(1, {-side, points.back().latitude});
+        }
+        points.push_back(next);
+        last_s = s;
     }
-    points.push_back(end);
-    return split_line(points);
+    append(out, split_line(points));
+    return out;
 }
 
 }  // namespace geo

@@ -1,12 +1,15 @@
 // The arithmetic against an independent reference: GeographicLib's exact
 // geodesics on a sphere of the same circumference.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include <GeographicLib/Geodesic.hpp>
+#include <GeographicLib/GeodesicLine.hpp>
 #include <gtest/gtest.h>
 
 #include "geo/geo.hpp"
@@ -233,9 +236,9 @@ void expect_wgs84_paths(double lon_a, double lat_a, double lon_b, double lat_b)
     }
 
     if (!long_path) {
-        // No answer only near the antipode, where many geodesics tie, and
-        // nothing set.
-        EXPECT_GT(km, 19000.0);
+        // No answer only near the antipode or near A, where several
+        // geodesics go the other way round, and nothing set.
+        EXPECT_TRUE(km > 19000.0 || km < 300.0) << km;
         EXPECT_EQ(long_km, -1);
         return;
     }
@@ -264,7 +267,7 @@ TEST(Wgs84, ShortAndLongPathsOfKnownPairs)
     };
     const Case cases[] = {
         {-0.125, 51.520833333333336, 8.625, 50.104166666666664},   // IO91WM JO40HC
-        {0.0416, 0.0208, 0.125, 0.0208},                           // neighbours on the equator
+        {-50.86927083333333, -34.05390625, -51.56197916666667, -33.954600694444444},  // 65 km
         {10, 0, 100, 0},                                            // along the equator
         {10, 0, 170, 0},                                            // far along the equator
         {0, 89.9, 180, 89.9},                                       // over the pole
@@ -313,11 +316,16 @@ TEST(Wgs84, NoLongPathWhereGeodesicsTie)
         double lon_a, lat_a, lon_b, lat_b;
     };
     // The same point, and exact antipodes: on the equator, at the poles
-    // and between; and points a metre and 50 km from an antipode.
+    // and between; points a metre and 50 km from an antipode; and near A,
+    // where three go round the other way: neighbours on the equator, and
+    // on one parallel and one meridian farther south and north.
     const Case cases[] = {
         {10, 20, 10, 20},    {10, 0, -170, 0},       {0, 90, 0, -90},
         {-0.125, 51.52, 179.875, -51.52},            {45, 45, -135, -45},
         {10, 0, -170.00001, 0}, {10, 0, -169.55, 0}, {10, 30, -170, -29.6},
+        {0.0416, 0.0208, 0.125, 0.0208},
+        {-40.854166666666664, 2.7916666666666665, -40.8125, 3.2916666666666665},
+        {-139.70833333333334, -25.770833333333332, -139.70833333333334, -25.354166666666668},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.lon_a << " " << c.lat_a << " -> " << c.lon_b << " "
@@ -330,6 +338,268 @@ TEST(Wgs84, NoLongPathWhereGeodesicsTie)
         EXPECT_EQ(ba, -1);
         EXPECT_TRUE(std::isfinite(km) && std::isfinite(x) && std::isfinite(y));
         EXPECT_GE(km, 0);
+    }
+}
+
+// An independent search for the geodesics from A to B, over the courses
+// at A: each line from A, followed by GeographicLib to where it meets B's
+// latitude (on the way north and on the way south, in each round) or B's
+// meridian (each time round), misses B by a longitude or a latitude that
+// changes sign where a geodesic passes through B; each such course is
+// found by bisection and kept where the line lands within a millimetre of
+// B. Lines of more than this arc (degrees) are not followed.
+constexpr double search_arc = 390;
+
+struct Found {
+    double course, length, arc, turn, m12;  // turn: the longitude gone, unrolled
+};
+
+struct Search {
+    double lat_a, lon_a, lat_b, lon_b;
+    double sin_beta_b, cos_beta_b;  // B's parametric latitude
+};
+
+struct Point {
+    double lat, lon, azi, s, m12;
+};
+
+Point point_at(const GeographicLib::GeodesicLine &line, double arc)
+{
+    Point p;
+    double unused;
+    const unsigned all = GeographicLib::Geodesic::ALL | GeographicLib::Geodesic::LONG_UNROLL;
+    line.GenPosition(true, arc, all, p.lat, p.lon, p.azi, p.s, p.m12, unused, unused, unused);
+    return p;
+}
+
+GeographicLib::GeodesicLine line_from(const Search &q, double course)
+{
+    return GeographicLib::Geodesic::WGS84().Line(q.lat_a, q.lon_a, course,
+                                                 GeographicLib::Geodesic::ALL);
+}
+
+// The arc at which the line meets B's latitude: sin beta = cos alpha0
+// sin sigma, sigma from the node where it goes north over the equator.
+bool to_latitude(const Search &q, double course, int side, int round, double &miss, double &arc)
+{
+    const GeographicLib::GeodesicLine line = line_from(q, course);
+    double sin0, cos0;
+    line.EquatorialAzimuth(sin0, cos0);
+    const double room = (q.cos_beta_b - std::fabs(sin0)) * (q.cos_beta_b + std::fabs(sin0));
+    if (!(room >= 0))
+        return false;
+    arc = std::atan2(q.sin_beta_b, side * std::sqrt(room)) * 180 / pi - line.EquatorialArc() +
+          360.0 * round;
+    if (!(arc > 0 && arc < search_arc))
+        return false;
+    miss = std::remainder(point_at(line, arc).lon - q.lon_b, 360.0);
+    return true;
+}
+
+// The arc at which the line's longitude has gone `turn` degrees (with the
+// sign it goes), by bisection: it goes one way only.
+bool to_meridian(const Search &q, double course, double turn, double &miss, double &arc)
+{
+    if (!(std::sin(course * pi / 180) * turn > 0))
+        return false;
+    const GeographicLib::GeodesicLine line = line_from(q, course);
+    const double sign = turn > 0 ? 1 : -1;
+    const auto gone = [&](double a) { return sign * (point_at(line, a).lon - q.lon_a); };
+    double low = 0, high = search_arc;
+    if (!(gone(high) > std::fabs(turn)))
+        return false;
+    for (int i = 0; i < 64; ++i) {
+        const double mid = (low + high) / 2;
+        (gone(mid) < std::fabs(turn) ? low : high) = mid;
+    }
+    arc = (low + high) / 2;
+    miss = point_at(line, arc).lat - q.lat_b;
+    return true;
+}
+
+// The courses, of `courses` round the compass, at which `miss` changes
+// sign by a little (not by its jump across the meridian of 180), each
+// found by bisection and kept where its line lands on B.
+template <class Miss>
+void zeros(const Search &q, int courses, Miss miss, std::vector<Found> &found)
+{
+    double was_course = 0, was_miss = 0, was_arc = 0;
+    bool was = false;
+    for (int i = 0; i <= courses; ++i) {
+        const double course = (i + 0.2345) * 360.0 / courses;
+        double m, arc;
+        const bool is = miss(course, m, arc);
+        if (is && was && (m < 0) != (was_miss < 0) && std::fabs(m - was_miss) < 90 &&
+            std::fabs(arc - was_arc) < 30) {
+            double low = was_course, high = course, low_miss = was_miss;
+            bool good = true;
+            for (int k = 0; k < 60 && good; ++k) {
+                const double mid = (low + high) / 2;
+                double mm, aa;
+                good = miss(mid, mm, aa);
+                ((mm < 0) == (low_miss < 0) ? low : high) = mid;
+            }
+            const double at = (low + high) / 2;
+            double mm, aa;
+            if (good && miss(at, mm, aa)) {
+                const Point p = point_at(line_from(q, at), aa);
+                double off;
+                GeographicLib::Geodesic::WGS84().Inverse(p.lat, p.lon, q.lat_b, q.lon_b, off);
+                const bool seen = std::any_of(found.begin(), found.end(), [&](const Found &g) {
+                    return std::fabs(std::remainder(g.course - at, 360.0)) < 1e-6 &&
+                           std::fabs(g.arc - aa) < 1e-4;
+                });
+                if (off < 1e-3 && !seen)
+                    found.push_back({at, p.s, aa, p.lon - q.lon_a, p.m12});
+            }
+        }
+        was_course = course;
+        was_miss = m;
+        was_arc = arc;
+        was = is;
+    }
+}
+
+std::vector<Found> geodesics_between(double lon_a, double lat_a, double lon_b, double lat_b)
+{
+    const double f = GeographicLib::Geodesic::WGS84().Flattening();
+    const double phi = lat_b * pi / 180, beta = std::atan2((1 - f) * std::sin(phi), std::cos(phi));
+    const Search q = {lat_a, lon_a, lat_b, lon_b, std::sin(beta), std::cos(beta)};
+    const int courses = 720;
+    std::vector<Found> found;
+    for (const int side : {1, -1})
+        for (int round = -2; round <= 2; ++round)
+            zeros(q, courses, [&](double c, double &m, double &a) {
+                return to_latitude(q, c, side, round, m, a);
+            }, found);
+    const double east = std::fmod(std::fmod(lon_b - lon_a, 360.0) + 360.0, 360.0);
+    for (const double turn : {east, east + 360, east - 360, east - 720})
+        if (turn != 0)
+            zeros(q, courses, [&](double c, double &m, double &a) {
+                return to_meridian(q, c, turn, m, a);
+            }, found);
+    return found;
+}
+
+// The geodesics that go the other way round: from A to B, other than the
+// short path, less than once round in longitude. Sets the last of them.
+// Gives -1 where the search did not find the short path among them.
+int other_way_round(double lon_a, double lat_a, double lon_b, double lat_b, Found &one)
+{
+    double s12, azi1, azi2;
+    GeographicLib::Geodesic::WGS84().Inverse(lat_a, lon_a, lat_b, lon_b, s12, azi1, azi2);
+    bool short_seen = false;
+    int count = 0;
+    for (const Found &g : geodesics_between(lon_a, lat_a, lon_b, lat_b)) {
+        if (!short_seen && std::fabs(g.length - s12) < 1e-3 &&
+            direction_error(g.course, azi1) < 1e-6) {
+            short_seen = true;
+            continue;
+        }
+        if (std::fabs(g.turn) < 360) {
+            ++count;
+            one = g;
+        }
+    }
+    return short_seen ? count : -1;
+}
+
+// The long path, where wgs84_paths gives one, against the search: exactly
+// one geodesic goes the other way round, and it is the one given, walked
+// from A by GeographicLib's Direct to within a millimetre of B and
+// arriving on the course given at B; its course at A is the search's to
+// within what a millimetre across the path turns it (the reduced length
+// is no more than centimetres beside a pole). Where wgs84_paths gives
+// none, three go the other way round.
+void expect_as_searched(double lon_a, double lat_a, double lon_b, double lat_b)
+{
+    Found one{};
+    const int count = other_way_round(lon_a, lat_a, lon_b, lat_b, one);
+    ASSERT_GE(count, 0) << "the search missed the short path";
+    // Outside the astroids one, inside three (the short path the fourth).
+    EXPECT_TRUE(count == 1 || count == 3) << count;
+    double km, ab, ba, long_km = -1, long_ab = -1, long_ba = -1;
+    const bool given =
+        geo::wgs84_paths(lon_a, lat_a, lon_b, lat_b, km, ab, ba, long_km, long_ab, long_ba);
+    ASSERT_EQ(given, count == 1) << count << " go the other way round";
+    if (!given)
+        return;
+    const GeographicLib::Geodesic &wgs84 = GeographicLib::Geodesic::WGS84();
+    double lat, lon, azi, m12, miss;
+    wgs84.Direct(lat_a, lon_a, long_ab, long_km * 1000, lat, lon, azi, m12);
+    wgs84.Inverse(lat, lon, lat_b, lon_b, miss);
+    EXPECT_LT(miss, 1e-3);
+    EXPECT_LT(direction_error(long_ba, wrap360(azi + 180)), 1e-6);
+    const double turned = std::max(1e-7, 1e-3 / std::fabs(one.m12) * 180 / pi);
+    EXPECT_LT(direction_error(long_ab, one.course), turned);
+    EXPECT_NEAR(long_km * 1000, one.length, 1e-3);
+}
+
+// B at many distances from A and from its antipode, at every latitude: in
+// sizes of the astroid there (f pi a cos^2 of A's parametric latitude
+// about the antipode, twice that about A), inside it, about its edge and
+// outside, in any direction, and a few hundred kilometres away.
+TEST(Wgs84, LongPathWhereExactlyOneGoesTheOtherWayRound)
+{
+    const GeographicLib::Geodesic &wgs84 = GeographicLib::Geodesic::WGS84();
+    const double a = wgs84.EquatorialRadius(), f = wgs84.Flattening();
+    std::mt19937_64 rng(2011);
+    std::uniform_real_distribution<double> lon(-180, 180), course(0, 360);
+    int answered = 0, refused = 0;
+    for (const double lat_a : {-89.0, -75.0, -60.0, -45.0, -30.0, -15.0, -5.0, 0.2, 5.0, 15.0,
+                               30.0, 45.0, 60.0, 75.0, 89.0}) {
+        const double beta = std::atan((1 - f) * std::tan(lat_a * pi / 180));
+        const double size = f * pi * a * std::cos(beta) * std::cos(beta);
+        for (const bool antipode : {true, false})
+            for (const double sizes : {0.1, 0.4, 0.7, 0.9, 1.1, 1.3, 2.0, 4.0, 0.0}) {
+                const double lon_a = lon(rng);
+                const double lat_c = antipode ? -lat_a : lat_a;
+                const double lon_c = antipode ? lon_a + 180 : lon_a;
+                const double d = sizes > 0 ? sizes * size * (antipode ? 1 : 2) : 300e3;
+                double lat_b, lon_b;
+                wgs84.Direct(lat_c, lon_c, course(rng), d, lat_b, lon_b);
+                SCOPED_TRACE(testing::Message() << lon_a << " " << lat_a << " -> " << lon_b
+                                                << " " << lat_b);
+                expect_as_searched(lon_a, lat_a, lon_b, lat_b);
+                double km, ab, ba, k, x, y;
+                (geo::wgs84_paths(lon_a, lat_a, lon_b, lat_b, km, ab, ba, k, x, y) ? answered
+                                                                                    : refused)++;
+                if (HasFailure())
+                    return;
+            }
+    }
+    // Both happen, and most pairs so placed have a long path.
+    EXPECT_GT(refused, 30);
+    EXPECT_GT(answered, 150);
+}
+
+// Pairs of locators that had no long path where one goes the other way
+// round: 107.6 km from the antipode, 64.9 km apart, and 0.31 m apart
+// beside a pole; each as the search finds it.
+TEST(Wgs84, LongPathOfKnownPairsNearTheAntipodeAndNearA)
+{
+    struct Case {
+        const char *a, *b;
+        double course, km;  // 0: not compared
+    };
+    const Case cases[] = {
+        {"JI41RO78KT", "AJ48HU56HB", 251.134918, 20139.084825},
+        {"GF45NW57QB", "GF46FB20NV", 142.950225, 39977.298712},
+        {"OA40JA00AA", "OA50HA20FA", 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " " + c.b);
+        geo::Area a, b;
+        ASSERT_TRUE(geo::decode_area(c.a, a));
+        ASSERT_TRUE(geo::decode_area(c.b, b));
+        double km, ab, ba, long_km = -1, long_ab = -1, long_ba = -1;
+        ASSERT_TRUE(geo::wgs84_paths(a.longitude, a.latitude, b.longitude, b.latitude, km, ab, ba,
+                                     long_km, long_ab, long_ba));
+        if (c.km > 0) {
+            EXPECT_NEAR(long_ab, c.course, 1e-6);
+            EXPECT_NEAR(long_km, c.km, 1e-6);
+        }
+        expect_as_searched(a.longitude, a.latitude, b.longitude, b.latitude);
     }
 }
 

@@ -2,9 +2,11 @@
 // cut at the meridian of 180 degrees and at the poles.
 #include <cmath>
 #include <iomanip>
+#include <random>
 #include <vector>
 
 #include <GeographicLib/Geodesic.hpp>
+#include <GeographicLib/GeodesicLine.hpp>
 #include <gtest/gtest.h>
 
 #include "geo/geo.hpp"
@@ -389,6 +391,89 @@ TEST(MapLine, Wgs84GeodesicPointsAreOnIt)
                 }
             }
     }
+}
+
+// Where a geodesic meets the meridian of 180 degrees: each latitude at
+// which its longitude, unrolled, passes an odd multiple of 180, found by
+// bisection on the distance along it from steps of 10 km.
+std::vector<double> antimeridian_latitudes(const GeographicLib::GeodesicLine &line,
+                                           double length)
+{
+    const unsigned caps = GeographicLib::Geodesic::LATITUDE |
+                          GeographicLib::Geodesic::LONGITUDE |
+                          GeographicLib::Geodesic::LONG_UNROLL;
+    const auto unrolled = [&](double s, double &lat) {
+        double lon, unused;
+        line.GenPosition(false, s, caps, lat, lon, unused, unused, unused, unused, unused,
+                         unused);
+        return lon;
+    };
+    // Which side of the meridian, counted in turns from -180.
+    const auto turn = [](double lon) { return std::floor((lon + 180) / 360); };
+    std::vector<double> found;
+    const int n = static_cast<int>(std::ceil(length / 10000));
+    double lat, before = 0, before_lon = unrolled(0, lat);
+    for (int i = 1; i <= n; ++i) {
+        const double s = length * i / n;
+        const double lon = unrolled(s, lat);
+        if (turn(lon) != turn(before_lon)) {
+            double low = before, high = s;
+            for (int k = 0; k < 200 && high - low > 0; ++k) {
+                const double mid = low + (high - low) / 2;
+                if (mid == low || mid == high)
+                    break;
+                (turn(unrolled(mid, lat)) == turn(before_lon) ? low : high) = mid;
+            }
+            unrolled(high, lat);
+            found.push_back(lat);
+        }
+        before = s;
+        before_lon = lon;
+    }
+    return found;
+}
+
+// A geodesic cut at the meridian of 180 degrees is cut where it meets it,
+// as a sphere's great circle is: the parts end and begin on the geodesic,
+// not on the great circle through the points either side.
+TEST(MapLine, Wgs84CutWhereTheGeodesicMeetsTheAntimeridian)
+{
+    const GeographicLib::Geodesic &wgs84 = GeographicLib::Geodesic::WGS84();
+    std::mt19937_64 rng(180);
+    std::uniform_real_distribution<double> lon(-180, 180), sin_lat(-1, 1), course(0, 360),
+        length(1e6, 4e7);
+    int cut = 0;
+    for (int i = 0; i < 400; ++i) {
+        const double lat_a = std::asin(sin_lat(rng)) / degree, lon_a = lon(rng);
+        const double azi = course(rng), s = length(rng);
+        const GeographicLib::GeodesicLine line(wgs84, lat_a, lon_a, azi);
+        // A line this near a pole crosses the meridian more often than its
+        // points do: no part of a map line that steps over the pole's
+        // neighbourhood is drawn to the metre.
+        double sin0, cos0;
+        line.EquatorialAzimuth(sin0, cos0);
+        if (std::fabs(sin0) < 0.01)
+            continue;
+        geo::MapPoint end;
+        line.Position(s, end.latitude, end.longitude);
+        const geo::MapLine drawn = geo::wgs84_line(lon_a, lat_a, azi, s, end, 100000);
+        SCOPED_TRACE(testing::Message() << lon_a << " " << lat_a << " at " << azi << " for " << s);
+        expect_drawable(drawn);
+        const std::vector<double> expected = antimeridian_latitudes(line, s);
+        const auto parts = parts_of(drawn);
+        std::vector<double> cuts;
+        for (size_t p = 1; p < parts.size(); ++p)
+            if (std::fabs(parts[p - 1].back().longitude) == 180.0)
+                cuts.push_back(parts[p - 1].back().latitude);
+        ASSERT_EQ(cuts.size(), expected.size());
+        for (size_t k = 0; k < cuts.size(); ++k)
+            // A micrometre on the ground.
+            EXPECT_NEAR(cuts[k], expected[k], 1e-11) << "cut " << k;
+        cut += static_cast<int>(cuts.size());
+        if (HasFailure())
+            return;
+    }
+    EXPECT_GT(cut, 120);
 }
 
 }  // namespace

@@ -194,7 +194,8 @@ void answer_contact(const Record &record, const Settings &settings, Contact &con
             settings, contact);
     contact.measured = true;
     if (contact.long_path && !contact.long_defined)
-        contact.error = "no one long path: the stations are at one place, or near opposite";
+        contact.error =
+            "no one long path: the stations are at one place, near opposite or near each other";
 }
 
 }  // namespace zarv
