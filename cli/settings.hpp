@@ -5,7 +5,8 @@
 #define ZARV_CLI_SETTINGS_HPP
 
 #include <ctime>
-#include <iterator>
+#include <cstddef>
+#include <string_view>
 #include <vector>
 
 #include "cli/output/charset.hpp"
@@ -14,7 +15,9 @@ namespace zarv {
 
 struct Format;
 struct Settings;
+struct Sink;
 struct Streams;
+enum class Kind;
 
 // A unit of distance: its name as written and its length in kilometres.
 struct Unit {
@@ -67,41 +70,59 @@ struct Clash {
 };
 
 // A mode of zarv: one row of the table of modes, which every rule of a run
-// is read from. The table's order is the order its rules are checked in.
+// is read from, set by name as a format is. The table's order is the order
+// its rules are checked in.
 struct Mode {
-    const char *option;  // "sun", the option that asks for it; null: the plain answer
-    bool (*asked)(const Settings &settings);  // whether it was asked for
-    Clash clashes[6];    // what does not go with it, in the order it is named
+    const char *option = nullptr;  // "sun", the option that asks for it; null: the plain answer
+    // Whether it was asked for; null for a mode asked for by its option
+    // alone, which takes no value (`Settings::asked`).
+    bool (*asked)(const Settings &settings) = nullptr;
+    Clash clashes[6] = {};  // what does not go with it, in the order it is named
     // An option that belongs to this mode alone, and what it is of it:
     // "--date is the day of --sun".
-    const char *own_option;
-    bool (*own_given)(const Settings &settings);
-    const char *own_is;
-    bool sphere_only;    // --earth=wgs84 does not go with it
-    Words words;
-    Answer answer;
+    const char *own_option = nullptr;
+    bool (*own_given)(const Settings &settings) = nullptr;
+    const char *own_is = nullptr;
+    bool sphere_only = false;  // --earth=wgs84 does not go with it
+    Words words = Words::request;
+    Answer answer = Answer::place;
     // What it writes without --format: the table, or null for its own
     // output, `own_output` ("the log", written back). Lines of standard
     // input are CSV.
-    const Format *format;
-    const char *own_output;
+    const Format *format = nullptr;
+    const char *own_output = nullptr;
     // Where its own output has a unit of its own: why --units needs a
     // format ("a log's DISTANCE is in km, as ADIF has it").
-    const char *own_unit;
+    const char *own_unit = nullptr;
     // Gets the settings ready once they are known to go together (today's
     // date for the sun); gives a refusal's message, or null.
-    const char *(*ready)(Settings &settings, std::time_t now);
-    int (*run)(Settings &settings, Streams &streams);
+    const char *(*ready)(Settings &settings, std::time_t now) = nullptr;
+    int (*run)(Settings &settings, Streams &streams) = nullptr;
+    // Of a mode of Words::request: answers the first words of `words` as
+    // `kind`, numbered `line` (0: none), in the run's format; gives the
+    // status of the answer.
+    int (*respond)(Kind kind, long line, const std::string_view *words,
+                   const Settings &settings, Sink &out) = nullptr;
 };
 
-// Every mode, in the order their rules are checked; the last is the plain
-// answer, which nothing asks for.
-extern const Mode modes[4];
+// Every mode, in the order their rules are checked (modes.cpp); the last
+// is the plain answer, which nothing asks for.
+struct ModeTable {
+    const Mode *rows;
+    size_t count;
+    const Mode *begin() const { return rows; }
+    const Mode *end() const { return rows + count; }
+    const Mode &plain() const { return rows[count - 1]; }
+};
+extern const ModeTable modes;
 
 struct Settings {
     // What the run does, once the options are checked: the plain answer
     // until then.
-    const Mode *mode = &modes[std::size(modes) - 1];
+    const Mode *mode = &modes.plain();
+    // The modes asked for by an option of no value of their own, by their
+    // place in the table (--sun and the like).
+    unsigned long asked = 0;
     const Format *format = nullptr;  // --format; null: the mode's default
     const Unit *unit = &kilometres;  // --units
     Earth earth;             // --earth

@@ -840,9 +840,9 @@ bool refused(const Run &run)
     // What the table of modes says does not go together: an option of a
     // mode not asked for, or a clash of a mode that is.
     for (const zarv::Mode &m : zarv::modes) {
-        if (m.own_given != nullptr && m.own_given(s) && !m.asked(s))
+        if (m.own_given != nullptr && m.own_given(s) && !zarv::asked_for(m, s))
             return true;
-        if (m.asked != nullptr && !m.asked(s))
+        if (!zarv::asked_for(m, s))
             continue;
         for (const zarv::Clash &c : m.clashes)
             if (c.given != nullptr && c.given(s))

@@ -46,6 +46,9 @@ struct Run {
     // Miscounted lines that came before the kind was known: their numbers
     // and word counts.
     std::vector<std::pair<long, size_t>> waiting;
+    // The mode's answer to a line's words.
+    int (*respond)(Kind, long, const std::string_view *, const Settings &, Sink &) =
+        settings.mode->respond;
 };
 
 void miscount(Run &run, long line, size_t count)
@@ -75,9 +78,11 @@ void answer_line(Run &run, const char *begin, const char *end)
     if (end > begin && end[-1] == '\r')
         --end;
 
-    // The first words are kept; the rest are only counted. A word that
-    // begins with "#" starts a comment, which runs to the end of the line.
-    std::string_view words[5];
+    // The first two words are kept, the most an answer takes (a pair, or a
+    // position); the rest are only counted. A word that begins with "#"
+    // starts a comment, which runs to the end of the line.
+    constexpr size_t kept_words = 2;
+    std::string_view words[kept_words];
     size_t count = 0;
     for (const char *p = begin;;) {
         while (p < end && separator(*p))
@@ -87,7 +92,7 @@ void answer_line(Run &run, const char *begin, const char *end)
         const char *word = p;
         while (p < end && !separator(*p))
             ++p;
-        if (count < 5)
+        if (count < kept_words)
             words[count] = std::string_view(word, static_cast<size_t>(p - word));
         ++count;
     }
@@ -108,7 +113,7 @@ void answer_line(Run &run, const char *begin, const char *end)
     }
     if (!counted || kind != run.kind)
         return miscount(run, run.line, count);
-    if (respond(run.kind, run.line, words, run.settings, run.sink) != exit_report)
+    if (run.respond(run.kind, run.line, words, run.settings, run.sink) != exit_report)
         run.status = exit_refused;
 }
 

@@ -48,38 +48,92 @@ int run_adif_mode(Settings &settings, Streams &streams)
     return run_adif(settings, streams);
 }
 
+// The sun's day at a place or two, by the words of a request.
+constexpr Mode sun_mode = [] {
+    Mode m;
+    m.option = "sun";
+    m.asked = sun_given;
+    m.clashes[0] = {"adif", adif_given};
+    m.clashes[1] = {"long-path", long_path_given};
+    m.own_option = "date";
+    m.own_given = date_given;
+    m.own_is = "the day";
+    m.answer = Answer::sun;
+    m.format = &table_format;
+    m.ready = sun_today;
+    m.run = run_request;
+    m.respond = respond_sun;
+    return m;
+}();
+
+// The squares within a distance of one place.
+constexpr Mode within_mode = [] {
+    Mode m;
+    m.option = "within";
+    m.asked = within_given;
+    m.clashes[0] = {"batch", batch_given};
+    m.clashes[1] = {"adif", adif_given};
+    m.clashes[2] = {"sun", sun_given};
+    m.clashes[3] = {"from", from_given};
+    m.clashes[4] = {"long-path", long_path_given};
+    m.sphere_only = true;
+    m.words = Words::place;
+    m.answer = Answer::squares;
+    m.format = &table_format;
+    m.run = run_within_mode;
+    return m;
+}();
+
+// A log on standard input, written back or answered record by record.
+constexpr Mode adif_mode = [] {
+    Mode m;
+    m.option = "adif";
+    m.asked = adif_given;
+    m.clashes[0] = {"batch", batch_given};
+    m.clashes[1] = {"locate", locate_given};
+    m.clashes[2] = {"long-path", long_path_given,
+                    "--long-path is for the table; in a log, ANT_PATH chooses the path"};
+    m.words = Words::log;
+    m.answer = Answer::contact;
+    m.own_output = "the log";
+    m.own_unit = "a log's DISTANCE is in km, as ADIF has it";
+    m.run = run_adif_mode;
+    return m;
+}();
+
+// The plain answer: a locator, a pair or a position.
+constexpr Mode place_mode = [] {
+    Mode m;
+    m.format = &table_format;
+    m.run = run_request;
+    m.respond = respond;
+    return m;
+}();
+
+const Mode rows[] = {sun_mode, within_mode, adif_mode, place_mode};
+
+// Settings::asked holds a bit for each.
+static_assert(std::size(rows) <= sizeof(unsigned long) * 8, "a bit for every mode");
+
 }  // namespace
 
-const Mode modes[4] = {
-    {"sun", sun_given,
-     {{"adif", adif_given, nullptr}, {"long-path", long_path_given, nullptr}},
-     "date", date_given, "the day", false, Words::request, Answer::sun, &table_format, nullptr, nullptr,
-     sun_today, run_request},
-    {"within", within_given,
-     {{"batch", batch_given, nullptr},
-      {"adif", adif_given, nullptr},
-      {"sun", sun_given, nullptr},
-      {"from", from_given, nullptr},
-      {"long-path", long_path_given, nullptr}},
-     nullptr, nullptr, nullptr, true, Words::place, Answer::squares, &table_format, nullptr, nullptr,
-     nullptr, run_within_mode},
-    {"adif", adif_given,
-     {{"batch", batch_given, nullptr},
-      {"locate", locate_given, nullptr},
-      {"long-path", long_path_given,
-       "--long-path is for the table; in a log, ANT_PATH chooses the path"}},
-     nullptr, nullptr, nullptr, false, Words::log, Answer::contact, nullptr, "the log",
-     "a log's DISTANCE is in km, as ADIF has it", nullptr, run_adif_mode},
-    {nullptr, nullptr, {}, nullptr, nullptr, nullptr, false, Words::request, Answer::place, &table_format, nullptr, nullptr,
-     nullptr, run_request},
-};
+const ModeTable modes = {rows, std::size(rows)};
+
+bool asked_for(const Mode &mode, const Settings &settings)
+{
+    if (mode.option == nullptr)
+        return true;
+    if (mode.asked != nullptr)
+        return mode.asked(settings);
+    return (settings.asked >> (&mode - modes.begin()) & 1) != 0;
+}
 
 const Mode &mode_of(const Settings &settings)
 {
     for (const Mode &mode : modes)
-        if (mode.asked == nullptr || mode.asked(settings))
+        if (asked_for(mode, settings))
             return mode;
-    return modes[std::size(modes) - 1];
+    return modes.plain();
 }
 
 namespace {
@@ -140,12 +194,12 @@ std::string check_run(Settings &settings, std::time_t now)
 {
     // An option of one mode given without it.
     for (const Mode &mode : modes)
-        if (mode.own_given != nullptr && mode.own_given(settings) && !mode.asked(settings))
+        if (mode.own_given != nullptr && mode.own_given(settings) && !asked_for(mode, settings))
             return std::string("--") + mode.own_option + " is " + mode.own_is + " of " +
                    named(mode);
     // What does not go with each mode asked for, in the table's order.
     for (const Mode &mode : modes) {
-        if (mode.asked != nullptr && !mode.asked(settings))
+        if (!asked_for(mode, settings))
             continue;
         // A mode that takes no words names those given first.
         if (mode.words == Words::log && !settings.words.empty())

@@ -11,6 +11,9 @@
 
 namespace zarv {
 
+// Whether the options ask for `mode` (the plain answer: always).
+bool asked_for(const Mode &mode, const Settings &settings);
+
 // The mode the options ask for: the first of the table asked for, or the
 // plain answer.
 const Mode &mode_of(const Settings &settings);

@@ -228,6 +228,14 @@ const Option options[] = {
      }},
 };
 
+const Mode *mode_named(const std::string &name)
+{
+    for (const Mode &mode : modes)
+        if (mode.asked == nullptr && mode.option != nullptr && name == mode.option)
+            return &mode;
+    return nullptr;
+}
+
 const Option *find_option(const std::string &name)
 {
     for (const Option &o : options)
@@ -336,6 +344,16 @@ bool read_options(int argc, const char *const argv[], Settings &settings,
         const std::string given =
             equals != nullptr ? std::string(word, equals) : std::string(word);
         const Option *option = find_option(given.substr(2));
+        // A mode of the table that its option alone asks for.
+        if (option == nullptr)
+            if (const Mode *mode = mode_named(given.substr(2))) {
+                if (equals != nullptr) {
+                    error = option_error("option '" + given + "' takes no value");
+                    return false;
+                }
+                settings.asked |= 1UL << (mode - modes.begin());
+                continue;
+            }
         if (option == nullptr) {
             error = option_error("unrecognized option '" + given + "'");
             return false;

@@ -18,25 +18,20 @@ bool fixed_kind(const Settings &settings, Kind &kind)
     return true;
 }
 
-namespace {
-
-// The classic count of locators: of four or five words the last three are
-// ignored, so that four are one locator and five a pair.
-constexpr size_t locators_counted(size_t count)
-{
-    return count == 4 || count == 5 ? count - 3 : count;
-}
-
-}  // namespace
+// The classic count of words: of four or five the last three are ignored,
+// so that four are one locator and five a pair. A position's two words
+// are never more.
+constexpr size_t ignored_words = 3;
 
 bool kind_for(const Settings &settings, size_t count, Kind &kind)
 {
-    // A position's two words are never more.
-    const size_t counted = settings.locate ? count : locators_counted(count);
-    if (fixed_kind(settings, kind))
-        return counted == static_cast<size_t>(words_for(settings, kind));
-    kind = counted == 1 ? Kind::coordinates : Kind::pair;
-    return counted == 1 || counted == 2;
+    if (fixed_kind(settings, kind)) {
+        const size_t wanted = static_cast<size_t>(words_for(settings, kind));
+        return count == wanted || (!settings.locate && count == wanted + ignored_words);
+    }
+    const bool one = count == 1 || count == 1 + ignored_words;
+    kind = one ? Kind::coordinates : Kind::pair;
+    return one || count == 2 || count == 2 + ignored_words;
 }
 
 int words_for(const Settings &settings, Kind kind)
@@ -59,7 +54,8 @@ int write(Kind kind, long line, const Answer &answer, Fault fault, const Setting
     return exit_report;
 }
 
-// The sun's day at the words, as respond answers them otherwise.
+}  // namespace
+
 int respond_sun(Kind kind, long line, const std::string_view *words, const Settings &settings,
                 Sink &out)
 {
@@ -109,13 +105,9 @@ int respond_sun(Kind kind, long line, const std::string_view *words, const Setti
     return exit_report;
 }
 
-}  // namespace
-
 int respond(Kind kind, long line, const std::string_view *words, const Settings &settings,
             Sink &out)
 {
-    if (settings.mode->answer == Answer::sun)
-        return respond_sun(kind, line, words, settings, out);
     const Format &format = *settings.format;
     const Rules &rules = rules_for(format);
     switch (kind) {

@@ -31,6 +31,10 @@ int words_for(const Settings &settings, Kind kind);
 int respond(Kind kind, long line, const std::string_view *words, const Settings &settings,
             Sink &out);
 
+// The sun's day at the words, as respond answers them otherwise.
+int respond_sun(Kind kind, long line, const std::string_view *words, const Settings &settings,
+                Sink &out);
+
 // Writes the answer to a line of `count` words where `kind` wants another
 // count; gives exit_refused.
 int respond_miscount(Kind kind, long line, size_t count, const Settings &settings, Sink &out);

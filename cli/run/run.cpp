@@ -79,7 +79,7 @@ int run_request(Settings &settings, Streams &streams)
     const std::string_view first[2] = {words[0], words.size() > 1 ? words[1] : ""};
     Sink sink{out};
     settings.format->begin(kind, false, settings, sink);
-    return respond(kind, 0, first, settings, sink);
+    return settings.mode->respond(kind, 0, first, settings, sink);
 }
 
 int run_command(int argc, const char *const argv[], const char *ownzarv,
