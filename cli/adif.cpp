@@ -361,7 +361,7 @@ int run_adif(const Settings &settings, Streams &streams)
         if (n == 0)
             break;
     }
-    if (log.report && settings.format->end != nullptr)
+    if (log.report)
         settings.format->end(true, settings, sink);
     if (!hand_on())
         return exit_io_error;

@@ -156,8 +156,7 @@ int run_batch(const Settings &settings, Streams &streams)
     // Miscounted lines alone: they are answered as one locator would be.
     if (!run.started && !run.waiting.empty())
         start(run, Kind::coordinates);
-    if (settings.format->end != nullptr)
-        settings.format->end(run.started, settings, sink);
+    settings.format->end(run.started, settings, sink);
     if (!sink.drain())
         return exit_io_error;
     return run.status;

@@ -13,23 +13,7 @@
 
 namespace zarv {
 
-// What a run's format asks of the words and the answers.
-struct Rules {
-    bool six_only;       // only six-character locators (and OWNZARV cut to six)
-    bool refuse_same;    // a pair of one locator twice is refused, status 1
-    bool blank_line;     // every output begins with one blank line
-    bool dated;          // a pair's answer carries the local date
-    bool usage_on_out;   // the usage text for the wrong words goes to standard
-                         // output, not to standard error
-    bool batch;          // a batch may answer in it
-};
-
-// The framed table's rules, which have always been those of zarv, and
-// those of every data format.
-inline constexpr Rules table_rules = {true, true, true, true, true, false};
-inline constexpr Rules data_rules = {false, false, false, false, false, true};
-
-// The rules for answers in `format`.
+// The rules for answers in `format`: those it names.
 const Rules &rules_for(const Format &format);
 
 // The kind of answer that `count` words ask for under `settings`; false

@@ -101,7 +101,7 @@ int start_adif(const Settings &settings, Streams &streams)
     if (settings.long_path)
         return refuse(streams, "--long-path is for the table; in a log, ANT_PATH "
                                "chooses the path");
-    if (settings.format != nullptr && settings.format->contact == nullptr)
+    if (settings.format != nullptr && !writes(*settings.format, Answer::contact))
         return refuse(streams, std::string("--adif writes the log, csv or json, not the ") +
                                    settings.format->name);
     if (settings.format == nullptr && settings.unit->km != kilometres.km)

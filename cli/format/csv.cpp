@@ -369,13 +369,22 @@ void within_csv(const WithinSquare &square, const Settings &, Sink &sink)
     sink.text += '\n';
 }
 
-void end_within_csv(const WithinCentre &, long, const Settings &, Sink &) {}
-
 }  // namespace
 
-const Format csv_format = {"csv",         begin_csv,          coordinates_csv, pair_csv,
-                           position_csv,  fault_csv,          grid_pair_csv,
-                           begin_contacts_csv, contact_csv, sun_csv, nullptr,
-                           begin_within_csv, within_csv, end_within_csv};
+constexpr Format csv_format = [] {
+    Format f("csv");
+    f.begin = begin_csv;
+    f.coordinates = coordinates_csv;
+    f.pair = pair_csv;
+    f.position = position_csv;
+    f.fault = fault_csv;
+    f.grid_pair = grid_pair_csv;
+    f.begin_contacts = begin_contacts_csv;
+    f.contact = contact_csv;
+    f.sun = sun_csv;
+    f.begin_within = begin_within_csv;
+    f.within = within_csv;
+    return f;
+}();
 
 }  // namespace zarv

@@ -105,8 +105,6 @@ bool open_answer(std::string &out, long line)
     return false;
 }
 
-void begin_json(Kind, bool, const Settings &, Sink &) {}
-
 void coordinates_json(long line, const Station &station, const Settings &settings, Sink &sink)
 {
     std::string &out = sink.text;
@@ -259,8 +257,6 @@ void fault_json(long line, Kind, const Fault &fault, const Settings &, Sink &sin
     out += "}\n";
 }
 
-void begin_contacts_json(const Settings &, Sink &) {}
-
 // One place's sun, after what names the place.
 void put_sun_place(std::string &out, const SunAnswer &answer, const SunPlace &place,
                    const Settings &settings)
@@ -330,8 +326,6 @@ void contact_json(const Contact &contact, const Settings &settings, Sink &sink)
 }
 
 // The squares within a distance: an object each, on a line of its own.
-void begin_within_json(const WithinCentre &, const Settings &, Sink &) {}
-
 void within_json(const WithinSquare &square, const Settings &settings, Sink &sink)
 {
     std::string &out = sink.text;
@@ -339,8 +333,6 @@ void within_json(const WithinSquare &square, const Settings &settings, Sink &sin
     put_members<within_fields>(out, square, settings, true);
     out += "}\n";
 }
-
-void end_within_json(const WithinCentre &, long, const Settings &, Sink &) {}
 
 }  // namespace
 
@@ -382,9 +374,17 @@ void put_json_value(std::string &out, const Value &value)
     put_value(out, value);
 }
 
-const Format json_format = {"json",        begin_json,          coordinates_json, pair_json,
-                            position_json, fault_json,          grid_pair_json,
-                            begin_contacts_json, contact_json,  sun_json, nullptr,
-                            begin_within_json,   within_json,   end_within_json};
+constexpr Format json_format = [] {
+    Format f("json");
+    f.coordinates = coordinates_json;
+    f.pair = pair_json;
+    f.position = position_json;
+    f.fault = fault_json;
+    f.grid_pair = grid_pair_json;
+    f.contact = contact_json;
+    f.sun = sun_json;
+    f.within = within_json;
+    return f;
+}();
 
 }  // namespace zarv

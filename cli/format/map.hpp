@@ -172,9 +172,20 @@ struct MapFormat {
                                    void (*square)(const WithinSquare &, const Settings &,
                                                   Sink &) = within)
     {
-        return {name,  begin,          coordinates, pair,         position, fault,
-                nullptr, begin_contacts, contact,   sun,          end,      begin_within,
-                square,  end_within};
+        Format f(name);
+        f.begin = begin;
+        f.coordinates = coordinates;
+        f.pair = pair;
+        f.position = position;
+        f.fault = fault;
+        f.begin_contacts = begin_contacts;
+        f.contact = contact;
+        f.sun = sun;
+        f.end = end;
+        f.begin_within = begin_within;
+        f.within = square;
+        f.end_within = end_within;
+        return f;
     }
 };
 

@@ -198,8 +198,6 @@ void sun_table(long, Kind kind, const SunAnswer &answer, const Settings &setting
     put_text(out, charset, sun_pair_bottom.c_str());
 }
 
-void begin_table(Kind, bool, const Settings &, Sink &) {}
-
 void coordinates_table(long, const Station &station, const Settings &settings, Sink &sink)
 {
     std::string &out = sink.text;
@@ -371,9 +369,26 @@ void end_within_table(const WithinCentre &, long count, const Settings &settings
 
 }  // namespace
 
-const Format table_format = {"table", begin_table, coordinates_table, pair_table,
-                             position_table, fault_table, nullptr,
-                             nullptr,        nullptr,     sun_table,      nullptr,
-                             begin_within_table, within_table, end_within_table};
+// The table answers the command line alone, with the rules zarv has
+// always had: six-character locators only, a pair of one locator refused,
+// a blank line first, a pair dated, and the usage on standard output.
+constexpr Format table_format = [] {
+    Format f("table");
+    f.rules.six_only = true;
+    f.rules.refuse_same = true;
+    f.rules.blank_line = true;
+    f.rules.dated = true;
+    f.rules.usage_on_out = true;
+    f.rules.batch = false;
+    f.coordinates = coordinates_table;
+    f.pair = pair_table;
+    f.position = position_table;
+    f.fault = fault_table;
+    f.sun = sun_table;
+    f.begin_within = begin_within_table;
+    f.within = within_table;
+    f.end_within = end_within_table;
+    return f;
+}();
 
 }  // namespace zarv
