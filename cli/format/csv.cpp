@@ -9,6 +9,7 @@
 #include "cli/format/fields.hpp"
 #include "cli/format/format.hpp"
 #include "cli/format/row.hpp"
+#include "cli/format/value.hpp"
 #include "text/numbers.hpp"
 
 namespace zarv {
@@ -48,26 +49,11 @@ void put_field(Sink &sink, std::string_view text)
     put_field(sink.text, text, &sink);
 }
 
-// Inlined where each field is written, so that its type is known there.
-inline __attribute__((always_inline)) void put_value(std::string &out, const Value &value)
-{
-    switch (value.type) {
-    case Value::Type::number:
-        return put_number(out, value.number);
-    case Value::Type::recurring:
-        return put_recurring_number(out, value.number);
-    case Value::Type::none:
-        return;
-    case Value::Type::text:
-        out += value.text;  // letters and digits only: never quoted
-        return;
-    case Value::Type::kept:
-        out.append(value.kept->text, value.kept->length);
-        return;
-    case Value::Type::input:
-        return put_field(out, value.input);
-    }
-}
+// A value that is not there is an empty field, and a text of letters and
+// digits is never quoted.
+constexpr ValueSyntax csv_values = {{}, 0, [](std::string &out, std::string_view text) {
+                                        put_field(out, text);
+                                    }};
 
 // Whether a field is left out of a pair's row.
 template <class Field>
@@ -110,7 +96,7 @@ void put_values(std::string &out, const Answer &answer, bool first, bool pair_ro
         if (!first)
             out += ',';
         first = false;
-        put_value(out, field.value(answer));
+        put_value<csv_values>(out, field.value(answer));
     });
 }
 

@@ -9,6 +9,7 @@
 #include "cli/format/json_text.hpp"
 #include "cli/format/format.hpp"
 #include "cli/format/row.hpp"
+#include "cli/format/value.hpp"
 #include "text/numbers.hpp"
 #include "text/utf8.hpp"
 
@@ -16,30 +17,10 @@ namespace zarv {
 
 namespace {
 
-// Inlined where each field is written, so that its type is known there.
-inline __attribute__((always_inline)) void put_value(std::string &out, const Value &value)
-{
-    switch (value.type) {
-    case Value::Type::number:
-        return put_number(out, value.number);
-    case Value::Type::recurring:
-        return put_recurring_number(out, value.number);
-    case Value::Type::none:
-        out += "null";
-        return;
-    case Value::Type::text:
-        // Letters and digits only: nothing to escape.
-        out += '"';
-        out += value.text;
-        out += '"';
-        return;
-    case Value::Type::kept:
-        out.append(value.kept->text, value.kept->length);
-        return;
-    case Value::Type::input:
-        return put_json_string(out, value.input);
-    }
-}
+// A value that is not there is null, and every text a string.
+constexpr ValueSyntax json_values = {"null", '"', [](std::string &out, std::string_view text) {
+                                         put_json_string(out, text);
+                                     }};
 
 // A member's name as written before its value: `,"name":`, kept with
 // room for the quick way's copies.
@@ -89,7 +70,7 @@ void put_members(std::string &out, const Answer &answer, const Settings &setting
         const size_t skip = first ? 1 : 0;
         first = false;
         out.append(names[i].text + skip, names[i].length - skip);
-        put_value(out, field.value(answer));
+        put_value<json_values>(out, field.value(answer));
     });
 }
 
@@ -371,7 +352,7 @@ void put_json_string(std::string &out, std::string_view text, Sink *sink)
 
 void put_json_value(std::string &out, const Value &value)
 {
-    put_value(out, value);
+    put_value<json_values>(out, value);
 }
 
 constexpr Format json_format = [] {

@@ -8,6 +8,7 @@
 #include "cli/format/format.hpp"
 #include "cli/format/map.hpp"
 #include "cli/format/row.hpp"
+#include "cli/format/value.hpp"
 #include "text/numbers.hpp"
 #include "text/utf8.hpp"
 
@@ -80,25 +81,9 @@ void put_xml_text(std::string &out, std::string_view text)
     }
 }
 
-void put_value(std::string &out, const Value &value)
-{
-    switch (value.type) {
-    case Value::Type::number:
-        return put_number(out, value.number);
-    case Value::Type::recurring:
-        return put_recurring_number(out, value.number);
-    case Value::Type::none:
-        return;
-    case Value::Type::text:
-        out += value.text;
-        return;
-    case Value::Type::kept:
-        out.append(value.kept->text, value.kept->length);
-        return;
-    case Value::Type::input:
-        return put_xml_text(out, value.input);
-    }
-}
+// A value that is not there is left out (or, in a description, nothing),
+// and a text of letters and digits is written as it is.
+constexpr ValueSyntax kml_values = {{}, 0, put_xml_text};
 
 void put_coordinates(std::string &out, const geo::MapPoint *points, size_t count)
 {
@@ -186,7 +171,7 @@ void feature_kml(Sink &out, std::string_view title, const Shape &shape,
                 t += settings.unit->name;
             }
             t += ": ";
-            put_value(t, properties[i].value);
+            put_value<kml_values>(t, properties[i].value);
         }
         t += "</description>";
     }
@@ -203,7 +188,7 @@ void feature_kml(Sink &out, std::string_view title, const Shape &shape,
             t += settings.unit->name;
         }
         t += "\"><value>";
-        put_value(t, p.value);
+        put_value<kml_values>(t, p.value);
         t += "</value></Data>";
     }
     t += "</ExtendedData>";
