@@ -220,7 +220,7 @@ inline __attribute__((always_inline)) char *put_quick(char *w, const Value &valu
 
 // The most a grid pair's row takes, with the overrun of its last copy:
 // the line number, both locators, both stations' positions and the path.
-constexpr int grid_row_room = line_digits_room + 2 * 7 +
+constexpr int grid_row_room = line_digits_room + 2 * (grid_locator_length + 1) +
                               2 * pair_row_fields() * (1 + kept_room) +
                               static_cast<int>(std::size(pair_fields)) * (1 + short_number_room) +
                               2;
@@ -241,10 +241,9 @@ bool grid_pair_csv(long line, const GridPair &pair, const Settings &, Sink &sink
         w = lines.put(w, line);
         *w++ = ',';
     }
-    std::memcpy(w, pair.a.locator, 6);
-    w[6] = ',';
-    std::memcpy(w + 7, pair.b.locator, 6);
-    w += 13;
+    w = put_grid_locator(w, pair.a.locator);
+    *w++ = ',';
+    w = put_grid_locator(w, pair.b.locator);
     // Each field's value by a constant pointer, so that it is inlined.
     for (const GridStation *station : {&pair.a, &pair.b}) {
         each_field<station_fields>([&](const auto &, auto i) {

@@ -122,11 +122,11 @@ inline __attribute__((always_inline)) char *put_quick(char *w, const Value &valu
     case Value::Type::none:
         return put_literal(w, "null");
     case Value::Type::text:
-        // A locator of six letters and digits: nothing to escape.
-        *w = '"';
-        std::memcpy(w + 1, value.text, 6);
-        w[7] = '"';
-        return w + 8;
+        // A locator of the grid: nothing to escape.
+        *w++ = '"';
+        w = put_grid_locator(w, value.text);
+        *w++ = '"';
+        return w;
     default:
         return put_quick_number(w, value);
     }
