@@ -1,5 +1,7 @@
-// The list of formats: what each writes and the rules it names; and a
-// format of a name alone, which writes nothing and answers safely.
+// The list of formats: what each writes and the rules it names; a format
+// of a name alone, which writes nothing and answers safely; and the map
+// formats' quick way with squares, which must give the bytes of their
+// general way.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -7,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "cli/format/format.hpp"
+#include "cli/format/map.hpp"
+#include "cli/options.hpp"
 #include "cli/request.hpp"
 #include "cli/status.hpp"
 #include "cli/streams.hpp"
@@ -134,6 +138,77 @@ TEST(Formats, AFormatOfANameAloneWritesNothingAndAnswersSafely)
     zarv::Streams streams;
     EXPECT_EQ(zarv::run_within(settings, streams), zarv::exit_report);
     EXPECT_EQ(streams.out, "");
+}
+
+// --- The map formats' squares, the quick way and the general way ---------
+
+const zarv::MapSyntax *general_syntax;
+
+void general_square(const zarv::WithinSquare &square, const zarv::Settings &settings,
+                    zarv::Sink &out)
+{
+    zarv::map_within(*general_syntax, square, settings, out);
+}
+
+struct Outcome {
+    std::string out;
+    int status;
+};
+
+Outcome squares(zarv::Settings settings, const zarv::Format &format)
+{
+    settings.format = &format;
+    zarv::Streams streams;
+    const int status = zarv::run_within(settings, streams);
+    return {streams.out, status};
+}
+
+TEST(MapSquares, TheQuickWayWritesTheBytesOfTheGeneralWay)
+{
+    const struct {
+        const zarv::Format *format;
+        const zarv::MapSyntax *syntax;
+    } maps[] = {{&zarv::geojson_format, &zarv::geojson_syntax},
+                {&zarv::kml_format, &zarv::kml_syntax}};
+    const std::vector<std::vector<const char *>> runs = {
+        // Squares of four characters, then of every length, from places
+        // at the grid's edges and corners, in every unit.
+        {"--within=2000", "JO40HC"},
+        {"--within=300", "--precision=6", "JO40HC"},
+        {"--within=20000", "--precision=2", "IO91WM"},  // the globe, to the antipode
+        {"--within=3000", "--precision=2", "AA00AA"},
+        {"--within=2", "--precision=6", "--units=mi", "RR99XX"},
+        {"--within=10", "--precision=8", "--units=nmi", "KP20LE"},
+        {"--within=1", "--precision=10", "JJ00AA"},
+        {"--within=5", "--precision=6", "--locate", "--", "89.99", "-179.99"},
+        {"--within=0", "--precision=6", "JO40HC"},
+        // On a far larger earth, and on one so small that most distances
+        // are below what the quick way writes: the general way writes them
+        // within the same collection.
+        {"--within=4000", "--precision=4", "--earth=100000", "JO40HC"},
+        {"--within=0.002", "--precision=2", "--earth=0.001", "JO40HC"},
+    };
+    for (const auto &map : maps) {
+        zarv::Format general = *map.format;
+        general.within = general_square;
+        general_syntax = map.syntax;
+        for (const std::vector<const char *> &words : runs) {
+            std::vector<const char *> argv = {"zarv"};
+            argv.insert(argv.end(), words.begin(), words.end());
+            zarv::Settings settings;
+            std::string error;
+            ASSERT_TRUE(zarv::read_options(static_cast<int>(argv.size()), argv.data(), settings,
+                                           error))
+                << error;
+            SCOPED_TRACE(std::string(map.format->name) + " " + testing::PrintToString(words));
+            const Outcome want = squares(settings, general), got = squares(settings, *map.format);
+            ASSERT_EQ(want.status, zarv::exit_report);
+            ASSERT_EQ(got.status, want.status);
+            ASSERT_GT(want.out.size(), 400u);  // the place and a square at least
+            ASSERT_EQ(got.out.size(), want.out.size());
+            ASSERT_TRUE(got.out == want.out);
+        }
+    }
 }
 
 }  // namespace

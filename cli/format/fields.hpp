@@ -201,6 +201,19 @@ inline void each_field(F &&f)
     each_field<Fields>(f, std::make_index_sequence<std::size(Fields)>{});
 }
 
+// The same while `f` gives true; gives whether it did for every field.
+template <const auto &Fields, class F, std::size_t... I>
+inline bool every_field(F &&f, std::index_sequence<I...>)
+{
+    return (f(Fields[I], std::integral_constant<std::size_t, I>{}) && ...);
+}
+
+template <const auto &Fields, class F>
+inline bool every_field(F &&f)
+{
+    return every_field<Fields>(f, std::make_index_sequence<std::size(Fields)>{});
+}
+
 }  // namespace zarv
 
 #endif
