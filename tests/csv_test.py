@@ -62,6 +62,66 @@ for row in rows(b"io91wm", b"JO40HC12ab", status=0):
 for row in rows(b"-", b"io91wm", status=0):
     check(row["distance_km"] == "0" and row["bearing_ab"] == "", f"same locators {row!r}")
 
+# The sun's day in each kind: its header's names, and every row, answered
+# or at fault, command line or batch, has the header's columns, the word at
+# fault in its own.
+place = ["state", "dawn", "sunrise", "noon", "sunset", "dusk", "max_altitude"]
+greyline = ["greyline_start", "greyline_end", "greyline_minutes", "greyline_count"]
+sun_headers = {
+    "locator": ["locator", "date"] + place + ["error"],
+    "pair": ["a", "b", "date"] + [n + "_a" for n in place] + [n + "_b" for n in place] +
+            greyline + ["error"],
+    "position": ["latitude", "longitude", "date"] + place + ["error"],
+}
+
+
+def sun_table(options, words=(), lines=None, status=0):
+    result = subprocess.run([zarv, "--format=csv", "--sun", "--date=2026-06-21", *options,
+                             "--", *words], input=lines, capture_output=True,
+                            env={"LC_ALL": "C", "OWNZARV": "io91wm"})
+    if result.returncode != status or result.stderr:
+        failures.append(f"sun {options!r} {words!r}: status {result.returncode}, "
+                        f"stderr {result.stderr!r}")
+        return []
+    table = list(csv.reader(io.StringIO(result.stdout.decode("latin-1"), newline=""),
+                            strict=True))
+    for row in table[1:]:
+        check(len(row) == len(table[0]), f"sun {options!r} {words!r}: {row!r}")
+    return table
+
+
+for kind, options, words, at_fault in [
+        ("locator", [], [b"KP20LE"], []), ("locator", [], [b"JO"], []),
+        ("locator", [], [b'say "hi",'], ["locator"]),
+        ("pair", [], [b"KP20LE", b"kp21le"], []), ("pair", [], [b"JJ00AA", b"AR09AX"], []),
+        ("pair", [], [b"a,b", b"KP21LE"], ["a"]), ("pair", [], [b"KP20LE", b"line\nbreak"], ["b"]),
+        ("pair", ["--from=KP20LE"], [b"xx"], ["b"]),
+        ("position", ["--locate"], [b"78.2", b"15.6"], []),
+        ("position", ["--locate"], [b"91", b"0"], ["latitude"]),
+        ("position", ["--locate"], [b"0", b'"181"'], ["longitude"])]:
+    table = sun_table(options, words, status=1 if at_fault else 0)
+    if not table:
+        continue
+    check(table[0] == sun_headers[kind], f"sun header of {kind}: {table[0]!r}")
+    check(len(table) == 2, f"sun {words!r}: {len(table)} rows")
+    row = dict(zip(table[0], table[-1]))
+    for name in at_fault:
+        check(row[name].encode("latin-1") in words, f"sun echo in {name}: {row!r}")
+        check(row["error"] != "" and
+              all(v == "" for n, v in row.items() if n not in at_fault + ["error"]),
+              f"sun error of {words!r}: {row!r}")
+    if not at_fault:
+        check(row["error"] == "" and row["date"] == "2026-06-21", f"sun {words!r}: {row!r}")
+
+for kind, options, lines in [
+        ("locator", ["--batch"], b"KP20LE\nxx\na b c\n\nJO\n"),
+        ("pair", ["--batch"], b"KP20LE KP21LE\nxx KP21LE\na\na b c\n"),
+        ("position", ["--batch", "--locate"], b"1\n52 13\n91 0\n1 2 3\n")]:
+    table = sun_table(options, lines=lines, status=1)
+    if table:
+        check(table[0] == ["line"] + sun_headers[kind], f"sun batch header of {kind}: {table[0]!r}")
+        check(len(table) == 5, f"sun batch of {kind}: {len(table)} rows")
+
 # A log's answers: the words of each record come back as they were (but
 # for the blanks and tabs around them), and every row has the header's
 # columns.

@@ -181,9 +181,9 @@ TEST(QuickWay, SameBytesAsTheGeneralWayForEveryKindOfLine)
                 << error;
             quick.ownzarv = ownzarv;
             quick_way = quick.format->grid_pair;
-            ASSERT_NE(quick_way, nullptr);
+            ASSERT_NE(quick_way, zarv::unset::grid_pair);
             zarv::Format general_format = *quick.format, quick_format = *quick.format;
-            general_format.grid_pair = nullptr;
+            general_format.grid_pair = zarv::unset::grid_pair;
             quick_format.grid_pair = counted_quick_way;
             zarv::Settings general = quick;
             general.format = &general_format;

@@ -19,7 +19,7 @@ void rotator_pair(long, const zarv::Pair &pair, const zarv::Settings &, zarv::Si
 void rotator_fault(long, zarv::Kind, const zarv::Fault &, const zarv::Settings &, zarv::Sink &) {}
 
 const zarv::Format rotator = [] {
-    zarv::Format f{"rotator"};
+    zarv::Format f("rotator");
     f.coordinates = [](long, const zarv::Station &, const zarv::Settings &, zarv::Sink &) {};
     f.pair = rotator_pair;
     f.position = [](long, const zarv::Position &, const zarv::Settings &, zarv::Sink &) {};
@@ -58,7 +58,7 @@ TEST(Modes, TheUnsetHooksOfAFormatDoNothing)
     rotator.begin_contacts(settings, sink);
     rotator.end(true, settings, sink);
     EXPECT_EQ(text, "");
-    EXPECT_EQ(rotator.grid_pair, nullptr);
+    EXPECT_FALSE(zarv::writes_grid_pairs(rotator));
     EXPECT_FALSE(zarv::writes(rotator, zarv::Answer::contact, false));
     EXPECT_TRUE(zarv::writes(rotator, zarv::Answer::place, true));
     EXPECT_FALSE(zarv::writes(zarv::table_format, zarv::Answer::place, true));

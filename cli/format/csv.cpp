@@ -9,6 +9,7 @@
 #include "cli/format/fields.hpp"
 #include "cli/format/format.hpp"
 #include "cli/format/row.hpp"
+#include "cli/format/value.hpp"
 #include "text/numbers.hpp"
 
 namespace zarv {
@@ -48,28 +49,11 @@ void put_field(Sink &sink, std::string_view text)
     put_field(sink.text, text, &sink);
 }
 
-// Inlined where each field is written, so that its type is known there.
-inline __attribute__((always_inline)) void put_value(std::string &out, const Value &value)
-{
-    switch (value.type) {
-    case Value::Type::number:
-        return put_number(out, value.number);
-    case Value::Type::recurring:
-        return put_recurring_number(out, value.number);
-    case Value::Type::none:
-        return;
-    case Value::Type::text:
-        out += value.text;  // letters and digits only: never quoted
-        return;
-    case Value::Type::kept:
-        out.append(value.kept->text, value.kept->length);
-        return;
-    case Value::Type::input:
-    case Value::Type::decimal:
-    case Value::Type::not_number:
-        return put_field(out, value.input);
-    }
-}
+// A value that is not there is an empty field, and a text of letters and
+// digits is never quoted.
+constexpr ValueSyntax csv_values = {{}, 0, [](std::string &out, std::string_view text) {
+                                        put_field(out, text);
+                                    }, true};
 
 // Whether a field is left out of a pair's row.
 template <class Field>
@@ -112,7 +96,7 @@ void put_values(std::string &out, const Answer &answer, bool first, bool pair_ro
         if (!first)
             out += ',';
         first = false;
-        put_value(out, field.value(answer));
+        put_value<csv_values>(out, field.value(answer));
     });
 }
 
@@ -125,25 +109,64 @@ constexpr int pair_row_fields()
     return n;
 }
 
+// A part of a row: the fields of `Fields`, with `suffix` ("_a") after
+// each name where given; with `pair_row`, only the station fields a pair's
+// row carries.
+template <const auto &Fields>
+struct Part {
+    static constexpr const auto &fields = Fields;
+    const char *suffix;
+    bool pair_row;
+};
+
+// Calls `f` with each part of the row of an answer of `kind`, in order: of
+// the sun's day under --sun, of a place otherwise. The error's column
+// comes after them all.
+template <class F>
+void each_part(Kind kind, const Settings &settings, F &&f)
+{
+    if (settings.sun) {
+        switch (kind) {
+        case Kind::coordinates:
+            f(Part<sun_station_fields>{nullptr, false});
+            break;
+        case Kind::pair:
+            f(Part<sun_pair_fields>{nullptr, false});
+            break;
+        case Kind::position:
+            f(Part<sun_position_fields>{nullptr, false});
+            break;
+        }
+        f(Part<sun_date_fields>{nullptr, false});
+        if (kind != Kind::pair)
+            return f(Part<sun_place_fields>{nullptr, false});
+        f(Part<sun_place_fields>{"_a", false});
+        f(Part<sun_place_fields>{"_b", false});
+        return f(Part<greyline_fields>{nullptr, false});
+    }
+    switch (kind) {
+    case Kind::coordinates:
+        return f(Part<station_fields>{nullptr, false});
+    case Kind::pair:
+        // The stations by their locators, then their positions.
+        f(Part<pair_station_fields>{nullptr, false});
+        f(Part<station_fields>{"_a", true});
+        f(Part<station_fields>{"_b", true});
+        return f(Part<pair_fields>{nullptr, false});
+    case Kind::position:
+        return f(Part<position_fields>{nullptr, false});
+    }
+}
+
 // Columns of each kind before the error.
 int columns(Kind kind, const Settings &settings)
 {
-    // The sun's: what names the place or places, the date, each place's
-    // fields, and for a pair its greyline's four.
-    constexpr int place = static_cast<int>(std::size(sun_place_fields));
-    if (settings.sun)
-        return kind == Kind::pair ? 2 + 1 + 2 * place + 4
-               : kind == Kind::position ? 2 + 1 + place
-                                        : 1 + 1 + place;
-    switch (kind) {
-    case Kind::coordinates:
-        return static_cast<int>(std::size(station_fields));
-    case Kind::pair:
-        return 2 + 2 * pair_row_fields() + static_cast<int>(std::size(pair_fields));
-    case Kind::position:
-        return static_cast<int>(std::size(position_fields));
-    }
-    return 0;
+    int n = 0;
+    each_part(kind, settings, [&](auto part) {
+        for (const auto &field : part.fields)
+            n += skipped(field, part.pair_row) ? 0 : 1;
+    });
+    return n;
 }
 
 // The line number column, when the answer has one.
@@ -155,45 +178,17 @@ void put_line_number(std::string &out, long line)
     }
 }
 
-// The sun's header: what names the place or places, the date, each
-// place's fields (with its station's suffix for a pair), and the first
-// stretch of greyline a pair shares with the count of them.
-void begin_sun_csv(Kind kind, const Settings &settings, std::string &out)
-{
-    out += kind == Kind::pair ? "a,b" : kind == Kind::position ? "latitude,longitude" : "locator";
-    out += ",date";
-    if (kind == Kind::pair) {
-        put_names<sun_place_fields>(out, settings, false, "_a");
-        put_names<sun_place_fields>(out, settings, false, "_b");
-        out += ",greyline_start,greyline_end,greyline_minutes,greyline_count";
-    } else {
-        put_names<sun_place_fields>(out, settings, false);
-    }
-    out += ",error\n";
-}
-
+// The names of each part's fields, then the error's.
 void begin_csv(Kind kind, bool lines, const Settings &settings, Sink &sink)
 {
     std::string &out = sink.text;
     if (lines)
         out += "line,";
-    if (settings.sun)
-        return begin_sun_csv(kind, settings, out);
-    switch (kind) {
-    case Kind::coordinates:
-        put_names<station_fields>(out, settings, true);
-        break;
-    case Kind::pair:
-        // The stations by their locators, then their positions.
-        out += "a,b";
-        put_names<station_fields>(out, settings, false, "_a", true);
-        put_names<station_fields>(out, settings, false, "_b", true);
-        put_names<pair_fields>(out, settings, false);
-        break;
-    case Kind::position:
-        put_names<position_fields>(out, settings, true);
-        break;
-    }
+    bool first = true;
+    each_part(kind, settings, [&](auto part) {
+        put_names<decltype(part)::fields>(out, settings, first, part.suffix, part.pair_row);
+        first = false;
+    });
     out += ",error\n";
 }
 
@@ -209,9 +204,7 @@ void pair_csv(long line, const Pair &pair, const Settings &, Sink &sink)
 {
     std::string &out = sink.text;
     put_line_number(out, line);
-    out += pair.a.locator;
-    out += ',';
-    out += pair.b.locator;
+    put_values<pair_station_fields>(out, pair, true);
     put_values<station_fields>(out, pair.a, false, true);
     put_values<station_fields>(out, pair.b, false, true);
     put_values<pair_fields>(out, pair, false);
@@ -236,7 +229,7 @@ inline __attribute__((always_inline)) char *put_quick(char *w, const Value &valu
 
 // The most a grid pair's row takes, with the overrun of its last copy:
 // the line number, both locators, both stations' positions and the path.
-constexpr int grid_row_room = line_digits_room + 2 * 7 +
+constexpr int grid_row_room = line_digits_room + 2 * (grid_locator_length + 1) +
                               2 * pair_row_fields() * (1 + kept_room) +
                               static_cast<int>(std::size(pair_fields)) * (1 + short_number_room) +
                               2;
@@ -257,10 +250,9 @@ bool grid_pair_csv(long line, const GridPair &pair, const Settings &, Sink &sink
         w = lines.put(w, line);
         *w++ = ',';
     }
-    std::memcpy(w, pair.a.locator, 6);
-    w[6] = ',';
-    std::memcpy(w + 7, pair.b.locator, 6);
-    w += 13;
+    w = put_grid_locator(w, pair.a.locator);
+    *w++ = ',';
+    w = put_grid_locator(w, pair.b.locator);
     // Each field's value by a constant pointer, so that it is inlined.
     for (const GridStation *station : {&pair.a, &pair.b}) {
         each_field<station_fields>([&](const auto &, auto i) {
@@ -322,38 +314,22 @@ void sun_csv(long line, Kind kind, const SunAnswer &answer, const Settings &, Si
 {
     std::string &out = sink.text;
     put_line_number(out, line);
+    switch (kind) {
+    case Kind::coordinates:
+        put_values<sun_station_fields>(out, answer, true);
+        break;
+    case Kind::pair:
+        put_values<sun_pair_fields>(out, answer, true);
+        break;
+    case Kind::position:
+        put_values<sun_position_fields>(out, answer, true);
+        break;
+    }
+    put_values<sun_date_fields>(out, answer, false);
+    put_values<sun_place_fields>(out, answer.a, false);
     if (kind == Kind::pair) {
-        out += answer.station_a->locator;
-        out += ',';
-        out += answer.station_b->locator;
-        out += ',';
-        out += answer.date_text;
-        put_values<sun_place_fields>(out, answer.a, false);
         put_values<sun_place_fields>(out, answer.b, false);
-        if (answer.greyline_count > 0) {
-            const SunStretch &g = answer.greyline[0];
-            out += ',';
-            out += g.start.iso;
-            out += ',';
-            out += g.end.iso;
-            out += ',';
-            put_line_digits(out, g.minutes);
-        } else {
-            out += ",,,";
-        }
-        out += ',';
-        put_line_digits(out, answer.greyline_count);
-    } else {
-        if (kind == Kind::position) {
-            put_number(out, answer.position->latitude);
-            out += ',';
-            put_number(out, answer.position->longitude);
-        } else {
-            out += answer.station_a->locator;
-        }
-        out += ',';
-        out += answer.date_text;
-        put_values<sun_place_fields>(out, answer.a, false);
+        put_values<greyline_fields>(out, answer, false);
     }
     out += ",\n";
 }
@@ -371,12 +347,10 @@ void within_csv(const WithinSquare &square, const Settings &, Sink &sink)
     sink.text += '\n';
 }
 
-void end_within_csv(const WithinCentre &, long, const Settings &, Sink &) {}
-
 }  // namespace
 
 constexpr Format csv_format = [] {
-    Format f{"csv"};
+    Format f("csv");
     f.begin = begin_csv;
     f.coordinates = coordinates_csv;
     f.pair = pair_csv;
@@ -388,7 +362,6 @@ constexpr Format csv_format = [] {
     f.sun = sun_csv;
     f.begin_within = begin_within_csv;
     f.within = within_csv;
-    f.end_within = end_within_csv;
     return f;
 }();
 

@@ -94,6 +94,12 @@ inline constexpr StationField station_fields[] = {
      [](const GridStation &s) { return kept(s.west_east[1]); }},
 };
 
+// What names a pair's stations in a row of its own: their locators.
+inline constexpr Field<Pair> pair_station_fields[] = {
+    {"a", false, [](const Pair &p) { return text(p.a.locator); }},
+    {"b", false, [](const Pair &p) { return text(p.b.locator); }},
+};
+
 // A pair's own fields, after its two stations.
 inline constexpr Field<Path> pair_fields[] = {
     {"distance", true, [](const Path &p) { return number(p.distance); }},
@@ -169,8 +175,29 @@ inline constexpr Field<Contact> contact_path_fields[] = {
     {"error", false, [](const Contact &c) { return input(c.error); }},
 };
 
-// One place's sun (--sun), after what names the place and its date: a
-// time as ISO 8601, or none where its event does not happen.
+// The sun's day (--sun): what names the place it is of (one locator, a
+// pair's two, or a position), then its date, then each place's fields and,
+// of a pair, the greyline's.
+inline constexpr Field<SunAnswer> sun_station_fields[] = {
+    {"locator", false, [](const SunAnswer &a) { return text(a.station_a->locator); }},
+};
+
+inline constexpr Field<SunAnswer> sun_pair_fields[] = {
+    {"a", false, [](const SunAnswer &a) { return text(a.station_a->locator); }},
+    {"b", false, [](const SunAnswer &a) { return text(a.station_b->locator); }},
+};
+
+inline constexpr Field<SunAnswer> sun_position_fields[] = {
+    {"latitude", false, [](const SunAnswer &a) { return number(a.position->latitude); }},
+    {"longitude", false, [](const SunAnswer &a) { return number(a.position->longitude); }},
+};
+
+inline constexpr Field<SunAnswer> sun_date_fields[] = {
+    {"date", false, [](const SunAnswer &a) { return text(a.date_text); }},
+};
+
+// One place's sun: a time as ISO 8601, or none where its event does not
+// happen.
 constexpr Value sun_time(const SunTime &t) { return t.has ? text(t.iso) : none(); }
 
 inline constexpr Field<SunPlace> sun_place_fields[] = {
@@ -181,6 +208,25 @@ inline constexpr Field<SunPlace> sun_place_fields[] = {
     {"sunset", false, [](const SunPlace &p) { return sun_time(p.sunset); }},
     {"dusk", false, [](const SunPlace &p) { return sun_time(p.dusk); }},
     {"max_altitude", false, [](const SunPlace &p) { return number(p.max_altitude); }},
+};
+
+// The greyline two places share, in a row: its first stretch, where there
+// is one, and the count of its stretches.
+constexpr const SunStretch *first_stretch(const SunAnswer &a)
+{
+    return a.greyline_count > 0 ? &a.greyline[0] : nullptr;
+}
+
+inline constexpr Field<SunAnswer> greyline_fields[] = {
+    {"greyline_start", false,
+     [](const SunAnswer &a) { return first_stretch(a) ? text(first_stretch(a)->start.iso) : none(); }},
+    {"greyline_end", false,
+     [](const SunAnswer &a) { return first_stretch(a) ? text(first_stretch(a)->end.iso) : none(); }},
+    {"greyline_minutes", false,
+     [](const SunAnswer &a) {
+         return first_stretch(a) ? number(first_stretch(a)->minutes) : none();
+     }},
+    {"greyline_count", false, [](const SunAnswer &a) { return number(a.greyline_count); }},
 };
 
 // A square within a distance (--within): its nearest distance, and the
@@ -209,6 +255,19 @@ template <const auto &Fields, class F>
 inline void each_field(F &&f)
 {
     each_field<Fields>(f, std::make_index_sequence<std::size(Fields)>{});
+}
+
+// The same while `f` gives true; gives whether it did for every field.
+template <const auto &Fields, class F, std::size_t... I>
+inline bool every_field(F &&f, std::index_sequence<I...>)
+{
+    return (f(Fields[I], std::integral_constant<std::size_t, I>{}) && ...);
+}
+
+template <const auto &Fields, class F>
+inline bool every_field(F &&f)
+{
+    return every_field<Fields>(f, std::make_index_sequence<std::size(Fields)>{});
 }
 
 }  // namespace zarv

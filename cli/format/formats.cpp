@@ -4,6 +4,24 @@
 
 namespace zarv {
 
+namespace unset {
+
+void begin(Kind, bool, const Settings &, Sink &) {}
+void coordinates(long, const Station &, const Settings &, Sink &) {}
+void pair(long, const Pair &, const Settings &, Sink &) {}
+void position(long, const Position &, const Settings &, Sink &) {}
+void fault(long, Kind, const Fault &, const Settings &, Sink &) {}
+bool grid_pair(long, const GridPair &, const Settings &, Sink &) { return false; }
+void begin_contacts(const Settings &, Sink &) {}
+void contact(const Contact &, const Settings &, Sink &) {}
+void sun(long, Kind, const SunAnswer &, const Settings &, Sink &) {}
+void end(bool, const Settings &, Sink &) {}
+void begin_within(const WithinCentre &, const Settings &, Sink &) {}
+void within(const WithinSquare &, const Settings &, Sink &) {}
+void end_within(const WithinCentre &, long, const Settings &, Sink &) {}
+
+}  // namespace unset
+
 namespace {
 
 // Every format, by the name --format takes.
@@ -20,6 +38,29 @@ const Format *find_format(const char *name)
     return nullptr;
 }
 
+bool writes(const Format &format, Answer answer, bool lines)
+{
+    if (lines && !format.rules.batch)
+        return false;
+    switch (answer) {
+    case Answer::place:
+        return format.coordinates != unset::coordinates && format.pair != unset::pair &&
+               format.position != unset::position;
+    case Answer::contact:
+        return format.contact != unset::contact;
+    case Answer::sun:
+        return format.sun != unset::sun;
+    case Answer::squares:
+        return format.within != unset::within;
+    }
+    return false;
+}
+
+bool writes_grid_pairs(const Format &format)
+{
+    return format.grid_pair != unset::grid_pair;
+}
+
 std::string format_names()
 {
     std::string names;
@@ -28,28 +69,7 @@ std::string format_names()
     return names;
 }
 
-bool writes(const Format &format, Answer answer, bool lines)
-{
-    if (lines && !format.rules.lines)
-        return false;
-    // Every answer may be an error.
-    if (format.fault == nullptr)
-        return false;
-    switch (answer) {
-    case Answer::place:
-        return format.coordinates != nullptr && format.pair != nullptr &&
-               format.position != nullptr;
-    case Answer::sun:
-        return format.sun != nullptr;
-    case Answer::squares:
-        return format.within != nullptr;
-    case Answer::contact:
-        return format.contact != nullptr;
-    }
-    return false;
-}
-
-std::string format_names(Answer answer, bool lines)
+std::string format_names_writing(Answer answer, bool lines)
 {
     std::string names, last;
     for (const Format *f : formats) {

@@ -1,13 +1,11 @@
 // GeoJSON (RFC 7946): every answer as features on a map. One answer to
 // the command line is a Feature or a FeatureCollection; a run of lines or
 // a log is one FeatureCollection, a feature to a line.
-#include <cstring>
 #include <string>
 
 #include "cli/format/format.hpp"
 #include "cli/format/json_text.hpp"
 #include "cli/format/map.hpp"
-#include "cli/format/row.hpp"
 #include "text/numbers.hpp"
 
 namespace zarv {
@@ -120,67 +118,29 @@ void feature_geojson(Sink &out, std::string_view, const Shape &shape,
     out.spill();
 }
 
-constexpr MapSyntax geojson = {true, 0, open_geojson, close_geojson, feature_geojson};
-
-// A square within a distance, the feature a map of squares is made of,
-// written in one piece: its outline's numbers are the kept texts of edges,
-// which recur from square to square. False, with nothing written, where a
-// number is one the quick way does not write.
-bool quick_square(const WithinSquare &square, const Settings &settings, Sink &out)
-{
-    char text[1024];
-    char *w = text;
-    if (out.items > 0)
-        *w++ = ',';
-    w = put_literal(w, "{\"type\":\"Feature\",\"geometry\":{\"type\":\"Polygon\","
-                       "\"coordinates\":[[");
-    Ring ring;
-    area_ring(square.area, geojson.parallels_every, ring);
-    for (size_t i = 0; i < ring.size; ++i) {
-        if (i > 0)
-            *w++ = ',';
-        *w++ = '[';
-        if (!(w = put_recurring_number(w, ring.points[i].longitude)))
-            return false;
-        *w++ = ',';
-        if (!(w = put_recurring_number(w, ring.points[i].latitude)))
-            return false;
-        *w++ = ']';
-    }
-    w = put_literal(w, "]]},\"properties\":{\"locator\":\"");
-    const size_t length = std::strlen(square.locator);
-    std::memcpy(w, square.locator, length);
-    w += length;
-    const std::string_view unit = settings.unit->name;
-    const auto distance = [&](const auto &name, double value) {
-        w = put_literal(w, name);
-        std::memcpy(w, unit.data(), unit.size());
-        w += unit.size();
-        w = put_literal(w, "\":");
-        return (w = put_short_number(w, value)) != nullptr;
-    };
-    if (unit.size() > 8 || !distance("\",\"nearest_", square.nearest) ||
-        !distance(",\"centre_", square.centre))
-        return false;
-    w = put_literal(w, ",\"bearing\":");
-    if (!square.has_bearing)
-        w = put_literal(w, "null");
-    else if (!(w = put_short_number(w, square.bearing)))
-        return false;
-    w = put_literal(w, "}}\n");
-    out.text.append(text, static_cast<size_t>(w - text));
-    ++out.items;
-    return true;
-}
-
-void within_geojson(const WithinSquare &square, const Settings &settings, Sink &out)
-{
-    if (!quick_square(square, settings, out))
-        MapFormat<geojson>::within(square, settings, out);
-}
-
 }  // namespace
 
-const Format geojson_format = MapFormat<geojson>::format("geojson", within_geojson);
+// A Feature may stand alone, and an area's edges are straight on the map.
+constexpr MapSyntax geojson_syntax = [] {
+    MapSyntax s{true, 0, open_geojson, close_geojson, feature_geojson, {}};
+    SquareSyntax &q = s.square;
+    q.parted = true;
+    q.outline_first = true;
+    q.before_outline = "{\"type\":\"Feature\",\"geometry\":{\"type\":\"Polygon\",\"coordinates\":[[";
+    q.before_properties = "]]},\"properties\":{";
+    q.tail = "}}\n";
+    q.point_open = "[";
+    q.point_inner = ",";
+    q.point_close = "]";
+    q.point_between = ",";
+    q.name_open = "\"";
+    q.name_close = "\":";
+    q.property_between = ",";
+    q.quote = '"';
+    q.none = "null";
+    return s;
+}();
+
+constexpr Format geojson_format = MapFormat<geojson_syntax>::format("geojson");
 
 }  // namespace zarv

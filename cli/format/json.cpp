@@ -9,6 +9,7 @@
 #include "cli/format/json_text.hpp"
 #include "cli/format/format.hpp"
 #include "cli/format/row.hpp"
+#include "cli/format/value.hpp"
 #include "text/numbers.hpp"
 #include "text/utf8.hpp"
 
@@ -16,35 +17,10 @@ namespace zarv {
 
 namespace {
 
-// Inlined where each field is written, so that its type is known there.
-inline __attribute__((always_inline)) void put_value(std::string &out, const Value &value)
-{
-    switch (value.type) {
-    case Value::Type::number:
-        return put_number(out, value.number);
-    case Value::Type::recurring:
-        return put_recurring_number(out, value.number);
-    case Value::Type::none:
-        out += "null";
-        return;
-    case Value::Type::text:
-        // Letters and digits only: nothing to escape.
-        out += '"';
-        out += value.text;
-        out += '"';
-        return;
-    case Value::Type::kept:
-        out.append(value.kept->text, value.kept->length);
-        return;
-    case Value::Type::input:
-        return put_json_string(out, value.input);
-    case Value::Type::decimal:
-        return put_decimal(out, value.input);
-    case Value::Type::not_number:
-        out += "null";
-        return;
-    }
-}
+// A value that is not there is null, and every text a string.
+constexpr ValueSyntax json_values = {"null", '"', [](std::string &out, std::string_view text) {
+                                         put_json_string(out, text);
+                                     }};
 
 // A member's name as written before its value: `,"name":`, kept with
 // room for the quick way's copies.
@@ -94,7 +70,7 @@ void put_members(std::string &out, const Answer &answer, const Settings &setting
         const size_t skip = first ? 1 : 0;
         first = false;
         out.append(names[i].text + skip, names[i].length - skip);
-        put_value(out, field.value(answer));
+        put_value<json_values>(out, field.value(answer));
     });
 }
 
@@ -109,8 +85,6 @@ bool open_answer(std::string &out, long line)
     put_line_digits(out, line);
     return false;
 }
-
-void begin_json(Kind, bool, const Settings &, Sink &) {}
 
 void coordinates_json(long line, const Station &station, const Settings &settings, Sink &sink)
 {
@@ -148,11 +122,11 @@ inline __attribute__((always_inline)) char *put_quick(char *w, const Value &valu
     case Value::Type::none:
         return put_literal(w, "null");
     case Value::Type::text:
-        // A locator of six letters and digits: nothing to escape.
-        *w = '"';
-        std::memcpy(w + 1, value.text, 6);
-        w[7] = '"';
-        return w + 8;
+        // A locator of the grid: nothing to escape.
+        *w++ = '"';
+        w = put_grid_locator(w, value.text);
+        *w++ = '"';
+        return w;
     default:
         return put_quick_number(w, value);
     }
@@ -264,8 +238,6 @@ void fault_json(long line, Kind, const Fault &fault, const Settings &, Sink &sin
     out += "}\n";
 }
 
-void begin_contacts_json(const Settings &, Sink &) {}
-
 // One place's sun, after what names the place.
 void put_sun_place(std::string &out, const SunAnswer &answer, const SunPlace &place,
                    const Settings &settings)
@@ -335,8 +307,6 @@ void contact_json(const Contact &contact, const Settings &settings, Sink &sink)
 }
 
 // The squares within a distance: an object each, on a line of its own.
-void begin_within_json(const WithinCentre &, const Settings &, Sink &) {}
-
 void within_json(const WithinSquare &square, const Settings &settings, Sink &sink)
 {
     std::string &out = sink.text;
@@ -344,8 +314,6 @@ void within_json(const WithinSquare &square, const Settings &settings, Sink &sin
     put_members<within_fields>(out, square, settings, true);
     out += "}\n";
 }
-
-void end_within_json(const WithinCentre &, long, const Settings &, Sink &) {}
 
 }  // namespace
 
@@ -384,23 +352,19 @@ void put_json_string(std::string &out, std::string_view text, Sink *sink)
 
 void put_json_value(std::string &out, const Value &value)
 {
-    put_value(out, value);
+    put_value<json_values>(out, value);
 }
 
 constexpr Format json_format = [] {
-    Format f{"json"};
-    f.begin = begin_json;
+    Format f("json");
     f.coordinates = coordinates_json;
     f.pair = pair_json;
     f.position = position_json;
     f.fault = fault_json;
     f.grid_pair = grid_pair_json;
-    f.begin_contacts = begin_contacts_json;
     f.contact = contact_json;
     f.sun = sun_json;
-    f.begin_within = begin_within_json;
     f.within = within_json;
-    f.end_within = end_within_json;
     return f;
 }();
 

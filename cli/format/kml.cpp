@@ -2,12 +2,11 @@
 // answer as placemarks of one Document. Lines are tessellated, so that
 // they follow the ground, and an area's parallels get points at least a
 // degree apart, since Google Earth draws each step as a great circle.
-#include <cstring>
 #include <string>
 
 #include "cli/format/format.hpp"
 #include "cli/format/map.hpp"
-#include "cli/format/row.hpp"
+#include "cli/format/value.hpp"
 #include "text/numbers.hpp"
 #include "text/utf8.hpp"
 
@@ -80,29 +79,9 @@ void put_xml_text(std::string &out, std::string_view text)
     }
 }
 
-void put_value(std::string &out, const Value &value)
-{
-    switch (value.type) {
-    case Value::Type::number:
-        return put_number(out, value.number);
-    case Value::Type::recurring:
-        return put_recurring_number(out, value.number);
-    case Value::Type::none:
-        return;
-    case Value::Type::text:
-        out += value.text;
-        return;
-    case Value::Type::kept:
-        out.append(value.kept->text, value.kept->length);
-        return;
-    case Value::Type::input:
-        return put_xml_text(out, value.input);
-    case Value::Type::decimal:
-        return put_decimal(out, value.input);
-    case Value::Type::not_number:
-        return;
-    }
-}
+// A value that is not there is left out (or, in a description, nothing),
+// and a text of letters and digits is written as it is.
+constexpr ValueSyntax kml_values = {{}, 0, put_xml_text};
 
 void put_coordinates(std::string &out, const geo::MapPoint *points, size_t count)
 {
@@ -190,7 +169,7 @@ void feature_kml(Sink &out, std::string_view title, const Shape &shape,
                 t += settings.unit->name;
             }
             t += ": ";
-            put_value(t, properties[i].value);
+            put_value<kml_values>(t, properties[i].value);
         }
         t += "</description>";
     }
@@ -207,7 +186,7 @@ void feature_kml(Sink &out, std::string_view title, const Shape &shape,
             t += settings.unit->name;
         }
         t += "\"><value>";
-        put_value(t, p.value);
+        put_value<kml_values>(t, p.value);
         t += "</value></Data>";
     }
     t += "</ExtendedData>";
@@ -217,70 +196,27 @@ void feature_kml(Sink &out, std::string_view title, const Shape &shape,
     out.spill();
 }
 
-constexpr MapSyntax kml = {false, 1, open_kml, close_kml, feature_kml};
-
-// A square within a distance, the placemark a map of squares is made of,
-// written in one piece, as feature_kml writes it: its outline's numbers
-// are kept texts, which recur from square to square. False, with nothing
-// written, where a number is one the quick way does not write.
-bool quick_square(const WithinSquare &square, const Settings &settings, Sink &out)
-{
-    Ring ring;
-    area_ring(square.area, kml.parallels_every, ring);
-    const std::string_view unit = settings.unit->name;
-    if (unit.size() > 8)
-        return false;
-    char text[2048];
-    char *w = text;
-    const size_t length = std::strlen(square.locator);
-    const auto locator = [&] {
-        std::memcpy(w, square.locator, length);
-        w += length;
-    };
-    w = put_literal(w, "<Placemark><name>");
-    locator();
-    w = put_literal(w, "</name><ExtendedData><Data name=\"locator\"><value>");
-    locator();
-    const auto distance = [&](const auto &name, double value) {
-        w = put_literal(w, name);
-        std::memcpy(w, unit.data(), unit.size());
-        w += unit.size();
-        w = put_literal(w, "\"><value>");
-        return (w = put_short_number(w, value)) != nullptr;
-    };
-    if (!distance("</value></Data><Data name=\"nearest_", square.nearest) ||
-        !distance("</value></Data><Data name=\"centre_", square.centre))
-        return false;
-    if (square.has_bearing) {
-        w = put_literal(w, "</value></Data><Data name=\"bearing\"><value>");
-        if (!(w = put_short_number(w, square.bearing)))
-            return false;
-    }
-    w = put_literal(w, "</value></Data></ExtendedData><Polygon><tessellate>1</tessellate>"
-                       "<outerBoundaryIs><LinearRing><coordinates>");
-    for (size_t i = 0; i < ring.size; ++i) {
-        if (i > 0)
-            *w++ = ' ';
-        if (!(w = put_recurring_number(w, ring.points[i].longitude)))
-            return false;
-        *w++ = ',';
-        if (!(w = put_recurring_number(w, ring.points[i].latitude)))
-            return false;
-    }
-    w = put_literal(w, "</coordinates></LinearRing></outerBoundaryIs></Polygon></Placemark>\n");
-    out.text.append(text, static_cast<size_t>(w - text));
-    ++out.items;
-    return true;
-}
-
-void within_kml(const WithinSquare &square, const Settings &settings, Sink &out)
-{
-    if (!quick_square(square, settings, out))
-        MapFormat<kml>::within(square, settings, out);
-}
-
 }  // namespace
 
-const Format kml_format = MapFormat<kml>::format("kml", within_kml);
+// Every answer is a Document, and an area's parallels get a point at least
+// a degree apart.
+constexpr MapSyntax kml_syntax = [] {
+    MapSyntax s{false, 1, open_kml, close_kml, feature_kml, {}};
+    SquareSyntax &q = s.square;
+    q.titled = true;
+    q.before_title = "<Placemark><name>";
+    q.before_properties = "</name><ExtendedData>";
+    q.before_outline = "</ExtendedData><Polygon><tessellate>1</tessellate><outerBoundaryIs>"
+                       "<LinearRing><coordinates>";
+    q.tail = "</coordinates></LinearRing></outerBoundaryIs></Polygon></Placemark>\n";
+    q.point_inner = ",";
+    q.point_between = " ";
+    q.name_open = "<Data name=\"";
+    q.name_close = "\"><value>";
+    q.value_close = "</value></Data>";
+    return s;
+}();
+
+constexpr Format kml_format = MapFormat<kml_syntax>::format("kml");
 
 }  // namespace zarv

@@ -5,6 +5,9 @@
 #ifndef ZARV_CLI_FORMAT_MAP_HPP
 #define ZARV_CLI_FORMAT_MAP_HPP
 
+#include <cstring>
+#include <initializer_list>
+#include <iterator>
 #include <string_view>
 #include <vector>
 
@@ -12,6 +15,7 @@
 #include "cli/answer/contact.hpp"
 #include "cli/format/fields.hpp"
 #include "cli/format/format.hpp"
+#include "cli/format/row.hpp"
 #include "cli/output/sink.hpp"
 #include "cli/settings.hpp"
 #include "cli/answer/sun.hpp"
@@ -47,6 +51,24 @@ struct Property {
     Value value;
 };
 
+// A square within a distance (--within) as a map format's `feature`
+// writes it, in the pieces the quick way copies (map_quick_square): its
+// title, outline and properties (the fields of within_fields) in the
+// format's order, each after a text of its own, and a text after them.
+struct SquareSyntax {
+    bool parted = false;         // features are parted by a comma
+    bool titled = false;         // the locator is the feature's title, first
+    bool outline_first = false;  // the outline before the properties
+    std::string_view before_title, before_outline, before_properties, tail;
+    // Each point of the outline: its longitude, then its latitude.
+    std::string_view point_open, point_inner, point_close, point_between;
+    // Each property: its name, with the unit of the run after it where it
+    // is a distance, then its value.
+    std::string_view name_open, name_close, value_close, property_between;
+    char quote = 0;         // around a text: '"', or none
+    std::string_view none;  // a value that is not there; none: its property is left out
+};
+
 // The syntax of a map format.
 struct MapSyntax {
     // Whether a feature may stand alone as the whole answer (GeoJSON's
@@ -62,7 +84,12 @@ struct MapSyntax {
     // properties. In a collection the format separates it from the last.
     void (*feature)(Sink &out, std::string_view title, const Shape &shape,
                     const Property *properties, size_t count, const Settings &settings);
+    SquareSyntax square;
 };
+
+// The syntax of each map format.
+extern const MapSyntax geojson_syntax;
+extern const MapSyntax kml_syntax;
 
 // Every answer's features, as the formats' functions of the same names
 // take them, written in `syntax`. An answer to a line (`line` above 0)
@@ -108,6 +135,171 @@ struct Ring {
 };
 
 void area_ring(const geo::Area &area, double parallels_every, Ring &ring);
+
+// Texts joined at compile time, so that the quick way copies them in one
+// piece.
+struct JoinedText {
+    char text[128] = {};
+    size_t size = 0;
+};
+
+constexpr JoinedText joined(std::initializer_list<std::string_view> parts)
+{
+    JoinedText t;
+    for (std::string_view part : parts)
+        for (char c : part)
+            t.text[t.size++] = c;
+    return t;
+}
+
+// What comes before the unit of a square's property `I`, or before its
+// value where it has no unit: after the text before the properties where
+// it is the first written (`first`), else after the end of the last one's
+// value.
+template <const MapSyntax &S, size_t I>
+constexpr JoinedText square_property_lead(bool first)
+{
+    const SquareSyntax &q = S.square;
+    const std::string_view name_end = within_fields[I].unit ? "_" : q.name_close;
+    return first ? joined({q.before_properties, q.name_open, within_fields[I].name, name_end})
+                 : joined({q.value_close, q.property_between, q.name_open,
+                           within_fields[I].name, name_end});
+}
+
+// What follows a square's properties, the first of the two where none was
+// written: the end of the last value or the text before the properties,
+// then the outline's opening or the feature's end.
+template <const MapSyntax &S>
+constexpr JoinedText square_after_properties(bool none_written)
+{
+    const SquareSyntax &q = S.square;
+    const std::string_view end = none_written ? q.before_properties : q.value_close;
+    return q.outline_first ? joined({end, q.tail})
+                           : joined({end, q.before_outline, q.point_open});
+}
+
+// A square within a distance, the feature a map of squares is made of,
+// written in one piece the quick way, as `S.feature` writes it: its
+// outline's numbers are the kept texts of edges, which recur from square to
+// square. False, with nothing written, where a number is one the quick
+// way does not write, or the unit's name is longer than it takes.
+template <const MapSyntax &S>
+bool map_quick_square(const WithinSquare &square, const Settings &settings, Sink &out)
+{
+    constexpr const SquareSyntax &q = S.square;
+    constexpr size_t most_unit = 8;
+    const std::string_view unit = settings.unit->name;
+    if (unit.size() > most_unit)
+        return false;
+    // Room for every piece, for the largest outline of kept numbers and the
+    // properties' longest numbers, with the overrun of their copies.
+    constexpr size_t point = q.point_open.size() + q.point_inner.size() + q.point_close.size() +
+                             q.point_between.size() + 2 * kept_room;
+    constexpr size_t property = sizeof(JoinedText::text) + most_unit + q.name_close.size() + 2 +
+                                sizeof square.locator + short_number_room + q.none.size();
+    char text[1 + q.before_title.size() + sizeof square.locator + 2 * sizeof(JoinedText::text) +
+              sizeof(Ring::points) / sizeof(geo::MapPoint) * point +
+              std::size(within_fields) * property + q.tail.size()];
+    char *w = text;
+    const auto put = [&](const JoinedText &piece) {
+        std::memcpy(w, piece.text, piece.size);
+        w += piece.size;
+    };
+    // A piece left empty by its syntax has no text at all to copy.
+    const auto put_view = [&](std::string_view piece) {
+        if (!piece.empty())
+            std::memcpy(w, piece.data(), piece.size());
+        w += piece.size();
+    };
+    const size_t length = std::strlen(square.locator);
+    // The outline after its opening, and what follows it where it comes
+    // first.
+    const auto outline = [&] {
+        static constexpr JoinedText between =
+            joined({q.point_close, q.point_between, q.point_open});
+        static constexpr JoinedText end =
+            q.outline_first ? joined({q.point_close}) : joined({q.point_close, q.tail});
+        Ring ring;
+        area_ring(square.area, S.parallels_every, ring);
+        for (size_t i = 0; i < ring.size; ++i) {
+            if (i > 0)
+                put(between);
+            if (!(w = put_recurring_number(w, ring.points[i].longitude)))
+                return false;
+            put_view(q.point_inner);
+            if (!(w = put_recurring_number(w, ring.points[i].latitude)))
+                return false;
+        }
+        put(end);
+        return true;
+    };
+    // The properties, and what follows them.
+    const auto properties = [&] {
+        bool first = true;
+        if (!every_field<within_fields>([&](const auto &, auto i) {
+                constexpr auto field = within_fields[i];
+                static constexpr JoinedText lead[2] = {square_property_lead<S, i>(false),
+                                                       square_property_lead<S, i>(true)};
+                const Value value = field.value(square);
+                if (q.none.empty() && value.type == Value::Type::none)
+                    return true;
+                put(lead[first]);
+                first = false;
+                if constexpr (field.unit) {
+                    std::memcpy(w, unit.data(), unit.size());
+                    w += unit.size();
+                    put_view(q.name_close);
+                }
+                switch (value.type) {
+                case Value::Type::number:
+                    if (!(w = put_short_number(w, value.number)))
+                        return false;
+                    break;
+                case Value::Type::text: {
+                    // Letters and digits only: nothing to escape.
+                    const size_t n =
+                        value.text == square.locator ? length : std::strlen(value.text);
+                    if constexpr (q.quote != 0)
+                        *w++ = q.quote;
+                    std::memcpy(w, value.text, n);
+                    w += n;
+                    if constexpr (q.quote != 0)
+                        *w++ = q.quote;
+                    break;
+                }
+                case Value::Type::none:
+                    put_view(q.none);
+                    break;
+                default:
+                    return false;
+                }
+                return true;
+            }))
+            return false;
+        static constexpr JoinedText after[2] = {square_after_properties<S>(false),
+                                                square_after_properties<S>(true)};
+        put(after[first]);
+        return true;
+    };
+    if (q.parted && out.items > 0)
+        *w++ = ',';
+    if constexpr (q.titled) {
+        put_view(q.before_title);
+        std::memcpy(w, square.locator, length);
+        w += length;
+    }
+    if constexpr (q.outline_first) {
+        static constexpr JoinedText open = joined({q.before_outline, q.point_open});
+        put(open);
+        if (!outline() || !properties())
+            return false;
+    } else if (!properties() || !outline()) {
+        return false;
+    }
+    out.text.append(text, static_cast<size_t>(w - text));
+    ++out.items;
+    return true;
+}
 
 // The Format of a map syntax: every answer by the map_ functions above;
 // a run of lines or a log is one collection, opened by `begin` (or by
@@ -157,22 +349,21 @@ struct MapFormat {
     {
         map_begin_within(S, centre, settings, out);
     }
+    // A square the quick way, or where it cannot be so, the general way.
     static void within(const WithinSquare &square, const Settings &settings, Sink &out)
     {
-        map_within(S, square, settings, out);
+        if (!map_quick_square<S>(square, settings, out))
+            map_within(S, square, settings, out);
     }
     static void end_within(const WithinCentre &, long, const Settings &, Sink &out)
     {
         map_end_within(S, out);
     }
 
-    // The format named `name`, writing each square within a distance by
-    // `square` (a quicker way of its own, or `within`).
-    static constexpr Format format(const char *name,
-                                   void (*square)(const WithinSquare &, const Settings &,
-                                                  Sink &) = within)
+    // The format named `name`.
+    static constexpr Format format(const char *name)
     {
-        Format f{name};
+        Format f(name);
         f.begin = begin;
         f.coordinates = coordinates;
         f.pair = pair;
@@ -183,7 +374,7 @@ struct MapFormat {
         f.sun = sun;
         f.end = end;
         f.begin_within = begin_within;
-        f.within = square;
+        f.within = within;
         f.end_within = end_within;
         return f;
     }

@@ -11,6 +11,15 @@
 
 namespace zarv {
 
+// A locator of the grid's tables, written the quick way: six characters.
+constexpr int grid_locator_length = sizeof(GridStation::locator) - 1;
+
+inline char *put_grid_locator(char *w, const char *locator)
+{
+    std::memcpy(w, locator, grid_locator_length);
+    return w + grid_locator_length;
+}
+
 // The most a kept number's copy touches.
 constexpr int kept_room = sizeof(KeptNumber::text);
 

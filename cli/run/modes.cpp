@@ -224,12 +224,12 @@ std::string check_run(Settings &settings, std::time_t now)
     if (settings.format == nullptr) {
         if (mode.own_unit != nullptr && settings.unit->km != kilometres.km)
             return std::string(mode.own_unit) + "; --units is for --format=" +
-                   format_names(mode.answer, false);
+                   format_names_writing(mode.answer, false);
     } else if (!writes(*settings.format, mode.answer, false)) {
         return named(mode) + " writes " + (mode.own_output != nullptr ? std::string(mode.own_output) + ", " : std::string()) +
-               format_names(mode.answer, false) + ", not the " + settings.format->name;
+               format_names_writing(mode.answer, false) + ", not the " + settings.format->name;
     } else if (lines && !writes(*settings.format, mode.answer, true)) {
-        return "--batch writes " + format_names(mode.answer, true) + ", not the " +
+        return "--batch writes " + format_names_writing(mode.answer, true) + ", not the " +
                settings.format->name;
     }
     const std::string words = refused_words(mode, settings);

@@ -123,7 +123,7 @@ int respond(Kind kind, long line, const std::string_view *words, const Settings 
         // the grid's tables where the format can write them so; the same
         // bytes as below.
         GridPair grid;
-        if (format.grid_pair != nullptr && !rules.six_only && !rules.refuse_same &&
+        if (writes_grid_pairs(format) && !rules.six_only && !rules.refuse_same &&
             answer_grid_pair(word_a, word_b, settings, grid) &&
             format.grid_pair(line, grid, settings, out))
             return exit_report;
