@@ -14,6 +14,7 @@
 namespace zarv {
 
 struct Format;
+struct Property;
 struct Settings;
 struct Sink;
 struct Streams;
@@ -50,6 +51,8 @@ enum class Answer {
     sun,      // the sun's day at a place or two
     squares,  // the squares within a distance of a place
     contact,  // the records of a log
+    fields,   // a mode's own: a list of named values (Property), the same
+              // names for every answer, which every format writes alike
 };
 
 // Where a mode takes its words from.
@@ -103,6 +106,10 @@ struct Mode {
     // status of the answer.
     int (*respond)(Kind kind, long line, const std::string_view *words,
                    const Settings &settings, Sink &out) = nullptr;
+    // Of a mode of Answer::fields: the names of its answers' values (their
+    // values unused), for a header.
+    const Property *fields = nullptr;
+    size_t field_count = 0;
 };
 
 // Every mode, in the order their rules are checked (modes.cpp); the last

@@ -974,6 +974,41 @@ void check_data(const Run &run, const std::string &out, const std::string &err, 
         fail("error answers and status disagree", out);
 }
 
+// A mode's own answers (Answer::fields), known only by the mode's list of
+// names: JSON Lines of one object each, or CSV whose every row has the
+// header's columns (the line's, the mode's names and the error), and a
+// status that says whether any answer is an error.
+void check_fields(const Run &run, const std::string &out, const std::string &err, int status)
+{
+    if (status == zarv::exit_usage)
+        return;
+    if (!err.empty() || (status != zarv::exit_report && status != zarv::exit_refused))
+        fail("a mode's own answer with a message or a status of none", out + err);
+    const zarv::Mode &mode = zarv::mode_of(run.settings);
+    bool errors = false;
+    if (run.format == "json") {
+        size_t at = 0;
+        for (size_t end; (end = out.find('\n', at)) != std::string::npos; at = end + 1) {
+            const nlohmann::json j = nlohmann::json::parse(out.substr(at, end - at), nullptr, false);
+            if (!j.is_object())
+                fail("a mode's own answer not a JSON object", out);
+            errors = errors || j.contains("error");
+        }
+    } else if (run.format == "csv") {
+        const std::vector<std::vector<std::string>> records = csv_records(out, out);
+        const size_t columns = mode.field_count + 1 + (run.settings.batch ? 1 : 0);
+        for (const std::vector<std::string> &r : records) {
+            if (r.size() != columns)
+                fail("a row of a mode's own CSV of another count of columns", out);
+            errors = errors || (&r != &records[0] && !r.back().empty());
+        }
+    } else {
+        return;
+    }
+    if (errors != (status == zarv::exit_refused))
+        fail("a mode's own error answers and status disagree", out);
+}
+
 // A log with its DISTANCE fields, of any case and type, taken out: read as
 // ADI data specifiers (a '<', a name, ':' and digits, maybe a type, '>'),
 // each field's data skipped by its length as bytes. What is left of a log
@@ -1708,6 +1743,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         check_sun(run, input.text, out, err, status);
     else if (answer == zarv::Answer::contact)
         check_adif(run, input.text, out, err, status);
+    else if (answer == zarv::Answer::fields)
+        check_fields(run, out, err, status);
     else if (s.batch)
         check_batch(run, input.text, out, err, status);
     else if (run.format != "table")

@@ -347,6 +347,39 @@ void within_csv(const WithinSquare &square, const Settings &, Sink &sink)
     sink.text += '\n';
 }
 
+// A mode's own answers: a header of their names, then a row of each
+// answer's values and its error.
+void begin_fields_csv(const Property *fields, size_t count, bool lines, const Settings &settings,
+                      Sink &sink)
+{
+    std::string &out = sink.text;
+    if (lines)
+        out += "line,";
+    for (size_t i = 0; i < count; ++i) {
+        out += fields[i].name;
+        if (fields[i].unit) {
+            out += '_';
+            out += settings.unit->name;
+        }
+        out += ',';
+    }
+    out += "error\n";
+}
+
+void fields_csv(long line, Kind, const Property *fields, size_t count, const Fault &fault,
+                const Settings &, Sink &sink)
+{
+    std::string &out = sink.text;
+    put_line_number(out, line);
+    for (size_t i = 0; i < count; ++i) {
+        put_value<csv_values>(out, fields[i].value);
+        out += ',';
+    }
+    if (fault.error != Error::none)
+        put_field(sink, error_text(fault));
+    out += '\n';
+}
+
 }  // namespace
 
 constexpr Format csv_format = [] {
@@ -362,6 +395,8 @@ constexpr Format csv_format = [] {
     f.sun = sun_csv;
     f.begin_within = begin_within_csv;
     f.within = within_csv;
+    f.begin_fields = begin_fields_csv;
+    f.fields = fields_csv;
     return f;
 }();
 

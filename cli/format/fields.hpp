@@ -62,6 +62,15 @@ constexpr Value long_course(const Path &p, double v)
     return long_courses_defined(p) ? number(v) : none();
 }
 
+// One named value of an answer: a name (with the unit of the run after
+// it where `unit`: "distance_km") and its value; a map feature's
+// property, and the whole of an answer of Answer::fields.
+struct Property {
+    std::string_view name;
+    bool unit;
+    Value value;
+};
+
 template <class Answer>
 struct Field {
     std::string_view name;

@@ -9,12 +9,14 @@
 #ifndef ZARV_CLI_FORMAT_FORMAT_HPP
 #define ZARV_CLI_FORMAT_FORMAT_HPP
 
+#include <cstddef>
 #include <string>
 
 #include "cli/answer/answer.hpp"
 #include "cli/answer/contact.hpp"
 #include "cli/answer/squares.hpp"
 #include "cli/answer/sun.hpp"
+#include "cli/format/fields.hpp"
 #include "cli/output/sink.hpp"
 #include "cli/settings.hpp"
 
@@ -48,6 +50,8 @@ void end(bool, const Settings &, Sink &);
 void begin_within(const WithinCentre &, const Settings &, Sink &);
 void within(const WithinSquare &, const Settings &, Sink &);
 void end_within(const WithinCentre &, long, const Settings &, Sink &);
+void begin_fields(const Property *, size_t, bool, const Settings &, Sink &);
+void fields(long, Kind, const Property *, size_t, const Fault &, const Settings &, Sink &);
 }  // namespace unset
 
 // Every answer function takes the number of the input line it answers, or
@@ -95,6 +99,16 @@ struct Format {
                    Sink &out) = unset::within;
     void (*end_within)(const WithinCentre &centre, long count, const Settings &settings,
                        Sink &out) = unset::end_within;
+
+    // An answer of a mode's own (Answer::fields), a list of named values:
+    // what comes once before the first (a header of their names), and each
+    // answer to words of `kind`, or, where `fault` has an error, why it
+    // has no values.
+    void (*begin_fields)(const Property *fields, size_t count, bool lines,
+                         const Settings &settings, Sink &out) = unset::begin_fields;
+    void (*fields)(long line, Kind kind, const Property *fields, size_t count,
+                   const Fault &fault, const Settings &settings,
+                   Sink &out) = unset::fields;
 
     explicit constexpr Format(const char *format_name) : name(format_name) {}
 };

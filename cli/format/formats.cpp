@@ -19,6 +19,8 @@ void end(bool, const Settings &, Sink &) {}
 void begin_within(const WithinCentre &, const Settings &, Sink &) {}
 void within(const WithinSquare &, const Settings &, Sink &) {}
 void end_within(const WithinCentre &, long, const Settings &, Sink &) {}
+void begin_fields(const Property *, size_t, bool, const Settings &, Sink &) {}
+void fields(long, Kind, const Property *, size_t, const Fault &, const Settings &, Sink &) {}
 
 }  // namespace unset
 
@@ -52,6 +54,8 @@ bool writes(const Format &format, Answer answer, bool lines)
         return format.sun != unset::sun;
     case Answer::squares:
         return format.within != unset::within;
+    case Answer::fields:
+        return format.fields != unset::fields;
     }
     return false;
 }

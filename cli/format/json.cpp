@@ -315,6 +315,29 @@ void within_json(const WithinSquare &square, const Settings &settings, Sink &sin
     out += "}\n";
 }
 
+// A mode's own answer: its values as members, after the line's number.
+void fields_json(long line, Kind kind, const Property *fields, size_t count, const Fault &fault,
+                 const Settings &settings, Sink &sink)
+{
+    if (fault.error != Error::none)
+        return fault_json(line, kind, fault, settings, sink);
+    std::string &out = sink.text;
+    bool first = open_answer(out, line);
+    for (size_t i = 0; i < count; ++i) {
+        const Property &p = fields[i];
+        out += first ? "\"" : ",\"";
+        first = false;
+        out += p.name;  // a name of letters, digits and underscores
+        if (p.unit) {
+            out += '_';
+            out += settings.unit->name;
+        }
+        out += "\":";
+        put_value<json_values>(out, p.value);
+    }
+    out += "}\n";
+}
+
 }  // namespace
 
 void put_json_string(std::string &out, std::string_view text, Sink *sink)
@@ -365,6 +388,7 @@ constexpr Format json_format = [] {
     f.contact = contact_json;
     f.sun = sun_json;
     f.within = within_json;
+    f.fields = fields_json;
     return f;
 }();
 

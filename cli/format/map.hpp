@@ -43,14 +43,6 @@ struct Shape {
     const geo::MapLine *line = nullptr;
 };
 
-// One property of a feature: a name (with the unit of the run after it
-// where `unit`: "distance_km") and its value.
-struct Property {
-    std::string_view name;
-    bool unit;
-    Value value;
-};
-
 // A square within a distance (--within) as a map format's `feature`
 // writes it, in the pieces the quick way copies (map_quick_square): its
 // title, outline and properties (the fields of within_fields) in the

@@ -3,11 +3,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "cli/answer/earth.hpp"
 #include "cli/format/format.hpp"
 #include "cli/output/glyphs.hpp"
 #include "geo/geo.hpp"
+#include "text/numbers.hpp"
 #include "text/upper.hpp"
 
 namespace zarv {
@@ -392,6 +395,70 @@ void end_within_table(const WithinCentre &, long count, const Settings &settings
     put_text(out, charset, within_bottom.c_str());
 }
 
+// A mode's own answer: a box of its values by name, "name : value", each
+// number as the data formats write it and a value that is not there as
+// "-". What came as typed is echoed as it came.
+void fields_table(long line, Kind kind, const Property *fields, size_t count,
+                  const Fault &fault, const Settings &settings, Sink &sink)
+{
+    if (fault.error != Error::none)
+        return fault_table(line, kind, fault, settings, sink);
+    std::string &out = sink.text;
+    const Charset charset = settings.charset;
+    std::vector<std::string> names(count), values(count);
+    size_t name_width = 0, value_width = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const Property &p = fields[i];
+        names[i] = std::string(p.name) + (p.unit ? std::string("_") + settings.unit->name : "");
+        const Value &v = p.value;
+        switch (v.type) {
+        case Value::Type::number:
+        case Value::Type::recurring:
+            put_number(values[i], v.number);
+            break;
+        case Value::Type::text:
+            values[i] = v.text;
+            break;
+        case Value::Type::kept:
+            values[i].assign(v.kept->text, v.kept->length);
+            break;
+        case Value::Type::input:
+        case Value::Type::decimal:
+        case Value::Type::not_number:
+            values[i] = std::string(v.input);
+            break;
+        case Value::Type::none:
+            values[i] = "-";
+            break;
+        }
+        name_width = std::max(name_width, names[i].size());
+        value_width = std::max(value_width, values[i].size());
+    }
+    const size_t width = 1 + name_width + 3 + value_width + 1;
+    std::string rule;
+    for (size_t i = 0; i < width; ++i)
+        rule += "\xCD";
+    put_text(out, charset, ("\xC9" + rule + "\xBB\n").c_str());
+    for (size_t i = 0; i < count; ++i) {
+        const std::string head =
+            box_side.c_str() + (" " + names[i]) + std::string(name_width - names[i].size(), ' ') +
+            " : ";
+        put_text(out, charset, head.c_str());
+        const Value::Type type = fields[i].value.type;
+        const bool typed = type == Value::Type::input || type == Value::Type::decimal ||
+                           type == Value::Type::not_number;
+        // Bytes of the value as typed are never the program's glyphs.
+        if (typed)
+            put_echo(out, charset, "%s", values[i].c_str());
+        else
+            put_text(out, charset, values[i].c_str());
+        const std::string tail =
+            std::string(value_width - values[i].size() + 1, ' ') + box_side.c_str() + "\n";
+        put_text(out, charset, tail.c_str());
+    }
+    put_text(out, charset, ("\xC8" + rule + "\xBC\n").c_str());
+}
+
 }  // namespace
 
 constexpr Format table_format = [] {
@@ -412,6 +479,7 @@ constexpr Format table_format = [] {
     f.begin_within = begin_within_table;
     f.within = within_table;
     f.end_within = end_within_table;
+    f.fields = fields_table;
     return f;
 }();
 

@@ -61,7 +61,7 @@ void start(Run &run, Kind kind)
 {
     run.started = true;
     run.kind = kind;
-    run.settings.format->begin(kind, true, run.settings, run.sink);
+    begin_answers(kind, true, run.settings, run.sink);
     for (const std::pair<long, size_t> &w : run.waiting)
         miscount(run, w.first, w.second);
     run.waiting.clear();

@@ -149,8 +149,33 @@ int respond_miscount(Kind kind, long line, size_t count, const Settings &setting
     fault.error = Error::miscount;
     fault.count = static_cast<int>(count);
     fault.wanted = words_for(settings, kind);
-    settings.format->fault(line, kind, fault, settings, out);
+    return respond_fault(kind, line, fault, settings, out);
+}
+
+int respond_fault(Kind kind, long line, const Fault &fault, const Settings &settings, Sink &out)
+{
+    const Mode &mode = *settings.mode;
+    if (mode.answer == Answer::fields)
+        settings.format->fields(line, kind, mode.fields, mode.field_count, fault, settings, out);
+    else
+        settings.format->fault(line, kind, fault, settings, out);
     return exit_refused;
+}
+
+int respond_fields(Kind kind, long line, const Property *fields, const Fault &fault,
+                   const Settings &settings, Sink &out)
+{
+    settings.format->fields(line, kind, fields, settings.mode->field_count, fault, settings, out);
+    return fault.error == Error::none ? exit_report : exit_refused;
+}
+
+void begin_answers(Kind kind, bool lines, const Settings &settings, Sink &out)
+{
+    const Mode &mode = *settings.mode;
+    if (mode.answer == Answer::fields)
+        settings.format->begin_fields(mode.fields, mode.field_count, lines, settings, out);
+    else
+        settings.format->begin(kind, lines, settings, out);
 }
 
 }  // namespace zarv

@@ -35,6 +35,21 @@ int respond(Kind kind, long line, const std::string_view *words, const Settings 
 int respond_sun(Kind kind, long line, const std::string_view *words, const Settings &settings,
                 Sink &out);
 
+// Writes what comes once before the answers of `kind` in the run's format
+// (a header); `lines` when every answer will carry its line number.
+void begin_answers(Kind kind, bool lines, const Settings &settings, Sink &out);
+
+// Writes the answer to words of `kind` that is `fault`; gives
+// exit_refused.
+int respond_fault(Kind kind, long line, const Fault &fault, const Settings &settings, Sink &out);
+
+// Writes the answer of a mode's own (Answer::fields) to words of `kind`,
+// numbered `line`: its values, as many as the mode names, and where
+// `fault` has an error, that (a format may write it alone); gives the
+// status.
+int respond_fields(Kind kind, long line, const Property *fields, const Fault &fault,
+                   const Settings &settings, Sink &out);
+
 // Writes the answer to a line of `count` words where `kind` wants another
 // count; gives exit_refused.
 int respond_miscount(Kind kind, long line, size_t count, const Settings &settings, Sink &out);

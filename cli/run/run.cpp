@@ -78,7 +78,7 @@ int run_request(Settings &settings, Streams &streams)
         settings.date = local_date(settings.now);
     const std::string_view first[2] = {words[0], words.size() > 1 ? words[1] : ""};
     Sink sink{out};
-    settings.format->begin(kind, false, settings, sink);
+    begin_answers(kind, false, settings, sink);
     return settings.mode->respond(kind, 0, first, settings, sink);
 }
 
