@@ -848,6 +848,12 @@ bool refused(const Run &run)
             if (c.given != nullptr && c.given(s))
                 return true;
     }
+    // Two modes at once.
+    int asked = 0;
+    for (const zarv::Mode &m : zarv::modes)
+        asked += m.option != nullptr && zarv::asked_for(m, s) ? 1 : 0;
+    if (asked > 1)
+        return true;
     const zarv::Mode &mode = zarv::mode_of(s);
     // Today, for the sun, is from 1901-01-01 to 2099-12-31 UTC.
     if (mode.answer == zarv::Answer::sun && !s.sun_date_given &&

@@ -210,6 +210,15 @@ std::string check_run(Settings &settings, std::time_t now)
                            ? clash.message
                            : named(mode) + " and --" + clash.option + " do not go together";
     }
+    // Two modes asked for at once that name no clash of their own.
+    const Mode *first = nullptr;
+    for (const Mode &mode : modes) {
+        if (mode.option == nullptr || !asked_for(mode, settings))
+            continue;
+        if (first != nullptr)
+            return named(*first) + " and " + named(mode) + " do not go together";
+        first = &mode;
+    }
     const Mode &mode = mode_of(settings);
     settings.mode = &mode;
     if (mode.ready != nullptr)
