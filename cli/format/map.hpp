@@ -204,6 +204,8 @@ bool map_quick_square(const WithinSquare &square, const Settings &settings, Sink
         w += piece.size();
     };
     const size_t length = std::strlen(square.locator);
+    Ring ring;
+    area_ring(square.area, S.parallels_every, ring);
     // The outline after its opening, and what follows it where it comes
     // first.
     const auto outline = [&] {
@@ -211,8 +213,6 @@ bool map_quick_square(const WithinSquare &square, const Settings &settings, Sink
             joined({q.point_close, q.point_between, q.point_open});
         static constexpr JoinedText end =
             q.outline_first ? joined({q.point_close}) : joined({q.point_close, q.tail});
-        Ring ring;
-        area_ring(square.area, S.parallels_every, ring);
         for (size_t i = 0; i < ring.size; ++i) {
             if (i > 0)
                 put(between);
