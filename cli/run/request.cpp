@@ -7,38 +7,6 @@
 namespace zarv {
 
 
-bool fixed_kind(const Settings &settings, Kind &kind)
-{
-    if (settings.locate)
-        kind = Kind::position;
-    else if (settings.from != nullptr)
-        kind = Kind::pair;
-    else
-        return false;
-    return true;
-}
-
-// The classic count of words: of four or five the last three are ignored,
-// so that four are one locator and five a pair. A position's two words
-// are never more.
-constexpr size_t ignored_words = 3;
-
-bool kind_for(const Settings &settings, size_t count, Kind &kind)
-{
-    if (fixed_kind(settings, kind)) {
-        const size_t wanted = static_cast<size_t>(words_for(settings, kind));
-        return count == wanted || (!settings.locate && count == wanted + ignored_words);
-    }
-    const bool one = count == 1 || count == 1 + ignored_words;
-    kind = one ? Kind::coordinates : Kind::pair;
-    return one || count == 2 || count == 2 + ignored_words;
-}
-
-int words_for(const Settings &settings, Kind kind)
-{
-    return kind == Kind::coordinates || (kind == Kind::pair && settings.from != nullptr) ? 1 : 2;
-}
-
 namespace {
 
 // Writes an answer, or its fault; gives the status.

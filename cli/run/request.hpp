@@ -4,6 +4,7 @@
 #ifndef ZARV_CLI_RUN_REQUEST_HPP
 #define ZARV_CLI_RUN_REQUEST_HPP
 
+#include <cstddef>
 #include <string_view>
 
 #include "cli/answer/answer.hpp"
@@ -14,16 +15,46 @@ namespace zarv {
 
 struct Format;
 
-// The kind of answer that `count` words ask for under `settings`; false
-// when the count asks for none (the usage text).
-bool kind_for(const Settings &settings, size_t count, Kind &kind);
+// How many words an answer of `kind` takes.
+inline int words_for(const Settings &settings, Kind kind)
+{
+    return kind == Kind::coordinates || (kind == Kind::pair && settings.from != nullptr) ? 1 : 2;
+}
 
 // The kind of every answer of a run whose settings fix it whatever the
 // count (--locate, --from); false when the count decides.
-bool fixed_kind(const Settings &settings, Kind &kind);
+inline bool fixed_kind(const Settings &settings, Kind &kind)
+{
+    if (settings.locate)
+        kind = Kind::position;
+    else if (settings.from != nullptr)
+        kind = Kind::pair;
+    else
+        return false;
+    return true;
+}
 
-// How many words an answer of `kind` takes.
-int words_for(const Settings &settings, Kind kind);
+// The classic count of words: of four or five the last three are ignored,
+// so that four are one locator and five a pair. A position's two words
+// are never more.
+inline constexpr size_t ignored_words = 3;
+
+// The kind of answer that `count` words ask for under `settings`; false
+// when the count asks for none (the usage text). Inline, as a batch asks
+// it of every line.
+inline bool kind_for(const Settings &settings, size_t count, Kind &kind)
+{
+    // With --from every word is station B: one, or four.
+    if (fixed_kind(settings, kind))
+        return count == static_cast<size_t>(words_for(settings, kind)) ||
+               (!settings.locate && count == 1 + ignored_words);
+    if (count == 1 || count == 1 + ignored_words) {
+        kind = Kind::coordinates;
+        return true;
+    }
+    kind = Kind::pair;
+    return count == 2 || count == 2 + ignored_words;
+}
 
 // Answers the first words of `words` as `kind`, numbered `line` (0: none),
 // and writes the answer in settings.format; gives exit_report or
