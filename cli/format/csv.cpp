@@ -77,11 +77,7 @@ void put_names(std::string &out, const Settings &settings, bool first,
         if (!first)
             out += ',';
         first = false;
-        out += field.name;
-        if (field.unit) {
-            out += '_';
-            out += settings.unit->name;
-        }
+        put_field_name(out, field.name, field.unit, settings);
         if (suffix != nullptr)
             out += suffix;
     });
@@ -356,11 +352,7 @@ void begin_fields_csv(const Property *fields, size_t count, bool lines, const Se
     if (lines)
         out += "line,";
     for (size_t i = 0; i < count; ++i) {
-        out += fields[i].name;
-        if (fields[i].unit) {
-            out += '_';
-            out += settings.unit->name;
-        }
+        put_field_name(out, fields[i].name, fields[i].unit, settings);
         out += ',';
     }
     out += "error\n";

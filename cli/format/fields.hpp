@@ -4,6 +4,7 @@
 #define ZARV_CLI_FORMAT_FIELDS_HPP
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <iterator>
 #include <type_traits>
@@ -70,6 +71,18 @@ struct Property {
     bool unit;
     Value value;
 };
+
+// A field's name as written: with the unit of the run after it where
+// `unit` ("distance_km").
+inline void put_field_name(std::string &out, std::string_view name, bool unit,
+                           const Settings &settings)
+{
+    out += name;
+    if (unit) {
+        out += '_';
+        out += settings.unit->name;
+    }
+}
 
 template <class Answer>
 struct Field {

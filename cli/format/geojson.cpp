@@ -104,11 +104,7 @@ void feature_geojson(Sink &out, std::string_view, const Shape &shape,
     for (size_t i = 0; i < count; ++i) {
         const Property &p = properties[i];
         t += i > 0 ? ",\"" : "\"";
-        t += p.name;
-        if (p.unit) {
-            t += '_';
-            t += settings.unit->name;
-        }
+        put_field_name(t, p.name, p.unit, settings);
         t += "\":";
         put_json_value(t, p.value);
     }

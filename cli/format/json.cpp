@@ -46,9 +46,9 @@ const MemberName *member_names(const Settings &settings, bool *fits = nullptr)
         made_for = settings.unit;
         all_fit = true;
         each_field<Fields>([&](const auto &field, size_t i) {
-            const std::string name = ",\"" + std::string(field.name) +
-                                     (field.unit ? std::string("_") + settings.unit->name : "") +
-                                     "\":";
+            std::string name = ",\"";
+            put_field_name(name, field.name, field.unit, settings);
+            name += "\":";
             MemberName &m = names[i];
             all_fit = all_fit && name.size() <= sizeof m.text;
             m.length = static_cast<unsigned char>(std::min(name.size(), sizeof m.text));
@@ -327,11 +327,7 @@ void fields_json(long line, Kind kind, const Property *fields, size_t count, con
         const Property &p = fields[i];
         out += first ? "\"" : ",\"";
         first = false;
-        out += p.name;  // a name of letters, digits and underscores
-        if (p.unit) {
-            out += '_';
-            out += settings.unit->name;
-        }
+        put_field_name(out, p.name, p.unit, settings);  // letters, digits and underscores
         out += "\":";
         put_value<json_values>(out, p.value);
     }

@@ -163,11 +163,7 @@ void feature_kml(Sink &out, std::string_view title, const Shape &shape,
         for (size_t i = 0; i < count; ++i) {
             if (i > 0)
                 t += "&#10;";
-            t += properties[i].name;
-            if (properties[i].unit) {
-                t += '_';
-                t += settings.unit->name;
-            }
+            put_field_name(t, properties[i].name, properties[i].unit, settings);
             t += ": ";
             put_value<kml_values>(t, properties[i].value);
         }
@@ -180,11 +176,7 @@ void feature_kml(Sink &out, std::string_view title, const Shape &shape,
         if (p.value.type == Value::Type::none || p.value.type == Value::Type::not_number)
             continue;
         t += "<Data name=\"";
-        t += p.name;
-        if (p.unit) {
-            t += '_';
-            t += settings.unit->name;
-        }
+        put_field_name(t, p.name, p.unit, settings);
         t += "\"><value>";
         put_value<kml_values>(t, p.value);
         t += "</value></Data>";

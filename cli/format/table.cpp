@@ -409,7 +409,7 @@ void fields_table(long line, Kind kind, const Property *fields, size_t count,
     size_t name_width = 0, value_width = 0;
     for (size_t i = 0; i < count; ++i) {
         const Property &p = fields[i];
-        names[i] = std::string(p.name) + (p.unit ? std::string("_") + settings.unit->name : "");
+        put_field_name(names[i], p.name, p.unit, settings);
         const Value &v = p.value;
         switch (v.type) {
         case Value::Type::number:
