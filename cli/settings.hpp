@@ -99,7 +99,7 @@ struct Mode {
     const char *own_unit = nullptr;
     // Gets the settings ready once they are known to go together (today's
     // date for the sun); gives a refusal's message, or null.
-    const char *(*ready)(Settings &settings, std::time_t now) = nullptr;
+    const char *(*ready)(Settings &settings) = nullptr;
     int (*run)(Settings &settings, Streams &streams) = nullptr;
     // Of a mode of Words::request: answers the first words of `words` as
     // `kind`, numbered `line` (0: none), in the run's format; gives the

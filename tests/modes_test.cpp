@@ -35,7 +35,7 @@ std::string refusal(std::vector<const char *> words)
     std::string error;
     EXPECT_TRUE(zarv::read_options(static_cast<int>(words.size()), words.data(), settings, error));
     settings.format = &rotator;
-    return zarv::check_run(settings, 0);
+    return zarv::check_run(settings);
 }
 
 TEST(Modes, AFormatIsRefusedTheAnswersItDoesNotWrite)

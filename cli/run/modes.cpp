@@ -28,11 +28,11 @@ static_assert(geo::first_sun_year == 1901 && geo::last_sun_year == 2099,
               "the message of today's date names the years");
 
 // Today's date, for the sun's day where --date gives none.
-const char *sun_today(Settings &settings, std::time_t now)
+const char *sun_today(Settings &settings)
 {
     if (settings.sun_date_given)
         return nullptr;
-    settings.sun_date = utc_date(now);
+    settings.sun_date = utc_date(settings.now);
     if (settings.sun_date.year < geo::first_sun_year || settings.sun_date.year > geo::last_sun_year)
         return "today's date is not from 1901 to 2099; give --date=YYYY-MM-DD";
     return nullptr;
@@ -190,7 +190,7 @@ std::string refused_words(const Mode &mode, const Settings &settings)
 
 }  // namespace
 
-std::string check_run(Settings &settings, std::time_t now)
+std::string check_run(Settings &settings)
 {
     // An option of one mode given without it.
     for (const Mode &mode : modes)
@@ -222,7 +222,7 @@ std::string check_run(Settings &settings, std::time_t now)
     const Mode &mode = mode_of(settings);
     settings.mode = &mode;
     if (mode.ready != nullptr)
-        if (const char *why = mode.ready(settings, now))
+        if (const char *why = mode.ready(settings))
             return why;
     if (mode.sphere_only && !is_sphere(settings.earth))
         return named(mode) + " measures on a sphere; --earth=wgs84 does not go with it";

@@ -3,7 +3,6 @@
 #ifndef ZARV_CLI_RUN_MODES_HPP
 #define ZARV_CLI_RUN_MODES_HPP
 
-#include <ctime>
 #include <string>
 
 #include "cli/settings.hpp"
@@ -21,7 +20,7 @@ const Mode &mode_of(const Settings &settings);
 // Checks the options against the table of modes, and sets the run's mode
 // and format (and what the mode readies, such as today's date for the
 // sun); gives why they are refused, or nothing.
-std::string check_run(Settings &settings, std::time_t now);
+std::string check_run(Settings &settings);
 
 // The request's words answered on the command line, or with --batch every
 // line of standard input: the runner of the plain answer and the sun.

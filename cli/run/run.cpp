@@ -99,7 +99,7 @@ int run_command(int argc, const char *const argv[], const char *ownzarv,
     }
 
     settings.now = now;
-    const std::string refusal = check_run(settings, now);
+    const std::string refusal = check_run(settings);
     if (!refusal.empty()) {
         streams.err += option_error(refusal);
         return exit_usage;
