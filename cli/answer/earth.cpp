@@ -9,8 +9,6 @@ double sphere_radius_km(const Earth &earth)
     return earth.kind == Earth::sphere ? earth.radius_km : geo::earth_radius_km;
 }
 
-
-
 geo::MapLine earth_line(const Earth &earth, geo::MapPoint a, double bearing, double km,
                        geo::MapPoint end, double step_km)
 {

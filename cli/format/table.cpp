@@ -94,6 +94,10 @@ constexpr auto sun_pair_top = cp437("╔═════════════�
 constexpr auto sun_pair_rule = cp437("╠═════════════════════════════════════════════╣\n");
 constexpr auto sun_pair_bottom = cp437("╚═════════════════════════════════════════════╝\n");
 constexpr auto box_side = cp437("║");
+// The pieces of a box of any width.
+constexpr auto box_rule = cp437("═");
+constexpr auto box_top_left = cp437("╔"), box_top_right = cp437("╗");
+constexpr auto box_bottom_left = cp437("╚"), box_bottom_right = cp437("╝");
 
 void box_line(std::string &out, Charset charset, int width, const char *text)
 {
@@ -437,8 +441,8 @@ void fields_table(long line, Kind kind, const Property *fields, size_t count,
     const size_t width = 1 + name_width + 3 + value_width + 1;
     std::string rule;
     for (size_t i = 0; i < width; ++i)
-        rule += "\xCD";
-    put_text(out, charset, ("\xC9" + rule + "\xBB\n").c_str());
+        rule += box_rule.c_str();
+    put_text(out, charset, (box_top_left.c_str() + rule + box_top_right.c_str() + "\n").c_str());
     for (size_t i = 0; i < count; ++i) {
         const std::string head =
             box_side.c_str() + (" " + names[i]) + std::string(name_width - names[i].size(), ' ') +
@@ -456,7 +460,8 @@ void fields_table(long line, Kind kind, const Property *fields, size_t count,
             std::string(value_width - values[i].size() + 1, ' ') + box_side.c_str() + "\n";
         put_text(out, charset, tail.c_str());
     }
-    put_text(out, charset, ("\xC8" + rule + "\xBC\n").c_str());
+    put_text(out, charset,
+             (box_bottom_left.c_str() + rule + box_bottom_right.c_str() + "\n").c_str());
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 
 namespace zarv {
 
-
 namespace {
 
 // Writes an answer, or its fault; gives the status.
