@@ -42,8 +42,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cli/format/format.hpp"
 #include "cli/answer/earth.hpp"
+#include "cli/format/format.hpp"
 #include "cli/run/modes.hpp"
 #include "cli/run/options.hpp"
 #include "cli/run/run.hpp"

@@ -8,14 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include "cli/answer/squares.hpp"
 #include "cli/format/format.hpp"
 #include "cli/format/map.hpp"
 #include "cli/run/options.hpp"
 #include "cli/run/request.hpp"
+#include "cli/run/within.hpp"
 #include "cli/status.hpp"
 #include "cli/streams.hpp"
-#include "cli/answer/squares.hpp"
-#include "cli/run/within.hpp"
 
 namespace {
 

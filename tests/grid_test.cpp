@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/run/batch.hpp"
 #include "cli/format/format.hpp"
+#include "cli/run/batch.hpp"
 #include "cli/run/options.hpp"
 #include "cli/settings.hpp"
 #include "cli/streams.hpp"

@@ -20,8 +20,8 @@
 #include "cli/run/run.hpp"
 #include "cli/streams.hpp"
 #include "geo/geo.hpp"
-#include "text/upper.hpp"
 #include "tests/expected.hpp"
+#include "text/upper.hpp"
 
 namespace {
 

@@ -12,8 +12,8 @@
 
 #include "cli/answer/answer.hpp"
 #include "cli/answer/contact.hpp"
-#include "cli/answer/sun.hpp"
 #include "cli/answer/squares.hpp"
+#include "cli/answer/sun.hpp"
 
 namespace zarv {
 

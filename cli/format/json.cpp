@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "cli/format/fields.hpp"
-#include "cli/format/json_text.hpp"
 #include "cli/format/format.hpp"
+#include "cli/format/json_text.hpp"
 #include "cli/format/row.hpp"
 #include "cli/format/value.hpp"
 #include "text/numbers.hpp"

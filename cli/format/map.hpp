@@ -13,13 +13,13 @@
 
 #include "cli/answer/answer.hpp"
 #include "cli/answer/contact.hpp"
+#include "cli/answer/squares.hpp"
+#include "cli/answer/sun.hpp"
 #include "cli/format/fields.hpp"
 #include "cli/format/format.hpp"
 #include "cli/format/row.hpp"
 #include "cli/output/sink.hpp"
 #include "cli/settings.hpp"
-#include "cli/answer/sun.hpp"
-#include "cli/answer/squares.hpp"
 #include "geo/geo.hpp"
 
 namespace zarv {

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "cli/run/input.hpp"
 #include "cli/format/format.hpp"
+#include "cli/run/input.hpp"
 #include "cli/run/request.hpp"
 #include "cli/status.hpp"
 

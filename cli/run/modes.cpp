@@ -1,13 +1,13 @@
 // The table of modes, and the one check of a run's options against it.
 #include "cli/run/modes.hpp"
 
-#include "cli/run/adif.hpp"
 #include "cli/answer/answer.hpp"
-#include "cli/run/batch.hpp"
 #include "cli/answer/earth.hpp"
-#include "cli/format/format.hpp"
-#include "cli/run/request.hpp"
 #include "cli/answer/sun.hpp"
+#include "cli/format/format.hpp"
+#include "cli/run/adif.hpp"
+#include "cli/run/batch.hpp"
+#include "cli/run/request.hpp"
 #include "cli/run/within.hpp"
 
 namespace zarv {

@@ -3,11 +3,11 @@
 #include <string_view>
 
 #include "cli/answer/answer.hpp"
+#include "cli/format/format.hpp"
+#include "cli/platform/platform.hpp"
 #include "cli/run/batch.hpp"
 #include "cli/run/modes.hpp"
 #include "cli/run/options.hpp"
-#include "cli/platform/platform.hpp"
-#include "cli/format/format.hpp"
 #include "cli/run/request.hpp"
 #include "text/upper.hpp"
 

@@ -1,5 +1,5 @@
-#include "cli/run/within.hpp"
 #include "cli/answer/squares.hpp"
+#include "cli/run/within.hpp"
 
 #include <algorithm>
 #include <cmath>
