@@ -141,7 +141,6 @@ struct Settings {
     const char *from = nullptr;  // --from: station A of every pair
     bool adif = false;           // --adif: a log on standard input
     bool adif_replace = false;   // --adif=replace: its distances made anew
-    bool sun = false;            // --sun: the sun's day instead
     bool sun_date_given = false; // --date
     Date sun_date;               // --date, or today's UTC date
     bool within_given = false;   // --within: the squares within a distance

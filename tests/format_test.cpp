@@ -12,6 +12,7 @@
 #include "cli/format/format.hpp"
 #include "cli/format/map.hpp"
 #include "cli/run/options.hpp"
+#include "cli/run/modes.hpp"
 #include "cli/run/request.hpp"
 #include "cli/run/within.hpp"
 #include "cli/status.hpp"
@@ -119,11 +120,11 @@ TEST(Formats, AFormatOfANameAloneWritesNothingAndAnswersSafely)
     // The answers of a run, good and bad, of a place and of the sun.
     const std::string_view good[2] = {"JO40HC", "IO91WM"}, bad[2] = {"xx", "IO91WM"};
     for (bool of_sun : {false, true}) {
-        settings.sun = of_sun;
+        settings.mode = of_sun ? zarv::find_mode("sun") : &zarv::modes.plain();
         settings.sun_date = {2026, 12, 22};
         for (zarv::Kind kind : {zarv::Kind::coordinates, zarv::Kind::pair}) {
-            EXPECT_EQ(zarv::respond(kind, 1, good, settings, sink), zarv::exit_report);
-            EXPECT_EQ(zarv::respond(kind, 1, bad, settings, sink), zarv::exit_refused)
+            EXPECT_EQ(settings.mode->respond(kind, 1, good, settings, sink), zarv::exit_report);
+            EXPECT_EQ(settings.mode->respond(kind, 1, bad, settings, sink), zarv::exit_refused)
                 << static_cast<int>(kind);
         }
         EXPECT_EQ(zarv::respond_miscount(zarv::Kind::pair, 2, 3, settings, sink),
@@ -132,7 +133,7 @@ TEST(Formats, AFormatOfANameAloneWritesNothingAndAnswersSafely)
     EXPECT_EQ(text, "");
 
     // The squares within a distance.
-    settings.sun = false;
+    settings.mode = &zarv::modes.plain();
     settings.within_given = true;
     settings.within = 100;
     settings.words = {"JO40HC"};

@@ -121,7 +121,7 @@ struct Part {
 template <class F>
 void each_part(Kind kind, const Settings &settings, F &&f)
 {
-    if (settings.sun) {
+    if (settings.mode->answer == Answer::sun) {
         switch (kind) {
         case Kind::coordinates:
             f(Part<sun_station_fields>{nullptr, false});

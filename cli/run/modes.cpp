@@ -17,7 +17,7 @@ namespace {
 // What the modes' rules ask of the options.
 bool batch_given(const Settings &s) { return s.batch; }
 bool adif_given(const Settings &s) { return s.adif; }
-bool sun_given(const Settings &s) { return s.sun; }
+bool sun_given(const Settings &s) { return asked_for(*find_mode("sun"), s); }
 bool within_given(const Settings &s) { return s.within_given; }
 bool locate_given(const Settings &s) { return s.locate; }
 bool from_given(const Settings &s) { return s.from != nullptr; }
@@ -52,7 +52,6 @@ int run_adif_mode(Settings &settings, Streams &streams)
 constexpr Mode sun_mode = [] {
     Mode m;
     m.option = "sun";
-    m.asked = sun_given;
     m.clashes[0] = {"adif", adif_given};
     m.clashes[1] = {"long-path", long_path_given};
     m.own_option = "date";
@@ -119,13 +118,36 @@ static_assert(std::size(rows) <= sizeof(unsigned long) * 8, "a bit for every mod
 
 const ModeTable modes = {rows, std::size(rows)};
 
+namespace {
+
+// The bit of Settings::asked that stands for `mode`.
+unsigned long asked_bit(const Mode &mode)
+{
+    return 1UL << (&mode - modes.begin());
+}
+
+}  // namespace
+
 bool asked_for(const Mode &mode, const Settings &settings)
 {
     if (mode.option == nullptr)
         return true;
     if (mode.asked != nullptr)
         return mode.asked(settings);
-    return (settings.asked >> (&mode - modes.begin()) & 1) != 0;
+    return (settings.asked & asked_bit(mode)) != 0;
+}
+
+void ask_for(const Mode &mode, Settings &settings)
+{
+    settings.asked |= asked_bit(mode);
+}
+
+const Mode *find_mode(std::string_view name)
+{
+    for (const Mode &mode : modes)
+        if (mode.option != nullptr && name == mode.option)
+            return &mode;
+    return nullptr;
 }
 
 const Mode &mode_of(const Settings &settings)

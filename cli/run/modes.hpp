@@ -4,6 +4,7 @@
 #define ZARV_CLI_RUN_MODES_HPP
 
 #include <string>
+#include <string_view>
 
 #include "cli/settings.hpp"
 #include "cli/streams.hpp"
@@ -12,6 +13,13 @@ namespace zarv {
 
 // Whether the options ask for `mode` (the plain answer: always).
 bool asked_for(const Mode &mode, const Settings &settings);
+
+// The mode whose option is `name` ("sun"), or null.
+const Mode *find_mode(std::string_view name);
+
+// Asks for `mode`, one of those its option alone asks for (whose `asked`
+// is null).
+void ask_for(const Mode &mode, Settings &settings);
 
 // The mode the options ask for: the first of the table asked for, or the
 // plain answer.

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "cli/format/format.hpp"
+#include "cli/run/modes.hpp"
 #include "geo/geo.hpp"
 
 namespace zarv {
@@ -216,7 +217,6 @@ const Option options[] = {
     {"batch", &Settings::batch, nullptr, nullptr},
     {"from", nullptr, set_from, nullptr},
     {"adif", &Settings::adif, set_adif, [] { return std::string("fill, replace"); }},
-    {"sun", &Settings::sun, nullptr, nullptr},
     {"within", nullptr, set_within,
      [] {
          return std::string("a distance from 0 to ") + farthest_within + " in the unit of --units";
@@ -227,14 +227,6 @@ const Option options[] = {
                 std::to_string(geo::last_sun_year) + "-12-31";
      }},
 };
-
-const Mode *mode_named(const std::string &name)
-{
-    for (const Mode &mode : modes)
-        if (mode.asked == nullptr && mode.option != nullptr && name == mode.option)
-            return &mode;
-    return nullptr;
-}
 
 const Option *find_option(const std::string &name)
 {
@@ -344,19 +336,19 @@ bool read_options(int argc, const char *const argv[], Settings &settings,
         const std::string given =
             equals != nullptr ? std::string(word, equals) : std::string(word);
         const Option *option = find_option(given.substr(2));
-        // A mode of the table that its option alone asks for.
-        if (option == nullptr)
-            if (const Mode *mode = mode_named(given.substr(2))) {
-                if (equals != nullptr) {
-                    error = option_error("option '" + given + "' takes no value");
-                    return false;
-                }
-                settings.asked |= 1UL << (mode - modes.begin());
-                continue;
-            }
         if (option == nullptr) {
-            error = option_error("unrecognized option '" + given + "'");
-            return false;
+            // A mode of the table that its option alone asks for.
+            const Mode *mode = find_mode(given.substr(2));
+            if (mode == nullptr || mode->asked != nullptr) {
+                error = option_error("unrecognized option '" + given + "'");
+                return false;
+            }
+            if (equals != nullptr) {
+                error = option_error("option '" + given + "' takes no value");
+                return false;
+            }
+            ask_for(*mode, settings);
+            continue;
         }
         if (option->flag != nullptr) {
             if (equals != nullptr && option->apply == nullptr) {
