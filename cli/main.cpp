@@ -26,10 +26,12 @@ int main(int argc, char *argv[])
 
     zarv::Failure failure;
     zarv::Streams streams;
+    streams.open = zarv::open_input;
     streams.read = zarv::read_input;
     streams.waits = zarv::input_waits;
     streams.flush = zarv::write_output;
     streams.flush_err = write_errors;
+    streams.open_output = zarv::open_output;
     streams.exact = zarv::output_exact;
     streams.context = &failure;
     streams.out.reserve(1024);  // every output but a long echoed word fits
@@ -41,15 +43,23 @@ int main(int argc, char *argv[])
 
     // The output of one answer is written in one piece at the end; any
     // failure to deliver all of it (a full disk, a closed descriptor) must
-    // not look like success.
+    // not look like success. A file named for the output takes the place
+    // of the one before only when all of it is written and nothing failed.
     if (failure.what == nullptr)
         zarv::write_output(&failure, streams.out);
-    if (failure.what == nullptr)
+    std::string left_alone;
+    if (failure.what == nullptr && status != zarv::exit_io_error)
         zarv::close_output(failure);
+    else
+        left_alone = zarv::abandon_output();
     if (failure.what != nullptr) {
-        zarv::write_error(std::string("zarv: ") + failure.what + " error: " + failure.cause +
-                          "\n");
-        return zarv::exit_io_error;
+        const std::string file = failure.file.empty() ? "" : failure.file + ": ";
+        zarv::write_error("zarv: " + file + failure.what + " error: " + failure.cause + "\n");
+        if (!failure.file.empty() && failure.what == std::string("write"))
+            left_alone = failure.file;
+        status = zarv::exit_io_error;
     }
+    if (!left_alone.empty())
+        zarv::write_error("zarv: " + left_alone + " is left as it was\n");
     return status;
 }

@@ -58,10 +58,10 @@ enum class Answer {
 // Where a mode takes its words from.
 enum class Words {
     request,  // the command line by the classic count, or with --batch
-              // each line of standard input
+              // each line of the files named or of standard input
     place,    // one locator, or with --locate one position, on the
               // command line
-    log,      // none: a log on standard input
+    log,      // the files of a log; none: a log on standard input
 };
 
 // An option, or a state of the options, that a mode refuses, and what it
@@ -145,9 +145,12 @@ struct Settings {
     Date sun_date;               // --date, or today's UTC date
     bool within_given = false;   // --within: the squares within a distance
     double within = 0;           // its distance, in `unit`
+    const char *output = nullptr;  // --output: the file written instead of standard output
     bool help = false;       // --help
     bool version = false;    // --version
-    std::vector<const char *> words;  // what is left once options are out
+    // What is left once options are out: the words of a request, or the
+    // files a batch or a log is read from.
+    std::vector<const char *> words;
 
     Charset charset = Charset::cp437;  // for the program's own glyphs
     std::time_t now = 0;               // the time of the run

@@ -863,15 +863,13 @@ bool refused(const Run &run)
         return true;
     switch (mode.words) {
     case zarv::Words::log:
-        if (!s.words.empty())
-            return true;
         break;
     case zarv::Words::place:
         if (s.words.size() != (s.locate ? 2u : 1u))
             return true;
         break;
     case zarv::Words::request:
-        if ((s.batch && !s.words.empty()) || (s.locate && s.from != nullptr))
+        if (s.locate && s.from != nullptr)
             return true;
         break;
     }
@@ -891,6 +889,19 @@ bool refused(const Run &run)
     bool set;
     const std::string a = upper(station_a(data, s.from, set));
     return !set || (data.format == "table" ? !valid_six(a) : !valid_any(a));
+}
+
+// A batch or a log of files named, where none can be opened (the run has
+// no platform here): each named, standard input ("-") read, status 3.
+void check_files(const Run &run, const std::string &err, int status)
+{
+    if (status != zarv::exit_io_error)
+        fail("files that cannot be opened without status 3", err);
+    for (const char *name : run.settings.words)
+        if (name != std::string("-") &&
+            err.find("zarv: " + std::string(name) + ": no file can be read here\n") ==
+                std::string::npos)
+            fail("a file that cannot be opened, not named", err);
 }
 
 // The table, under options that are not all the defaults.
@@ -1741,6 +1752,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     }
     const zarv::Answer answer = zarv::mode_of(s).answer;
+    const bool reads_files = s.batch || answer == zarv::Answer::contact;
+    if (reads_files && !(s.words.empty() || (s.words.size() == 1 && s.words[0] == std::string("-")))) {
+        check_files(run, err, status);
+        return 0;
+    }
     if (run.format == "geojson" || run.format == "kml")
         check_map(run, out, err, status);
     else if (answer == zarv::Answer::squares)

@@ -717,7 +717,8 @@ TEST(AdifLog, OptionsThatDoNotGoWithALog)
         std::string message;
     };
     const Case cases[] = {
-        {{"--adif", "IO91WM"}, "--adif reads its log from standard input, not from the command line"},
+        {{"--adif", "--output="},
+         "invalid value '' for option '--output'; valid values are the name of a file"},
         {{"--adif", "--batch"}, "--adif and --batch do not go together"},
         {{"--locate", "--adif"}, "--adif and --locate do not go together"},
         {{"--adif", "--long-path"}, "--long-path is for the table; in a log, ANT_PATH chooses the path"},

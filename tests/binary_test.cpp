@@ -344,7 +344,7 @@ TEST(Batch, StatusesAndTheEdgesOfTheInput)
          "\"long_path_bearing_ba\":null}\n"
          "{\"line\":2,\"error\":\"expected 1 word, got 2\"}\n", 1},
         {"table refused", {"--batch", "--format=table"}, "JO\n", "", 2},
-        {"words refused", {"--batch", "JO"}, "JO\n", "", 2},
+        {"a word is a file, here none", {"--batch", "JO"}, "JO\n", "", 3},
         {"bad station", {"--batch", "--from=-"}, "JO\n", "", 2},
         {"the home locator unset", {"--batch"}, "- JO\n",
          pair_header + "1,-,,,,,,,,,,,,OWNZARV is not set\n", 1},
@@ -356,7 +356,7 @@ TEST(Batch, StatusesAndTheEdgesOfTheInput)
         const Result r = run(c.words, {"LC_ALL=C"}, Stdout::pipe, input.path);
         EXPECT_EQ(r.out, c.out);
         EXPECT_EQ(r.status, c.status);
-        EXPECT_EQ(r.err.empty(), c.status != 2) << r.err;
+        EXPECT_EQ(r.err.empty(), c.status < 2) << r.err;
     }
 }
 

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "cli/platform/platform.hpp"
 
@@ -79,6 +80,32 @@ bool write_console(HANDLE console, const std::string &text)
     return true;
 }
 
+std::wstring wide_of(const char *utf8)
+{
+    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
+    if (n <= 1)
+        return std::wstring();
+    std::wstring out(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8, -1, &out[0], n);
+    out.resize(static_cast<size_t>(n - 1));
+    return out;
+}
+
+// The input read now: standard input, or the file last opened, by name.
+int input_fd = 0;
+std::string input_name;
+
+// The output: standard output, or a file named, written through the C
+// runtime as standard output is, its text mode too. A plain file is
+// written as `temporary`, beside it, until close_output puts it in the
+// place of `target`.
+int output_fd = -1;  // -1: standard output
+std::string output_name;
+std::wstring target, temporary;
+// The character set of the program's own glyphs in a file: what
+// redirected standard output would take.
+Charset file_charset = Charset::cp437_of_utf8;
+
 std::string windows_error(DWORD code)
 {
     char text[256];
@@ -118,21 +145,50 @@ void gather_process(int, char *[], Process &process)
     const Charset named = output_charset(has_all ? lc_all.c_str() : nullptr,
                                          has_ctype ? lc_ctype.c_str() : nullptr,
                                          has_lang ? lang.c_str() : nullptr);
-    if (console_of(STD_OUTPUT_HANDLE) != nullptr || named == Charset::utf8 ||
-        GetConsoleOutputCP() == CP_UTF8)
-        process.charset = Charset::utf8;
-    else
-        process.charset = Charset::cp437_of_utf8;
+    file_charset = named == Charset::utf8 || GetConsoleOutputCP() == CP_UTF8
+                       ? Charset::utf8
+                       : Charset::cp437_of_utf8;
+    process.charset =
+        console_of(STD_OUTPUT_HANDLE) != nullptr ? Charset::utf8 : file_charset;
 
     // Batch input is read as it is: CR LF and LF alike, and no end at ^Z.
     _setmode(_fileno(stdin), _O_BINARY);
 }
 
+bool open_input(void *, const char *name, std::string &cause)
+{
+    if (input_fd > 0)
+        _close(input_fd);
+    input_fd = -1;
+    input_name.clear();
+    if (std::strcmp(name, "-") == 0) {
+        input_fd = 0;
+        return true;
+    }
+    const std::wstring wide = wide_of(name);
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        cause = std::strerror(EISDIR);
+        return false;
+    }
+    const int fd = _wopen(wide.c_str(), _O_RDONLY | _O_BINARY);
+    if (fd < 0) {
+        cause = std::strerror(errno);
+        return false;
+    }
+    input_fd = fd;
+    input_name = name;
+    return true;
+}
+
 long read_input(void *context, char *buffer, unsigned long size)
 {
-    const int n = _read(0, buffer, static_cast<unsigned>(std::min<unsigned long>(size, INT_MAX)));
+    if (input_fd < 0)
+        return 0;
+    const int n = _read(input_fd, buffer,
+                        static_cast<unsigned>(std::min<unsigned long>(size, INT_MAX)));
     if (n < 0) {
-        *static_cast<Failure *>(context) = {"read", std::strerror(errno)};
+        *static_cast<Failure *>(context) = {"read", std::strerror(errno), input_name};
         return -1;
     }
     return n;
@@ -140,7 +196,10 @@ long read_input(void *context, char *buffer, unsigned long size)
 
 bool input_waits(void *)
 {
-    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    if (input_fd < 0)
+        return false;
+    const HANDLE input = input_fd == 0 ? GetStdHandle(STD_INPUT_HANDLE)
+                                       : reinterpret_cast<HANDLE>(_get_osfhandle(input_fd));
     switch (GetFileType(input)) {
     case FILE_TYPE_PIPE: {
         // A pipe that cannot be peeked (its writer gone, or one that wine
@@ -156,8 +215,71 @@ bool input_waits(void *)
     }
 }
 
+bool open_output(void *, const char *name, Charset &charset, std::string &cause)
+{
+    target = wide_of(name);
+    // A device (NUL, CON) cannot be replaced, only written.
+    const HANDLE existing = CreateFileW(target.c_str(), GENERIC_WRITE,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = INVALID_HANDLE_VALUE;
+    if (existing != INVALID_HANDLE_VALUE && GetFileType(existing) != FILE_TYPE_DISK) {
+        file = existing;
+        temporary.clear();
+    } else {
+        if (existing != INVALID_HANDLE_VALUE)
+            CloseHandle(existing);
+        // A name of its own beside the target, made anew where one is
+        // taken.
+        for (unsigned n = 0; n < 1000 && file == INVALID_HANDLE_VALUE; ++n) {
+            temporary = target + L".zarv-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                        std::to_wstring(n);
+            file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS)
+                break;
+        }
+    }
+    if (file == INVALID_HANDLE_VALUE) {
+        cause = windows_error(GetLastError());
+        temporary.clear();
+        return false;
+    }
+    output_fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_TEXT);
+    if (output_fd < 0) {
+        cause = std::strerror(errno);
+        CloseHandle(file);
+        if (!temporary.empty())
+            DeleteFileW(temporary.c_str());
+        temporary.clear();
+        return false;
+    }
+    output_name = name;
+    charset = file_charset;
+    return true;
+}
+
 bool write_output(void *context, std::string &out)
 {
+    if (output_fd >= 0) {
+        // The C runtime's text mode makes each line end CR LF, as it does
+        // for redirected standard output.
+        bool written = true;
+        for (size_t at = 0; at < out.size() && written;) {
+            const unsigned chunk =
+                static_cast<unsigned>(std::min<size_t>(out.size() - at, 1u << 20));
+            const int n = _write(output_fd, out.data() + at, chunk);
+            if (n <= 0) {
+                *static_cast<Failure *>(context) = {"write", std::strerror(n < 0 ? errno : ENOSPC),
+                                                    output_name};
+                written = false;
+            } else {
+                at += static_cast<size_t>(n);
+            }
+        }
+        out.clear();
+        return written;
+    }
     static const HANDLE console = console_of(STD_OUTPUT_HANDLE);
     bool written;
     if (console != nullptr) {
@@ -178,16 +300,71 @@ bool write_output(void *context, std::string &out)
 
 void output_exact(void *)
 {
+    if (output_fd >= 0) {
+        _setmode(output_fd, _O_BINARY);
+        return;
+    }
     std::fflush(stdout);
     _setmode(_fileno(stdout), _O_BINARY);
 }
 
+namespace {
+
+// Puts the file written in the place of the target: ReplaceFileW keeps
+// the target's attributes and permissions, where there is one.
+bool replace_target()
+{
+    if (GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES &&
+        ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
+                     REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
+        return true;
+    return MoveFileExW(temporary.c_str(), target.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+}  // namespace
+
 bool close_output(Failure &failure)
 {
-    if (console_of(STD_OUTPUT_HANDLE) != nullptr || std::fclose(stdout) == 0)
+    if (output_fd < 0) {
+        if (console_of(STD_OUTPUT_HANDLE) != nullptr || std::fclose(stdout) == 0)
+            return true;
+        failure = {"write", std::strerror(errno), ""};
+        return false;
+    }
+    // A device has nothing to commit.
+    const bool committed = temporary.empty() || _commit(output_fd) == 0;
+    const int cause = errno;
+    const bool closed = _close(output_fd) == 0;
+    output_fd = -1;
+    if (temporary.empty() && committed && closed)
         return true;
-    failure = {"write", std::strerror(errno)};
+    if (!temporary.empty() && committed && closed && replace_target()) {
+        temporary.clear();
+        return true;
+    }
+    failure = {"write",
+               !committed ? std::strerror(cause)
+                          : !closed ? std::strerror(errno) : windows_error(GetLastError()),
+               output_name};
+    if (!temporary.empty())
+        DeleteFileW(temporary.c_str());
+    temporary.clear();
     return false;
+}
+
+std::string abandon_output()
+{
+    if (output_fd < 0) {
+        std::fclose(stdout);
+        return "";
+    }
+    _close(output_fd);
+    output_fd = -1;
+    if (!temporary.empty())
+        DeleteFileW(temporary.c_str());
+    temporary.clear();
+    return output_name;
 }
 
 void write_error(const std::string &text)

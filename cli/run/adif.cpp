@@ -46,8 +46,10 @@ struct Log {
     Sink &sink;
     bool report = false;   // answers in a data format instead of the log
     int status = exit_report;
-    long records = 0;      // records answered
-    long line = 1;         // the line where the pending text begins
+    long records = 0;      // records answered, counted on across the inputs
+    long line = 1;         // the line where the pending text begins, the same
+    const char *file = nullptr;  // the input's name for messages; null: none named
+    long first_line = 1;   // the line where the input begins
     bool lenient = false;  // the pending text may be a header's free text
     bool said_characters = false;
     bool passing = false;  // the rest is written back as it is, unread
@@ -90,6 +92,11 @@ void say(Log &log, long line, const std::string &what, long record = 0)
 {
     std::string &err = log.streams.err;
     err += "zarv: ";
+    // Where a file is named, so is the line within it.
+    if (log.file != nullptr) {
+        err += input_label(log.file) + ": ";
+        line -= log.first_line - 1;
+    }
     if (record > 0) {
         err += "record " + std::to_string(record) + " (line " + std::to_string(line) + "): ";
     } else {
@@ -310,6 +317,73 @@ void take(Log &log, Pending &input, size_t &scan, bool at_end)
     scan = 0;
 }
 
+// Hands on what is written and said so far; false where writing failed.
+bool hand_on(Log &log)
+{
+    Streams &streams = log.streams;
+    if (streams.flush_err != nullptr && !streams.err.empty())
+        streams.flush_err(streams.context, streams.err);
+    return log.sink.drain();
+}
+
+// Reads one input, a log of its own, to its end: false where a read or a
+// write failed.
+bool read_log(Log &log, const char *name)
+{
+    Streams &streams = log.streams;
+    Sink &sink = log.sink;
+    // Nothing of one input's reading goes on into the next.
+    log.file = name;
+    log.first_line = log.line;
+    log.lenient = false;
+    log.passing = false;
+    log.resume = AdifResume();
+    forget_record(log);
+    Input block;
+    Pending input{block};
+    size_t scan = 0;
+    bool first = true;
+    char last = '\n';
+    while (true) {
+        // What is done goes out before a read that would wait, as in a
+        // batch.
+        if (streams.waits != nullptr && streams.waits(streams.context) && !hand_on(log))
+            return false;
+        if (input.base > 0) {
+            block.size -= input.base;
+            std::memmove(block.data, input.text(), block.size);
+            input.base = 0;
+        }
+        char *at = block.room(read_size);
+        const long n = streams.read != nullptr ? streams.read(streams.context, at, read_size) : 0;
+        if (n < 0) {
+            // What was read goes out as it came, as far as it goes.
+            if (!log.report)
+                pass(sink, input.text(), input.size());
+            hand_on(log);
+            return false;
+        }
+        block.size += static_cast<size_t>(n);
+        if (n > 0)
+            last = at[n - 1];
+        // A file whose first byte is no '<' begins with a header, whose
+        // free text may hold any '<'.
+        if (first && block.size > 0) {
+            first = false;
+            log.lenient = block.data[0] != '<';
+        }
+        take(log, input, scan, n == 0);
+        if (sink.failed)
+            return false;
+        if (n == 0)
+            break;
+    }
+    // The next input's first line follows this one's last, ended or not.
+    if (last != '\n')
+        ++log.line;
+    return true;
+}
+
 }  // namespace
 
 int run_adif(const Settings &settings, Streams &streams)
@@ -322,52 +396,18 @@ int run_adif(const Settings &settings, Streams &streams)
         settings.format->begin_contacts(settings, sink);
     else if (streams.exact != nullptr)
         streams.exact(streams.context);  // the log's own line ends, whatever they are
-    const auto hand_on = [&] {
-        if (streams.flush_err != nullptr && !streams.err.empty())
-            streams.flush_err(streams.context, streams.err);
-        return sink.drain();
-    };
-    Input block;
-    Pending input{block};
-    size_t scan = 0;
-    bool first = true;
-    while (true) {
-        // What is done goes out before a read that would wait, as in a
-        // batch.
-        if (streams.waits != nullptr && streams.waits(streams.context) && !hand_on())
-            return exit_io_error;
-        if (input.base > 0) {
-            block.size -= input.base;
-            std::memmove(block.data, input.text(), block.size);
-            input.base = 0;
-        }
-        char *at = block.room(read_size);
-        const long n = streams.read != nullptr ? streams.read(streams.context, at, read_size) : 0;
-        if (n < 0) {
-            // What was read goes out as it came, as far as it goes.
-            if (!log.report)
-                pass(sink, input.text(), input.size());
-            hand_on();
-            return exit_io_error;
-        }
-        block.size += static_cast<size_t>(n);
-        // A file whose first byte is no '<' begins with a header, whose
-        // free text may hold any '<'.
-        if (first && block.size > 0) {
-            first = false;
-            log.lenient = block.data[0] != '<';
-        }
-        take(log, input, scan, n == 0);
-        if (sink.failed)
-            return exit_io_error;
-        if (n == 0)
-            break;
-    }
+    bool stopped = false;
+    const int read = read_inputs(settings, streams, [&](const char *name) {
+        stopped = !read_log(log, name);
+        return !stopped;
+    });
+    if (stopped)
+        return exit_io_error;
     if (log.report)
         settings.format->end(true, settings, sink);
-    if (!hand_on())
+    if (!hand_on(log))
         return exit_io_error;
-    return log.status;
+    return read != exit_report ? read : log.status;
 }
 
 }  // namespace zarv

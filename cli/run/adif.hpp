@@ -1,6 +1,7 @@
-// A station's log: an ADIF file (.adi) on standard input, written back
-// with the distance of every contact, or answered record by record in a
-// data format. Streamed: only the record being read is held.
+// A station's log: an ADIF file (.adi), or several, named or on standard
+// input, written back with the distance of every contact, or answered
+// record by record in a data format. Streamed: only the record being read
+// is held.
 #ifndef ZARV_CLI_RUN_ADIF_HPP
 #define ZARV_CLI_RUN_ADIF_HPP
 
@@ -9,7 +10,8 @@
 
 namespace zarv {
 
-// Reads the log on standard input; gives the status of the run.
+// Reads the logs named (settings.words), or standard input; gives the
+// status of the run.
 int run_adif(const Settings &settings, Streams &streams);
 
 }  // namespace zarv

@@ -41,7 +41,8 @@ struct Run {
     Sink &sink;
     bool started = false;  // the kind is known and its header written
     Kind kind = Kind::coordinates;
-    long line = 0;
+    long line = 0;  // counted on across the inputs
+    bool first_line = true;  // of an input
     int status = exit_report;
     // Miscounted lines that came before the kind was known: their numbers
     // and word counts.
@@ -72,8 +73,9 @@ void start(Run &run, Kind kind)
 void answer_line(Run &run, const char *begin, const char *end)
 {
     // Notepad and its kind begin a UTF-8 file with a byte-order mark.
-    if (run.line == 0 && end - begin >= 3 && std::memcmp(begin, "\xEF\xBB\xBF", 3) == 0)
+    if (run.first_line && end - begin >= 3 && std::memcmp(begin, "\xEF\xBB\xBF", 3) == 0)
         begin += 3;
+    run.first_line = false;
     ++run.line;
     if (end > begin && end[-1] == '\r')
         --end;
@@ -117,28 +119,24 @@ void answer_line(Run &run, const char *begin, const char *end)
         run.status = exit_refused;
 }
 
-}  // namespace
-
-int run_batch(const Settings &settings, Streams &streams)
+// Answers every line of one input, read to its end; false where a read
+// or a write failed.
+bool answer_input(Run &run, Streams &streams)
 {
-    Sink sink{streams.out, streams.flush, streams.context};
-    Run run{settings, sink, false, Kind::coordinates, 0, exit_report, {}};
-    // With --locate or --from every line is of one kind from the start.
-    Kind kind;
-    if (fixed_kind(settings, kind))
-        start(run, kind);
+    Sink &sink = run.sink;
+    run.first_line = true;
     Input input;
     while (true) {
         // What is answered goes out before a read that would wait, so that
         // a pipeline or a person typing sees each answer as it comes.
         if (streams.waits != nullptr && streams.waits(streams.context) && !sink.drain())
-            return exit_io_error;
+            return false;
         // Never more than a block at a time, so that only what a line
         // holds is ever touched.
         char *at = input.room(read_size);
         const long n = streams.read != nullptr ? streams.read(streams.context, at, read_size) : 0;
         if (n < 0)
-            return exit_io_error;
+            return false;
         if (n == 0)
             break;
         const char *p = input.data, *end = at + n;
@@ -151,21 +149,42 @@ int run_batch(const Settings &settings, Streams &streams)
             p = lf + 1;
             sink.spill();
             if (sink.failed)
-                return exit_io_error;
+                return false;
         }
         input.size = static_cast<size_t>(end - p);
         if (p != input.data)
             std::memmove(input.data, p, input.size);
     }
+    // A last line with no line end ends with its input.
     if (input.size > 0)
         answer_line(run, input.data, input.data + input.size);
+    return true;
+}
+
+}  // namespace
+
+int run_batch(const Settings &settings, Streams &streams)
+{
+    Sink sink{streams.out, streams.flush, streams.context};
+    Run run{settings, sink, false, Kind::coordinates, 0, true, exit_report, {}};
+    // With --locate or --from every line is of one kind from the start.
+    Kind kind;
+    if (fixed_kind(settings, kind))
+        start(run, kind);
+    bool stopped = false;
+    const int read = read_inputs(settings, streams, [&](const char *) {
+        stopped = !answer_input(run, streams);
+        return !stopped;
+    });
+    if (stopped)
+        return exit_io_error;
     // Miscounted lines alone: they are answered as one locator would be.
     if (!run.started && !run.waiting.empty())
         start(run, Kind::coordinates);
     settings.format->end(run.started, settings, sink);
     if (!sink.drain())
         return exit_io_error;
-    return run.status;
+    return read != exit_report ? read : run.status;
 }
 
 }  // namespace zarv

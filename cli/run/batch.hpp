@@ -1,5 +1,5 @@
-// Batch: every line of standard input answered as a command line of its
-// own, in a data format, streamed in blocks.
+// Batch: every line of the files named, or of standard input, answered as
+// a command line of its own, in a data format, streamed in blocks.
 #ifndef ZARV_CLI_RUN_BATCH_HPP
 #define ZARV_CLI_RUN_BATCH_HPP
 
@@ -8,7 +8,8 @@
 
 namespace zarv {
 
-// Answers every line of standard input; gives the status of the run.
+// Answers every line of the files named (settings.words), or of standard
+// input; gives the status of the run.
 int run_batch(const Settings &settings, Streams &streams);
 
 }  // namespace zarv

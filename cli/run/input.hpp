@@ -1,15 +1,56 @@
-// Standard input on its way in: what is read and not yet taken, at the
-// start of one block of memory that grows to hold the longest piece (a
-// line, a record) that is taken whole.
+// The input of a run that reads whole files (a batch, a log): the files
+// named, one after another, or standard input; and what is read of it and
+// not yet taken, at the start of one block of memory that grows to hold
+// the longest piece (a line, a record) that is taken whole.
 #ifndef ZARV_CLI_RUN_INPUT_HPP
 #define ZARV_CLI_RUN_INPUT_HPP
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <new>
+#include <string>
+
+#include "cli/settings.hpp"
+#include "cli/status.hpp"
+#include "cli/streams.hpp"
 
 namespace zarv {
+
+// How a message names an input: by the name given, "-" as standard input.
+inline std::string input_label(const char *name)
+{
+    return std::strcmp(name, "-") == 0 ? "standard input" : name;
+}
+
+// Opens each input of the run in turn, the files named (settings.words)
+// or standard input where none is, and hands its name to `read_one`,
+// null for standard input where it is the only input (its messages then
+// name no file, as they always have); `read_one` reads it to its end and gives
+// false where the run must stop (a read or a write failed). A file that
+// cannot be opened is named on standard error and the rest are read.
+// Gives exit_io_error where one could not be opened or the run stopped,
+// else exit_report.
+template <class ReadOne>
+int read_inputs(const Settings &settings, Streams &streams, ReadOne read_one)
+{
+    if (settings.words.empty() ||
+        (settings.words.size() == 1 && std::strcmp(settings.words[0], "-") == 0))
+        return read_one(nullptr) ? exit_report : exit_io_error;
+    int status = exit_report;
+    for (const char *name : settings.words) {
+        std::string cause = "no file can be read here";
+        if (streams.open == nullptr || !streams.open(streams.context, name, cause)) {
+            streams.err += "zarv: " + input_label(name) + ": " + cause + "\n";
+            status = exit_io_error;
+            continue;
+        }
+        if (!read_one(name))
+            return exit_io_error;
+    }
+    return status;
+}
 
 // The block grows by realloc, which moves a large block by remapping its
 // pages rather than copying them, so that a piece of L bytes costs L bytes

@@ -83,7 +83,8 @@ constexpr Mode within_mode = [] {
     return m;
 }();
 
-// A log on standard input, written back or answered record by record.
+// A log, from the files named or standard input, written back or
+// answered record by record.
 constexpr Mode adif_mode = [] {
     Mode m;
     m.option = "adif";
@@ -190,11 +191,8 @@ std::string refused_from(const Settings &settings, bool six_only)
 // are right or when their count is the answer's to judge (the usage text).
 std::string refused_words(const Mode &mode, const Settings &settings)
 {
-    const bool none = settings.words.empty();
     switch (mode.words) {
     case Words::request:
-        if (settings.batch && !none)
-            return "--batch reads its locators from standard input, not from the command line";
         // Both fix what every word is.
         if (settings.locate && settings.from != nullptr)
             return "--locate and --from do not go together";
@@ -205,7 +203,7 @@ std::string refused_words(const Mode &mode, const Settings &settings)
         return settings.locate ? named(mode) + " --locate takes one latitude and one longitude"
                                : named(mode) + " takes one locator";
     case Words::log:
-        return none ? "" : named(mode) + " reads its log from standard input, not from the command line";
+        return "";  // the files the log is read from
     }
     return "";
 }
@@ -223,9 +221,6 @@ std::string check_run(Settings &settings)
     for (const Mode &mode : modes) {
         if (!asked_for(mode, settings))
             continue;
-        // A mode that takes no words names those given first.
-        if (mode.words == Words::log && !settings.words.empty())
-            return refused_words(mode, settings);
         for (const Clash &clash : mode.clashes)
             if (clash.given != nullptr && clash.given(settings))
                 return clash.message != nullptr

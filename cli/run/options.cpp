@@ -174,6 +174,14 @@ bool set_date(Settings &settings, const char *value)
     return true;
 }
 
+// Any name but an empty one: whether it can be written is known once it
+// is opened.
+bool set_output(Settings &settings, const char *value)
+{
+    settings.output = value;
+    return *value != '\0';
+}
+
 // "fill", the default, or "replace".
 bool set_adif(Settings &settings, const char *value)
 {
@@ -203,6 +211,7 @@ std::string unit_names()
 
 const Option options[] = {
     {"help", &Settings::help, nullptr, nullptr},
+    {"output", nullptr, set_output, [] { return std::string("the name of a file"); }},
     {"version", &Settings::version, nullptr, nullptr},
     {"format", nullptr, set_format, format_names},
     {"long-path", &Settings::long_path, nullptr, nullptr},

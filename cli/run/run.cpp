@@ -104,6 +104,12 @@ int run_command(int argc, const char *const argv[], const char *ownzarv,
         streams.err += option_error(refusal);
         return exit_usage;
     }
+    std::string cause;
+    if (settings.output != nullptr && streams.open_output != nullptr &&
+        !streams.open_output(streams.context, settings.output, settings.charset, cause)) {
+        streams.err += std::string("zarv: cannot write ") + settings.output + ": " + cause + "\n";
+        return exit_io_error;
+    }
     return settings.mode->run(settings, streams);
 }
 

@@ -1,0 +1,234 @@
+#!/usr/bin/env python3
+"""Files by name and --output, with zarv as a process (or zarv.exe under
+wine): a file named gives the bytes standard input gives; several number
+their lines and records on; a file that cannot be read is named, with
+status 3; --output writes the same bytes as standard output, replaces its
+file whole and keeps its permissions, and leaves it as it was on every
+failure: a full disk, a folder that cannot be written, a run killed while
+writing.
+
+    files_test.py [--wine WINE] ZARV BATCH_DIR ADIF_DIR
+"""
+import os
+import resource
+import shutil
+import signal
+import stat
+import subprocess
+import sys
+import tempfile
+import time
+
+args = sys.argv[1:]
+wine = None
+if args[0] == "--wine":
+    wine, args = args[1], args[2:]
+zarv, batch_dir, adif_dir = (os.path.abspath(a) for a in args)
+prefix = [wine, zarv] if wine else [zarv]
+failures = []
+
+
+def check(name, ok, detail=""):
+    if not ok:
+        failures.append(f"{name}: {detail}")
+
+
+def environment():
+    env = {"PATH": os.environ.get("PATH", ""), "HOME": os.environ.get("HOME", "/"),
+           "LANG": "C.UTF-8", "TZ": "UTC", "OWNZARV": "JO40HC"}
+    env.update({k: v for k, v in os.environ.items() if k.startswith("WINE")})
+    return env
+
+
+def run(words, cwd, stdin=None, limit=None):
+    """(status, stdout, stderr) of zarv run in `cwd`, `stdin` a file's
+    name or None (nothing). Output is caught in files, as wine leaves
+    helpers running that would hold a pipe open."""
+    def limited():
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+    if limit is not None:
+        # Pipes, which the limit does not hold for.
+        done = subprocess.run(prefix + words, cwd=cwd, stdin=subprocess.DEVNULL,
+                              capture_output=True, env=environment(), preexec_fn=limited,
+                              timeout=120)
+        return done.returncode, done.stdout, done.stderr
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        source = open(os.path.join(cwd, stdin), "rb") if stdin else subprocess.DEVNULL
+        try:
+            status = subprocess.run(prefix + words, cwd=cwd, stdin=source, stdout=out,
+                                    stderr=err, env=environment(), timeout=120).returncode
+        finally:
+            if stdin:
+                source.close()
+        out.seek(0)
+        err.seek(0)
+        return status, out.read(), err.read()
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def write(path, data):
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+work = tempfile.mkdtemp(prefix="zarv-files-")
+try:
+    for name in ("pairs.txt", "coordinates.txt", "positions.txt"):
+        shutil.copy(os.path.join(batch_dir, name), work)
+    for name in sorted(os.listdir(adif_dir)):
+        if name.endswith(".adi"):
+            shutil.copy(os.path.join(adif_dir, name), work)
+    logs = sorted(n for n in os.listdir(work) if n.endswith(".adi"))
+
+    # Every mode that reads files: the file named, "-" and standard input
+    # give the same bytes, status and messages.
+    runs = [(["--batch"], "pairs.txt"), (["--batch", "--format=json"], "coordinates.txt"),
+            (["--batch", "--locate"], "positions.txt"), (["--batch", "--from=-"], "coordinates.txt")]
+    runs += [(["--adif"], log) for log in logs]
+    runs += [(["--adif", "--format=csv"], log) for log in logs]
+    runs += [(["--adif=replace", "--format=json"], logs[0])]
+    for options, name in runs:
+        piped = run(options, work, stdin=name)
+        named = run(options + [name], work)
+        dash = run(options + ["-"], work, stdin=name)
+        check(f"{options} {name} named", named[0] == piped[0] and named[1] == piped[1],
+              f"status {named[0]} against {piped[0]}")
+        check(f"{options} {name} as -", dash == piped, f"status {dash[0]} against {piped[0]}")
+        # A message names the file, where one is named.
+        if piped[2]:
+            check(f"{options} {name} names the file",
+                  named[2] == piped[2].replace(b"zarv: ", f"zarv: {name}: ".encode()),
+                  named[2][:200])
+
+    # Several files: a batch numbers its lines on, as one file that is
+    # both; a last line without its line end ends with its file.
+    write(os.path.join(work, "a.txt"), b"IO91WM JO40HC\nKN34 JO40HC\n")
+    write(os.path.join(work, "b.txt"), b"JO40HC IO91WM")
+    write(os.path.join(work, "ab.txt"), b"IO91WM JO40HC\nKN34 JO40HC\nJO40HC IO91WM\nIO91WM KN34\n")
+    both = run(["--batch", "a.txt", "b.txt", "a.txt"], work)
+    write(os.path.join(work, "aba.txt"), read(os.path.join(work, "a.txt")) +
+          read(os.path.join(work, "b.txt")) + b"\n" + read(os.path.join(work, "a.txt")))
+    whole = run(["--batch"], work, stdin="aba.txt")
+    check("batch of three files", both == whole, both[1][-200:])
+
+    # Logs: records and lines are numbered on; a message names the file
+    # and the line within it.
+    bad = b"<CALL:2>G1<GRIDSQUARE:4>ZZ99<MY_GRIDSQUARE:6>IO91WM<EOR>\n"
+    write(os.path.join(work, "one.adi"), b"<EOH>\n" + bad)
+    write(os.path.join(work, "two.adi"), b"<EOH>\n\n" + bad)
+    two = run(["--adif", "one.adi", "two.adi"], work)
+    check("logs' records run on", two[2].count(b"zarv: one.adi: record 1 (line 2): ") == 1 and
+          two[2].count(b"zarv: two.adi: record 2 (line 3): ") == 1, two[2])
+    check("logs' status", two[0] == 1, two[0])
+    check("logs written back whole", two[1] == read(os.path.join(work, "one.adi")) +
+          read(os.path.join(work, "two.adi")), two[1])
+    numbered = run(["--adif", "--format=csv", "one.adi", "two.adi"], work)
+    rows = numbered[1].decode().splitlines()
+    check("logs' csv numbers on", [r.split(",")[:2] for r in rows[1:]] == [["1", "2"], ["2", "5"]],
+          rows)
+
+    # Files that cannot be read: named, status 3, the others still read.
+    missing = run(["--batch", "a.txt", "no-such.txt", "b.txt"], work)
+    check("a missing file", missing[0] == 3 and
+          missing[2].startswith(b"zarv: no-such.txt: ") and
+          missing[1] == run(["--batch", "a.txt", "b.txt"], work)[1], missing)
+    os.mkdir(os.path.join(work, "folder"))
+    folder = run(["--adif", "folder"], work)
+    check("a folder", folder[0] == 3 and folder[2].startswith(b"zarv: folder: "), folder)
+    if not wine and os.geteuid() != 0:
+        write(os.path.join(work, "secret.adi"), b"<EOH>\n")
+        os.chmod(os.path.join(work, "secret.adi"), 0)
+        secret = run(["--adif", "secret.adi"], work)
+        check("an unreadable file", secret[0] == 3 and
+              secret[2] == b"zarv: secret.adi: Permission denied\n", secret)
+
+    # --output: the same bytes as standard output, in every mode.
+    for options in (["IO91WM"], ["IO91WM", "JO40HC"], ["--long-path", "IO91WM", "JO40HC"],
+                    ["--format=json", "IO91WM", "JO40HC"], ["--sun", "--date=2026-12-25", "IO91WM"],
+                    ["--within=100", "JO40HC"], ["--batch", "pairs.txt"], ["--adif", logs[0]]):
+        shown = run(options, work)
+        written = run(options + ["--output=out.txt"], work)
+        got = read(os.path.join(work, "out.txt"))
+        # The table's date is the day's; both runs are of the same second
+        # or near it, so only a run across midnight could tell them apart.
+        check(f"{options} --output", written[0] == shown[0] and written[1] == b"" and
+              got == shown[1], f"{written} {got[:100]} {shown[1][:100]}")
+        described = subprocess.run(["file", "-b", os.path.join(work, "out.txt")],
+                                   capture_output=True, text=True).stdout
+        check(f"{options} --output is no UTF-16", "UTF-16" not in described and
+              "BOM" not in described, described)
+
+    # In place: the log replaced whole, its permissions kept.
+    log = os.path.join(work, "inplace.adi")
+    shutil.copy(os.path.join(work, logs[0]), log)
+    os.chmod(log, 0o640)
+    want = run(["--adif=replace"], work, stdin="inplace.adi")
+    done = run(["--adif=replace", "inplace.adi", "--output", "inplace.adi"], work)
+    check("in place", done[0] == want[0] and read(log) == want[1], done)
+    if not wine:
+        check("in place keeps the mode", stat.S_IMODE(os.stat(log).st_mode) == 0o640,
+              oct(os.stat(log).st_mode))
+    check("no file left beside it", sorted(n for n in os.listdir(work) if "zarv-" in n) == [],
+          os.listdir(work))
+
+    # Failures leave the target byte for byte as it was, and say so.
+    before = read(log)
+    if not wine:
+        # A full disk, as a limit on the size of a file written.
+        full = run(["--adif=replace", "inplace.adi", "--output=inplace.adi"], work, limit=16)
+        check("a full disk", full[0] == 3 and read(log) == before and
+              full[2].endswith(b"zarv: inplace.adi is left as it was\n"), full)
+        check("nothing left after a full disk",
+              [n for n in os.listdir(work) if "zarv-" in n] == [], os.listdir(work))
+    # A folder that cannot be written (as root, one no one can write).
+    if wine:
+        unwritable = None
+    elif os.geteuid() != 0:
+        unwritable = os.path.join(work, "locked")
+        os.mkdir(unwritable)
+        shutil.copy(log, unwritable)
+        os.chmod(unwritable, 0o555)
+    else:
+        unwritable = "/proc"
+    if unwritable:
+        target = os.path.join(unwritable, "inplace.adi")
+        had = read(target) if os.path.exists(target) else None
+        locked = run(["--adif", "inplace.adi", f"--output={target}"], work)
+        check("a folder that cannot be written", locked[0] == 3 and
+              locked[2].startswith(f"zarv: cannot write {target}: ".encode()) and
+              (read(target) if had is not None else None) == had, locked)
+    # A run killed while writing: the log comes through a pipe that stops
+    # half way.
+    if not wine:
+        fifo = os.path.join(work, "slow.adi")
+        os.mkfifo(fifo)
+        process = subprocess.Popen(prefix + ["--adif", "slow.adi", "--output=inplace.adi"],
+                                   cwd=work, env=environment(), stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+        with open(fifo, "wb") as pipe:
+            pipe.write(before[: len(before) // 2] + b"x" * 200000)
+            pipe.flush()
+            time.sleep(0.5)
+            process.kill()
+            process.wait()
+        check("a run killed while writing", read(log) == before, "the log changed")
+
+    # A name that is no plain file is written straight.
+    if not wine:
+        null = run(["--output=/dev/null", "IO91WM"], work)
+        check("--output to a device", null == (0, b"", b""), null)
+finally:
+    for root, folders, _ in os.walk(work):
+        for f in folders:
+            os.chmod(os.path.join(root, f), 0o755)
+    shutil.rmtree(work, ignore_errors=True)
+
+for f in failures:
+    print("FAIL", f)
+print(f"{len(failures)} failures")
+sys.exit(1 if failures else 0)
