@@ -168,4 +168,7 @@ memcheck --within=500 IO91WM
 memcheck --within=0 --format=kml --locate 90 180
 memcheck --within=30 --precision=6 --format=csv --units=nmi JO40HC
 memcheck --sun --batch --format=json <tests/batch/pairs.txt
+memcheck --batch tests/batch/pairs.txt no-such-file - tests/batch/coordinates.txt </dev/null
+memcheck --adif tests/adif/troubles.adi tests/adif/no-header.adi --output=build-memcheck/log.adi
+memcheck --output=build-memcheck/no-such-folder/x io91wm
 echo "== all tests passed"

@@ -171,9 +171,19 @@ bool open_input(void *, const char *name, std::string &cause)
         cause = std::strerror(EISDIR);
         return false;
     }
-    const int fd = _wopen(wide.c_str(), _O_RDONLY | _O_BINARY);
+    // Shared for deletion too, so that the output of this very run can
+    // take its place.
+    const HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        cause = windows_error(GetLastError());
+        return false;
+    }
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_RDONLY | _O_BINARY);
     if (fd < 0) {
         cause = std::strerror(errno);
+        CloseHandle(file);
         return false;
     }
     input_fd = fd;
@@ -285,14 +295,14 @@ bool write_output(void *context, std::string &out)
     if (console != nullptr) {
         written = write_console(console, out);
         if (!written)
-            *static_cast<Failure *>(context) = {"write", windows_error(GetLastError())};
+            *static_cast<Failure *>(context) = {"write", windows_error(GetLastError()), ""};
     } else {
         errno = 0;
         written = std::fwrite(out.data(), 1, out.size(), stdout) == out.size() &&
                   std::fflush(stdout) == 0;
         if (!written)
             *static_cast<Failure *>(context) = {"write",
-                                                std::strerror(errno != 0 ? errno : EIO)};
+                                                std::strerror(errno != 0 ? errno : EIO), ""};
     }
     out.clear();
     return written;
@@ -334,6 +344,10 @@ bool close_output(Failure &failure)
     }
     // A device has nothing to commit.
     const bool committed = temporary.empty() || _commit(output_fd) == 0;
+    // The input is read to its end: a file replaced here may be it.
+    if (input_fd > 0)
+        _close(input_fd);
+    input_fd = -1;
     const int cause = errno;
     const bool closed = _close(output_fd) == 0;
     output_fd = -1;
