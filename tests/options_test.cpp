@@ -349,8 +349,21 @@ TEST(Options, HelpIsTheUsageTextAndTheOptions)
             EXPECT_EQ(r.status, 0);
         }
     }
-    for (const char *option : {"--format", "--long-path", "--units", "--version", "--help"})
-        EXPECT_NE(std::string(zarv::options_help).find(option), std::string::npos) << option;
+    const std::string help = zarv::options_help;
+    for (const char *option :
+         {"--format", "--long-path", "--units", "--earth", "--locate", "--precision", "--from",
+          "--batch [FILE...]", "--adif[=HOW] [FILE...]", "--sun", "--date", "--within",
+          "--output=FILE", "--quiet", "--version", "--help", "\nEnvironment:\n", "OWNZARV",
+          "LC_ALL, LC_CTYPE, LANG"})
+        EXPECT_NE(help.find(option), std::string::npos) << option;
+    // Every line fits a terminal of 80 columns, the help being ASCII.
+    size_t begin = 0;
+    for (size_t end; (end = help.find('\n', begin)) != std::string::npos; begin = end + 1) {
+        EXPECT_LE(end - begin, 79u) << help.substr(begin, end - begin);
+        for (size_t i = begin; i < end; ++i)
+            EXPECT_LT(static_cast<unsigned char>(help[i]), 0x80) << help.substr(begin, end - begin);
+    }
+    EXPECT_EQ(begin, help.size()) << "the help ends with a line feed";
 
     const Outcome version = run({"--version", "JJ00AA"});
     EXPECT_EQ(version.out, "zarv 1.1.0\n");
