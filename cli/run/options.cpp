@@ -249,7 +249,7 @@ std::string option_error(const std::string &message)
     return "zarv: " + message + "\nTry 'zarv --help' for more information.\n";
 }
 
-// The help writes the sun's years out, as the README and the manual do.
+// The help writes the sun's years out, as the manual and the docs do.
 static_assert(geo::first_sun_year == 1901 && geo::last_sun_year == 2099,
               "the help names other years than the sun's");
 
