@@ -1164,7 +1164,7 @@ void check_adif(const Run &run, const std::string &input, const std::string &out
         fail("a log's errors and status disagree", out + err);
 }
 
-// A place's sun in JSON, where it has a state: one the README names, with
+// A place's sun in JSON, where it has a state: one the manual names, with
 // a time for each event it has and null for each it says is missing
 // (polar night's dawn and dusk may be either).
 void check_sun_place(const nlohmann::json &place, const std::string &out)
@@ -1180,7 +1180,7 @@ void check_sun_place(const nlohmann::json &place, const std::string &out)
                            ? events.find(place["state"].get<std::string>())
                            : events.end();
     if (found == events.end())
-        fail("a sun's state the README does not name", out);
+        fail("a sun's state the manual does not name", out);
     const char *names[] = {"dawn", "sunrise", "sunset", "dusk"};
     for (int i = 0; i < 4; ++i) {
         const char want = found->second[static_cast<size_t>(i)];

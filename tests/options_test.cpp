@@ -196,25 +196,25 @@ TEST(Options, EarthOfAnyRadiusScalesDistancesOnly)
     }
 }
 
-// The README sets zarv beside GeodSolve on zarv's own sphere: each radius
-// it gives GeodSolve, its digits followed by an ellipsis, is that sphere's
-// cut short there.
-TEST(Options, TheReadmesGeodSolveSphereIsZarvs)
+// The developers' figures set zarv beside GeodSolve on zarv's own sphere:
+// each radius they give GeodSolve, its digits followed by an ellipsis, is
+// that sphere's cut short there.
+TEST(Options, TheBenchmarksGeodSolveSphereIsZarvs)
 {
-    std::ifstream in(ZARV_README, std::ios::binary);
+    std::ifstream in(ZARV_DEVELOPERS_DOC, std::ios::binary);
     ASSERT_TRUE(in);
-    const std::string readme(std::istreambuf_iterator<char>(in), {});
+    const std::string doc(std::istreambuf_iterator<char>(in), {});
     const double radius = zarv::sphere_radius_km(zarv::Earth{});
     const std::string call = "GeodSolve -i -e";
     int found = 0;
-    for (size_t at = readme.find(call); at != std::string::npos; at = readme.find(call, at + 1)) {
+    for (size_t at = doc.find(call); at != std::string::npos; at = doc.find(call, at + 1)) {
         size_t begin = at + call.size();
-        while (begin < readme.size() && (readme[begin] == ' ' || readme[begin] == '\n'))
+        while (begin < doc.size() && (doc[begin] == ' ' || doc[begin] == '\n'))
             ++begin;
-        const size_t end = readme.find_first_not_of("0123456789.", begin);
-        const std::string figure = readme.substr(begin, end - begin);
+        const size_t end = doc.find_first_not_of("0123456789.", begin);
+        const std::string figure = doc.substr(begin, end - begin);
         SCOPED_TRACE(figure);
-        ASSERT_EQ(readme.compare(end, 3, "\xE2\x80\xA6"), 0);
+        ASSERT_EQ(doc.compare(end, 3, "\xE2\x80\xA6"), 0);
         const size_t point = figure.find('.');
         ASSERT_NE(point, std::string::npos);
         const double last_digit = std::pow(10.0, -static_cast<double>(figure.size() - point - 1));
@@ -349,8 +349,21 @@ TEST(Options, HelpIsTheUsageTextAndTheOptions)
             EXPECT_EQ(r.status, 0);
         }
     }
-    for (const char *option : {"--format", "--long-path", "--units", "--version", "--help"})
-        EXPECT_NE(std::string(zarv::options_help).find(option), std::string::npos) << option;
+    const std::string help = zarv::options_help;
+    for (const char *option :
+         {"--format", "--long-path", "--units", "--earth", "--locate", "--precision", "--from",
+          "--batch [FILE...]", "--adif[=HOW] [FILE...]", "--sun", "--date", "--within",
+          "--output=FILE", "--quiet", "--version", "--help", "\nEnvironment:\n", "OWNZARV",
+          "LC_ALL, LC_CTYPE, LANG"})
+        EXPECT_NE(help.find(option), std::string::npos) << option;
+    // Every line fits a terminal of 80 columns, the help being ASCII.
+    size_t begin = 0;
+    for (size_t end; (end = help.find('\n', begin)) != std::string::npos; begin = end + 1) {
+        EXPECT_LE(end - begin, 79u) << help.substr(begin, end - begin);
+        for (size_t i = begin; i < end; ++i)
+            EXPECT_LT(static_cast<unsigned char>(help[i]), 0x80) << help.substr(begin, end - begin);
+    }
+    EXPECT_EQ(begin, help.size()) << "the help ends with a line feed";
 
     const Outcome version = run({"--version", "JJ00AA"});
     EXPECT_EQ(version.out, "zarv 1.1.0\n");

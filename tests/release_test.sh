@@ -42,17 +42,37 @@ install)
   check_binary "$scratch/prefix/bin/zarv" "$3"
   ;;
 man)
+  # Clean under both formatters, not a warning or a style remark, and the
+  # rendered text has no quotes within quotes: a list of quoted words
+  # given to one macro nests each in the one before, as "('55, '40009'')",
+  # or swallows the words after it into its quote.
   ran=0
   if command -v mandoc >/dev/null; then
-    mandoc -T lint -W warning "$2"
+    lint=$(mandoc -T lint -W all "$2" 2>&1) || { printf '%s\n' "$lint" >&2; exit 1; }
+    [ -z "$lint" ] || { printf '%s\n' "$lint" >&2; exit 1; }
+    mandoc -T utf8 "$2" >"$scratch/mandoc.txt"
     ran=1
   fi
   if command -v man >/dev/null && command -v groff >/dev/null; then
     warnings=$(man --warnings -l "$2" 2>&1 >/dev/null)
     [ -z "$warnings" ] || { printf '%s\n' "$warnings" >&2; exit 1; }
+    LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$2" >"$scratch/man.txt" 2>/dev/null
     ran=1
   fi
   [ "$ran" -eq 1 ] || { echo "neither mandoc nor man with groff is installed" >&2; exit 77; }
+  for text in "$scratch"/mandoc.txt "$scratch"/man.txt; do
+    [ -f "$text" ] || continue
+    grep -q $'\xe2\x80\x98' "$text" || { echo "$(basename "$text"): no quote rendered" >&2; exit 1; }
+    # Bold and underline as overstrikes are taken out first.
+    perl -CSD -0777 -ne '
+      s/.\x08//g;
+      my $bad = 0;
+      while (/(.{0,30}(?:\x{2018}[^\x{2019}]*\x{2018}|\x{2019}\x{2019}|\x{2018}[^\x{2018}\x{2019}]*, [^\x{2018}\x{2019}]*\x{2019}).{0,30})/sg) {
+        print STDERR "quotes within quotes: $1\n";
+        $bad = 1;
+      }
+      exit $bad;' "$text" || { echo "in $(basename "$text")" >&2; exit 1; }
+  done
   ;;
 deb)
   command -v dpkg-deb >/dev/null || { echo "dpkg-deb is not installed" >&2; exit 77; }
