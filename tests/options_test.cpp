@@ -353,7 +353,7 @@ TEST(Options, HelpIsTheUsageTextAndTheOptions)
         EXPECT_NE(std::string(zarv::options_help).find(option), std::string::npos) << option;
 
     const Outcome version = run({"--version", "JJ00AA"});
-    EXPECT_EQ(version.out, "zarv 1.1.0\n");
+    EXPECT_EQ(version.out, "zarv 1.2.0\n");
     EXPECT_EQ(version.status, 0);
 }
 
