@@ -74,8 +74,17 @@ else()
 Maidenhead grid locator such as IO91WM it prints the latitude and
 longitude of the centre of its area; given two it prints a dated table
 with both positions, the great-circle distance and the initial bearing
-from each station towards the other. It also gives the locator of a
-position, writes JSON and CSV for scripts, and answers whole files.")
+from each station towards the other, and with --long-path the long path
+too. Distances are in kilometres, statute miles or nautical miles, on a
+sphere, on the WGS84 ellipsoid or on a sphere of a radius given.
+--locate gives the locator of a position. JSON and CSV are written for
+scripts, GeoJSON and KML draw the answers on a map. --batch answers
+every line of the files it names or of standard input; --adif fills in
+the DISTANCE of every contact of an ADIF log; --sun gives the sun's day
+at a place and the greyline two stations share; --within lists the
+squares within a distance. --output=FILE writes the answer to a file,
+replaced in one step, so that a log can be filled in place.
+Completion for bash and zsh is included.")
   set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -65,6 +65,35 @@ deb)
            usr/share/doc/zarv/copyright; do
     [ -f "$scratch/root/$f" ] || { echo "no $f in the package" >&2; exit 1; }
   done
+  # The changelog's newest entry is the package's version, which is zarv's.
+  version=$(dpkg-deb -f "${debs[0]}" Version)
+  newest=$(gzip -dc "$scratch/root/usr/share/doc/zarv/changelog.gz" | sed -n '1s/^zarv (\([^)]*\)).*/\1/p')
+  [ "$newest" = "$version" ] ||
+    { echo "the changelog's newest entry is '$newest', the package '$version'" >&2; exit 1; }
+  zarv_version=$("$scratch/root/usr/bin/zarv" --version)
+  [ "$zarv_version" = "zarv $version" ] ||
+    { echo "the package '$version' holds '$zarv_version'" >&2; exit 1; }
+  # The description names every format zarv writes, and every option of
+  # its help but those it tells of in other words or that every program
+  # has: the help and version, the units and earths it names, and the
+  # details of a mode (a locator's length, a pair's station A, the sun's
+  # day, a log run's summary).
+  description=$(dpkg-deb -f "${debs[0]}" Description)
+  formats=$({ "$scratch/root/usr/bin/zarv" --format=? 2>&1 || true; } | sed -n 's/.*valid values are //p' | tr -d ,)
+  [ -n "$formats" ] || { echo "zarv --format=? names no formats" >&2; exit 1; }
+  for format in $formats; do
+    grep -qiw -- "$format" <<<"$description" ||
+      { echo "the package's description does not name the format $format" >&2; exit 1; }
+  done
+  for option in $("$scratch/root/usr/bin/zarv" --help | sed -n 's/^  \(--[a-z][a-z-]*\).*/\1/p'); do
+    case $option in
+    --help | --version | --format | --units | --earth | --precision | --from | --date | --quiet) ;;
+    *)
+      grep -qF -- "$option" <<<"$description" ||
+        { echo "the package's description does not name $option" >&2; exit 1; }
+      ;;
+    esac
+  done
   override=$scratch/root/usr/share/lintian/overrides/zarv
   static_override='statically-linked-binary [usr/bin/zarv]'
   case $4 in
