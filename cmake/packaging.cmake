@@ -33,6 +33,10 @@ else()
   install(FILES ${doc_dir}/zarv.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${doc_dir}/changelog.gz packaging/debian/copyright
           DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  # Completion of zarv's words, where bash-completion and zsh look for it.
+  install(FILES completions/zarv.bash
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME zarv)
+  install(FILES completions/_zarv DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
   # lintian's overrides, each with its reason, for what is done on purpose.
   set(ZARV_STATIC_OVERRIDES "")
   if(ZARV_STATIC AND NOT ZARV_SANITIZE)

@@ -62,7 +62,8 @@ deb)
   dpkg-deb -x "${debs[0]}" "$scratch/root"
   [ "$(dpkg-deb -f "${debs[0]}" Package)" = zarv ]
   for f in usr/share/man/man1/zarv.1.gz usr/share/doc/zarv/changelog.gz \
-           usr/share/doc/zarv/copyright; do
+           usr/share/doc/zarv/copyright usr/share/bash-completion/completions/zarv \
+           usr/share/zsh/vendor-completions/_zarv; do
     [ -f "$scratch/root/$f" ] || { echo "no $f in the package" >&2; exit 1; }
   done
   # The changelog's newest entry is the package's version, which is zarv's.
