@@ -6,10 +6,15 @@ set(CPACK_PACKAGE_NAME zarv)
 set(CPACK_STRIP_FILES ON)
 
 if(WIN32)
-  # cpack -G ZIP builds zarv-<version>-win64.zip: zarv.exe, the README and
-  # the licence, side by side.
+  # cpack -G ZIP builds zarv-<version>-win64.zip: zarv.exe, a README.txt
+  # for Windows users and the licence, side by side, the text files with
+  # the CR LF line ends of Windows (kept with LF in the repository).
   install(TARGETS zarv RUNTIME DESTINATION .)
-  install(FILES README.md LICENSE DESTINATION .)
+  set(windows_text ${PROJECT_BINARY_DIR}/windows-text)
+  configure_file(packaging/windows/README.txt ${windows_text}/README.txt
+                 @ONLY NEWLINE_STYLE CRLF)
+  configure_file(LICENSE ${windows_text}/LICENSE @ONLY NEWLINE_STYLE CRLF)
+  install(FILES ${windows_text}/README.txt ${windows_text}/LICENSE DESTINATION .)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_SYSTEM_NAME win64)
 else()

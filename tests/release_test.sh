@@ -8,7 +8,10 @@
 #                                carries the override for it
 #   release_test.sh reproducible SOURCE_DIR          two builds, one package
 #   release_test.sh maintainer SOURCE_DIR            a packager's own address
-#   release_test.sh zip BUILD_DIR EXPECTED_DIR WINE  the Windows zip, run
+#   release_test.sh zip BUILD_DIR EXPECTED_DIR WINE  the Windows zip, run; its
+#                                                    text files CR LF
+#   release_test.sh zip-readme BUILD_DIR WINE        every command line of the
+#                                                    zip's README.txt, run by cmd
 #   release_test.sh zip-reproducible SOURCE_DIR GEOGRAPHICLIB
 #                                                    two Windows builds, one zip,
 #                                                    with the commit's times
@@ -147,11 +150,40 @@ zip)
   (cd "$scratch" && cpack -G ZIP --config "$2/CPackConfig.cmake" >/dev/null)
   zip=$(ls "$scratch"/zarv-*-win64.zip)
   python3 -m zipfile -e "$zip" "$scratch/unzipped"
-  for f in zarv.exe README.md LICENSE; do
+  for f in zarv.exe README.txt LICENSE; do
     [ -f "$scratch"/unzipped/zarv-*-win64/$f ] || { echo "no $f in $zip" >&2; exit 1; }
+  done
+  # A text for Windows, not the Markdown of the repository.
+  if [ -n "$(find "$scratch/unzipped" -iname '*.md')" ]; then
+    echo "Markdown in $zip:" >&2
+    find "$scratch/unzipped" -iname '*.md' >&2
+    exit 1
+  fi
+  # The text files' every line ends in CR LF, the last one too.
+  for f in README.txt LICENSE; do
+    python3 - "$scratch"/unzipped/zarv-*-win64/$f <<'END'
+import sys
+
+data = open(sys.argv[1], "rb").read()
+lines = data.split(b"\r\n")
+bad = [n for n, line in enumerate(lines[:-1], start=1) if b"\r" in line or b"\n" in line]
+if not data or lines[-1] or bad:
+    sys.exit(f"{sys.argv[1]}: not CR LF at the end of every line (lines {bad[:10]},"
+             f" after the last CR LF {lines[-1][:40]!r})")
+END
   done
   LC_ALL=C "$4" "$scratch"/unzipped/zarv-*-win64/zarv.exe jj00aa >"$scratch/out" </dev/null
   sed 's/$/\r/' "$3/coordinates-jj00aa.cp437" | cmp - "$scratch/out"
+  # zarv.exe --version names the zip's version.
+  version=$(basename "$zip" -win64.zip)
+  LC_ALL=C "$4" "$scratch"/unzipped/zarv-*-win64/zarv.exe --version >"$scratch/version" </dev/null
+  printf '%s\r\n' "${version/-/ }" | cmp - "$scratch/version"
+  ;;
+zip-readme)
+  command -v python3 >/dev/null || { echo "python3 is not installed" >&2; exit 77; }
+  (cd "$scratch" && cpack -G ZIP --config "$2/CPackConfig.cmake" >/dev/null)
+  python3 -m zipfile -e "$scratch"/zarv-*-win64.zip "$scratch/unzipped"
+  python3 "$(dirname "$0")/readme_lines_test.py" "$3" "$scratch"/unzipped/zarv-*-win64
   ;;
 zip-reproducible)
   command -v python3 >/dev/null || { echo "python3 is not installed" >&2; exit 77; }
@@ -192,7 +224,7 @@ if bad:
 END
   ;;
 *)
-  echo "usage: release_test.sh install|man|deb|reproducible|maintainer|zip|zip-reproducible ..." >&2
+  echo "usage: release_test.sh install|man|deb|reproducible|maintainer|zip|zip-readme|zip-reproducible ..." >&2
   exit 2
   ;;
 esac
