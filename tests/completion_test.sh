@@ -104,9 +104,9 @@ cat >"$scratch/drive.bash" <<'END'
 source "$1" || { echo "bash-completion did not load" >&2; exit 1; }
 cd "$2" || exit 1
 __load_completion zarv || { echo "bash-completion finds no completion for zarv" >&2; exit 1; }
-spec=$(complete -p zarv) || { echo "complete -p zarv: no completion" >&2; exit 1; }
-function=$(sed -n 's/.* -F \([^ ]*\) .*/\1/p' <<<"$spec")
-declare -F "$function" >/dev/null || { echo "no function in '$spec'" >&2; exit 1; }
+registered=$(complete -p zarv) || { echo "complete -p zarv: no completion" >&2; exit 1; }
+function=$(sed -n 's/.* -F \([^ ]*\) .*/\1/p' <<<"$registered")
+declare -F "$function" >/dev/null || { echo "no function in '$registered'" >&2; exit 1; }
 
 # compopt works only while readline completes; what it is asked is kept.
 compopt() { compopt_asked+=" $*"; }
