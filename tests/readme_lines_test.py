@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Every command line of the zip's README.txt, run under wine by cmd, as a
-Windows user would type it, in a folder holding zarv.exe, a log.adi and a
-pairs.txt:
+Windows user would type it, in a folder holding zarv.exe, two logs (log.adi,
+contest.adi) and a pairs.txt:
 
     readme_lines_test.py WINE ZIP_FOLDER
 
@@ -73,15 +73,19 @@ log = (b"Exported by my logger\r\n<ADIF_VER:5>3.1.4 <PROGRAMID:6>logger <EOH>\r\
        b"<CALL:5>VK2AB <QSO_DATE:8>20261219 <MY_GRIDSQUARE:6>IO91WM <GRIDSQUARE:4>QF56 "
        b"<ANT_PATH:1>L <EOR>\r\n"
        b"<CALL:4>W1AW <QSO_DATE:8>20261220 <MY_GRIDSQUARE:4>IO91 <GRIDSQUARE:6>FN31PR <EOR>\r\n")
+# A log whose contacts do not name the station's square.
+contest = re.sub(rb"<MY_GRIDSQUARE:\d>\w+ ", b"", log)
+logs = {"log.adi": log, "contest.adi": contest}
 pairs = b"IO91WM JO40HC\r\nJO40HC PM95VQ\r\n# a comment\r\n\r\nIO91WM,QF56OD\r\n"
 pair_lines = 3
-with open(os.path.join(work, "log.adi"), "wb") as f:
-    f.write(log)
+for file, data in logs.items():
+    with open(os.path.join(work, file), "wb") as f:
+        f.write(data)
 with open(os.path.join(work, "pairs.txt"), "wb") as f:
     f.write(pairs)
 
 
-def check_log(name, data):
+def check_log(name, data, log):
     """Every contact of the log with one DISTANCE, every other byte kept."""
     records = len(re.findall(rb"<EOR>", data, re.I))
     distances = re.findall(rb"<DISTANCE:(\d+)>([0-9.]+)", data, re.I)
@@ -105,6 +109,20 @@ def check_csv(name, data):
     if any(not row.endswith(",") for row in rows[1:]):
         return f"{name}: a row ends in an error: {data[:400]!r}"
     return None
+
+
+def locator_of(latitude, longitude):
+    """The six-character locator of a position written as zarv takes it
+    (51.52, 51.52N, -0.125 or 0.125W), worked out here."""
+    def degrees(text, negative):
+        if text[-1:].upper() in ("N", "S", "E", "W"):
+            return -float(text[:-1]) if text[-1].upper() == negative else float(text[:-1])
+        return float(text)
+    lon = degrees(longitude, "W") + 180
+    lat = degrees(latitude, "S") + 90
+    return (chr(65 + int(lon // 20)) + chr(65 + int(lat // 10)) +
+            str(int(lon % 20 // 2)) + str(int(lat % 10)) +
+            chr(65 + int(lon % 2 * 12)) + chr(65 + int(lat % 1 * 24)))
 
 
 environment = {k: v for k, v in os.environ.items() if k.startswith("WINE")}
@@ -142,7 +160,9 @@ for shell, typed, line in lines:
         answer = out
     log_run = "--adif" in words or any(w.startswith("--adif=") for w in words)
     if log_run:
-        problem = check_log(name, answer)
+        source = next((w for w in words[1:] if w in logs), None)
+        problem = (check_log(name, answer, logs[source]) if source
+                   else f"{name}: names none of the sample logs {sorted(logs)}")
         # A log run ends with one summary line on standard error.
         summary = err.count(b"\n")
         if problem is None and summary != (0 if "--quiet" in words else 1):
@@ -158,7 +178,7 @@ for shell, typed, line in lines:
         wanted = [environment.get("OWNZARV", "-") if w == "-" else w for w in named
                   if re.fullmatch(r"[A-Za-z]{2}(\d\d[A-Za-z]{2})*|-", w)]
         if "--locate" in words:
-            wanted = ["IO91WM"]
+            wanted = [locator_of(*named[-2:])]
         text = answer.decode("utf-8", "replace")
         if not answer or "Error" in text or any(w.upper() not in text for w in wanted):
             problem = f"{name}: not an answer naming {wanted}: {answer[:300]!r}"
