@@ -41,6 +41,8 @@ requirements=(
   "wine:command -v wine"
   "wine64:test -x /usr/lib/wine/wine64"
   "tmux:command -v tmux"
+  "bash-completion:test -f /usr/share/bash-completion/bash_completion"
+  "zsh:command -v zsh"
 )
 
 # libFuzzer's runtime comes apart from clang itself.

@@ -6,10 +6,15 @@ set(CPACK_PACKAGE_NAME zarv)
 set(CPACK_STRIP_FILES ON)
 
 if(WIN32)
-  # cpack -G ZIP builds zarv-<version>-win64.zip: zarv.exe, the README and
-  # the licence, side by side.
+  # cpack -G ZIP builds zarv-<version>-win64.zip: zarv.exe, a README.txt
+  # for Windows users and the licence, side by side, the text files with
+  # the CR LF line ends of Windows (kept with LF in the repository).
   install(TARGETS zarv RUNTIME DESTINATION .)
-  install(FILES README.md LICENSE DESTINATION .)
+  set(windows_text ${PROJECT_BINARY_DIR}/windows-text)
+  configure_file(packaging/windows/README.txt ${windows_text}/README.txt
+                 @ONLY NEWLINE_STYLE CRLF)
+  configure_file(LICENSE ${windows_text}/LICENSE @ONLY NEWLINE_STYLE CRLF)
+  install(FILES ${windows_text}/README.txt ${windows_text}/LICENSE DESTINATION .)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_SYSTEM_NAME win64)
 else()
@@ -33,6 +38,10 @@ else()
   install(FILES ${doc_dir}/zarv.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${doc_dir}/changelog.gz packaging/debian/copyright
           DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  # Completion of zarv's words, where bash-completion and zsh look for it.
+  install(FILES completions/zarv.bash
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME zarv)
+  install(FILES completions/_zarv DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
   # lintian's overrides, each with its reason, for what is done on purpose.
   set(ZARV_STATIC_OVERRIDES "")
   if(ZARV_STATIC AND NOT ZARV_SANITIZE)
@@ -74,8 +83,17 @@ else()
 Maidenhead grid locator such as IO91WM it prints the latitude and
 longitude of the centre of its area; given two it prints a dated table
 with both positions, the great-circle distance and the initial bearing
-from each station towards the other. It also gives the locator of a
-position, writes JSON and CSV for scripts, and answers whole files.")
+from each station towards the other, and with --long-path the long path
+too. Distances are in kilometres, statute miles or nautical miles, on a
+sphere, on the WGS84 ellipsoid or on a sphere of a radius given.
+--locate gives the locator of a position. JSON and CSV are written for
+scripts, GeoJSON and KML draw the answers on a map. --batch answers
+every line of the files it names or of standard input; --adif fills in
+the DISTANCE of every contact of an ADIF log; --sun gives the sun's day
+at a place and the greyline two stations share; --within lists the
+squares within a distance. --output=FILE writes the answer to a file,
+replaced in one step, so that a log can be filled in place.
+Completion for bash and zsh is included.")
   set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -366,7 +366,7 @@ TEST(Options, HelpIsTheUsageTextAndTheOptions)
     EXPECT_EQ(begin, help.size()) << "the help ends with a line feed";
 
     const Outcome version = run({"--version", "JJ00AA"});
-    EXPECT_EQ(version.out, "zarv 1.1.0\n");
+    EXPECT_EQ(version.out, "zarv 1.2.0\n");
     EXPECT_EQ(version.status, 0);
 }
 

@@ -8,7 +8,10 @@
 #                                carries the override for it
 #   release_test.sh reproducible SOURCE_DIR          two builds, one package
 #   release_test.sh maintainer SOURCE_DIR            a packager's own address
-#   release_test.sh zip BUILD_DIR EXPECTED_DIR WINE  the Windows zip, run
+#   release_test.sh zip BUILD_DIR EXPECTED_DIR WINE  the Windows zip, run; its
+#                                                    text files CR LF
+#   release_test.sh zip-readme BUILD_DIR WINE        every command line of the
+#                                                    zip's README.txt, run by cmd
 #   release_test.sh zip-reproducible SOURCE_DIR GEOGRAPHICLIB
 #                                                    two Windows builds, one zip,
 #                                                    with the commit's times
@@ -82,8 +85,38 @@ deb)
   dpkg-deb -x "${debs[0]}" "$scratch/root"
   [ "$(dpkg-deb -f "${debs[0]}" Package)" = zarv ]
   for f in usr/share/man/man1/zarv.1.gz usr/share/doc/zarv/changelog.gz \
-           usr/share/doc/zarv/copyright; do
+           usr/share/doc/zarv/copyright usr/share/bash-completion/completions/zarv \
+           usr/share/zsh/vendor-completions/_zarv; do
     [ -f "$scratch/root/$f" ] || { echo "no $f in the package" >&2; exit 1; }
+  done
+  # The changelog's newest entry is the package's version, which is zarv's.
+  version=$(dpkg-deb -f "${debs[0]}" Version)
+  newest=$(gzip -dc "$scratch/root/usr/share/doc/zarv/changelog.gz" | sed -n '1s/^zarv (\([^)]*\)).*/\1/p')
+  [ "$newest" = "$version" ] ||
+    { echo "the changelog's newest entry is '$newest', the package '$version'" >&2; exit 1; }
+  zarv_version=$("$scratch/root/usr/bin/zarv" --version)
+  [ "$zarv_version" = "zarv $version" ] ||
+    { echo "the package '$version' holds '$zarv_version'" >&2; exit 1; }
+  # The description names every format zarv writes, and every option of
+  # its help but those it tells of in other words or that every program
+  # has: the help and version, the units and earths it names, and the
+  # details of a mode (a locator's length, a pair's station A, the sun's
+  # day, a log run's summary).
+  description=$(dpkg-deb -f "${debs[0]}" Description)
+  formats=$({ "$scratch/root/usr/bin/zarv" --format=? 2>&1 || true; } | sed -n 's/.*valid values are //p' | tr -d ,)
+  [ -n "$formats" ] || { echo "zarv --format=? names no formats" >&2; exit 1; }
+  for format in $formats; do
+    grep -qiw -- "$format" <<<"$description" ||
+      { echo "the package's description does not name the format $format" >&2; exit 1; }
+  done
+  for option in $("$scratch/root/usr/bin/zarv" --help | sed -n 's/^  \(--[a-z][a-z-]*\).*/\1/p'); do
+    case $option in
+    --help | --version | --format | --units | --earth | --precision | --from | --date | --quiet) ;;
+    *)
+      grep -qF -- "$option" <<<"$description" ||
+        { echo "the package's description does not name $option" >&2; exit 1; }
+      ;;
+    esac
   done
   override=$scratch/root/usr/share/lintian/overrides/zarv
   static_override='statically-linked-binary [usr/bin/zarv]'
@@ -137,11 +170,40 @@ zip)
   (cd "$scratch" && cpack -G ZIP --config "$2/CPackConfig.cmake" >/dev/null)
   zip=$(ls "$scratch"/zarv-*-win64.zip)
   python3 -m zipfile -e "$zip" "$scratch/unzipped"
-  for f in zarv.exe README.md LICENSE; do
+  for f in zarv.exe README.txt LICENSE; do
     [ -f "$scratch"/unzipped/zarv-*-win64/$f ] || { echo "no $f in $zip" >&2; exit 1; }
+  done
+  # A text for Windows, not the Markdown of the repository.
+  if [ -n "$(find "$scratch/unzipped" -iname '*.md')" ]; then
+    echo "Markdown in $zip:" >&2
+    find "$scratch/unzipped" -iname '*.md' >&2
+    exit 1
+  fi
+  # The text files' every line ends in CR LF, the last one too.
+  for f in README.txt LICENSE; do
+    python3 - "$scratch"/unzipped/zarv-*-win64/$f <<'END'
+import sys
+
+data = open(sys.argv[1], "rb").read()
+lines = data.split(b"\r\n")
+bad = [n for n, line in enumerate(lines[:-1], start=1) if b"\r" in line or b"\n" in line]
+if not data or lines[-1] or bad:
+    sys.exit(f"{sys.argv[1]}: not CR LF at the end of every line (lines {bad[:10]},"
+             f" after the last CR LF {lines[-1][:40]!r})")
+END
   done
   LC_ALL=C "$4" "$scratch"/unzipped/zarv-*-win64/zarv.exe jj00aa >"$scratch/out" </dev/null
   sed 's/$/\r/' "$3/coordinates-jj00aa.cp437" | cmp - "$scratch/out"
+  # zarv.exe --version names the zip's version.
+  version=$(basename "$zip" -win64.zip)
+  LC_ALL=C "$4" "$scratch"/unzipped/zarv-*-win64/zarv.exe --version >"$scratch/version" </dev/null
+  printf '%s\r\n' "${version/-/ }" | cmp - "$scratch/version"
+  ;;
+zip-readme)
+  command -v python3 >/dev/null || { echo "python3 is not installed" >&2; exit 77; }
+  (cd "$scratch" && cpack -G ZIP --config "$2/CPackConfig.cmake" >/dev/null)
+  python3 -m zipfile -e "$scratch"/zarv-*-win64.zip "$scratch/unzipped"
+  python3 "$(dirname "$0")/readme_lines_test.py" "$3" "$scratch"/unzipped/zarv-*-win64
   ;;
 zip-reproducible)
   command -v python3 >/dev/null || { echo "python3 is not installed" >&2; exit 77; }
@@ -182,7 +244,7 @@ if bad:
 END
   ;;
 *)
-  echo "usage: release_test.sh install|man|deb|reproducible|maintainer|zip|zip-reproducible ..." >&2
+  echo "usage: release_test.sh install|man|deb|reproducible|maintainer|zip|zip-readme|zip-reproducible ..." >&2
   exit 2
   ;;
 esac
