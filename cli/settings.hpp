@@ -147,6 +147,10 @@ struct Settings {
     double within = 0;           // its distance, in `unit`
     bool help = false;       // --help
     bool version = false;    // --version
+    // Whether the command line gives an option: a word before any lone
+    // "--" that begins with "--" and goes on. A lone "--" is none: it
+    // only ends the options. The classic table's rules hold without one.
+    bool options_given = false;
     std::vector<const char *> words;  // what is left once options are out
 
     Charset charset = Charset::cp437;  // for the program's own glyphs

@@ -74,7 +74,7 @@ TEST(Options, LeaveTheClassicOutputAloneWhereTheyDoNotApply)
         {{"--long-path", "jj00aa"}, {"jj00aa"}},
         {{"--units=mi", "--long-path", "SA00AA"}, {"SA00AA"}},
         {{"--long-path", "jo40hc", "JO40HC"}, {"jo40hc", "JO40HC"}},
-        {{"--long-path", "JO40HC12", "JO40HC"}, {"JO40HC12", "JO40HC"}},
+        {{"--long-path", "JO40HC1", "JO40HC"}, {"JO40HC1", "JO40HC"}},
         {{"--", "jj00aa"}, {"jj00aa"}},
         {{"--units=km", "--", "-", "jo40hc"}, {"-", "jo40hc"}},
         {{"--units=nmi"}, {}},
@@ -529,9 +529,17 @@ TEST(DataFormats, LocatorsOfEveryPrecision)
         EXPECT_EQ(csv.out.substr(0, csv.out.find('\n')),
                   "locator,latitude,longitude,south,north,west,east,error");
     }
-    // The table stays a six-character report.
+    // The table stays a six-character report on a command line without
+    // options, and takes every precision once one is given.
     EXPECT_EQ(run({"JO40HC12"}).out, "\n\aError in locator >JO40HC12<.\n");
-    EXPECT_EQ(run({"--format=table", "jo"}).out, "\n\aError in locator >JO<.\n");
+    EXPECT_EQ(run({"jo"}).out, "\n\aError in locator >JO<.\n");
+    const Outcome field = run({"--format=table", "jo"});
+    EXPECT_NE(field.out.find("║ Coordinates >JO< are :      ║\n"
+                             "║  Latitude  :  55°  '  \" N   ║\n"
+                             "║  Longitude :  10°  '  \" E   ║\n"),
+              std::string::npos)
+        << field.out;
+    EXPECT_EQ(field.status, 0);
 }
 
 TEST(Csv, RowsOfEveryAnswer)
