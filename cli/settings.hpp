@@ -148,6 +148,10 @@ struct Settings {
     const char *output = nullptr;  // --output: the file written instead of standard output
     bool help = false;       // --help
     bool version = false;    // --version
+    // Whether the command line gives an option: a word before any lone
+    // "--" that begins with "--" and goes on. A lone "--" is none: it
+    // only ends the options. The classic table's rules hold without one.
+    bool options_given = false;
     // What is left once options are out: the words of a request, or the
     // files a batch or a log is read from.
     std::vector<const char *> words;

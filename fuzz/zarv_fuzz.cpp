@@ -19,7 +19,9 @@
 // and judges by what that made of it, not by the prefix, as the fuzzed
 // words may hold options too. A command line without options (or with
 // only options that leave every setting as it was) must give the classic
-// bytes; the table with options, the same frames and errors; JSON and CSV
+// frames and errors; the table takes six-character locators only where
+// no word before a lone "--" is an option, and 2 to 10 characters once
+// one is (the oracle counts them itself); JSON and CSV
 // are parsed and checked against a decoding of the locators and
 // great-circle arithmetic of the oracle's own; a batch is checked line by
 // line against the lines of its input; a log must come back with no byte
@@ -117,6 +119,28 @@ bool valid_six(const std::string &s)
     return s.size() == 6 && valid_any(s);
 }
 
+// Whether the command line argv[1] .. argv[argc - 1] gives an option: a
+// word before any lone "--" that begins with "--" and goes on. A value
+// an option takes from the next word follows an option, so it changes
+// nothing.
+bool gives_option(int argc, const char *const argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--") == 0)
+            return false;
+        if (std::strncmp(argv[i], "--", 2) == 0)
+            return true;
+    }
+    return false;
+}
+
+// Whether the table takes `s` (upper-cased): six characters only on a
+// command line without options, every length once one is given.
+bool table_takes(bool options, const std::string &s)
+{
+    return options ? valid_any(s) : valid_six(s);
+}
+
 double latitude_of(long units) { return static_cast<double>(units) / 11520.0 - 90.0; }
 double longitude_of(long units) { return static_cast<double>(units) / 5760.0 - 180.0; }
 
@@ -180,14 +204,14 @@ void check_refusal(const std::string &body, int status, const std::string &text,
 // The table's refusals of a pair: the locator error for the first bad
 // station, A before B, or the notice that both are the same. Gives true
 // when the pair is refused and `body` was checked as such.
-bool check_pair_refusal(const std::string &body, int status, const std::string &a,
-                        const std::string &b, const std::string &out)
+bool check_pair_refusal(bool options, const std::string &body, int status,
+                        const std::string &a, const std::string &b, const std::string &out)
 {
-    if (!valid_six(a)) {
+    if (!table_takes(options, a)) {
         check_refusal(body, status, a, out);
         return true;
     }
-    if (!valid_six(b)) {
+    if (!table_takes(options, b)) {
         check_refusal(body, status, b, out);
         return true;
     }
@@ -780,7 +804,15 @@ struct Run {
     std::string unit;
     const char *ownzarv;
     Charset charset;
+    bool options = false;  // the command line gives an option (gives_option)
 };
+
+// The width of the table's box of one locator of `length` characters,
+// its sides included: the classic 31, and wider for a longer locator.
+size_t coordinates_width(size_t length)
+{
+    return std::max<size_t>(31, length + 25);
+}
 
 // The kind of answer `count` words ask for; false for none.
 bool kind_for(const Run &run, size_t count, Kind &kind)
@@ -888,7 +920,7 @@ bool refused(const Run &run)
     data.format = format != nullptr ? format->name : "csv";
     bool set;
     const std::string a = upper(station_a(data, s.from, set));
-    return !set || (data.format == "table" ? !valid_six(a) : !valid_any(a));
+    return !set || (data.format == "table" ? !table_takes(run.options, a) : !valid_any(a));
 }
 
 // A batch or a log of files named, where none can be opened (the run has
@@ -921,15 +953,15 @@ void check_table(const Run &run, const std::string &out, const std::string &err,
     const std::string body = out.substr(1);
     if (kind == Kind::coordinates) {
         const std::string text = upper(words[0]);
-        if (!valid_six(text))
+        if (!table_takes(run.options, text))
             return check_refusal(body, status, text, out);
-        check_frame(body, 5, 31, {text}, run.charset, out);
+        check_frame(body, 5, coordinates_width(text.size()), {text}, run.charset, out);
     } else if (kind == Kind::pair) {
         const bool from = run.settings.from != nullptr;
         bool set;
         const std::string a = upper(station_a(run, from ? run.settings.from : words[0], set));
         const std::string b = upper(words[from ? 0 : 1]);
-        if (check_pair_refusal(body, status, a, b, out))
+        if (check_pair_refusal(run.options, body, status, a, b, out))
             return;
         check_frame(body, run.settings.long_path ? 11 : 9, 46, {a, b}, run.charset, out);
         if (body.find(" " + run.unit + " ") == std::string::npos)
@@ -1245,6 +1277,23 @@ void check_sun(const Run &run, const std::string &input, const std::string &out,
             fail("the sun's CSV not its header and one row", out);
     } else if (out.empty() || out[0] != '\n') {
         fail("the sun's table without its blank line", out);
+    } else if (kind != Kind::position) {
+        // The table's refusals, by the lengths it takes; else its answer.
+        const std::string body = out.substr(1);
+        const bool from = s.from != nullptr;
+        bool set = true;
+        const std::string a =
+            upper(kind == Kind::pair ? station_a(run, from ? s.from : s.words[0], set)
+                                     : std::string(s.words[0]));
+        if (kind == Kind::coordinates) {
+            if (!table_takes(run.options, a))
+                return check_refusal(body, status, a, out);
+        } else if (check_pair_refusal(run.options, body, status, a,
+                                      upper(s.words[from ? 0 : 1]), out)) {
+            return;
+        }
+        if (status != zarv::exit_report)
+            fail("the sun's table refused locators it takes", out);
     }
 }
 
@@ -1384,15 +1433,15 @@ void check_classic(const Run &run, const std::string &out, const std::string &er
 
     if (words.size() == 1 || words.size() == 4) {
         const std::string text = upper(words[0]);
-        if (!valid_six(text))
+        if (!table_takes(run.options, text))
             return check_refusal(body, status, text, out);
-        check_frame(body, 5, 31, {text}, run.charset, out);
+        check_frame(body, 5, coordinates_width(text.size()), {text}, run.charset, out);
         if (status != zarv::exit_report)
             fail("wrong status after a report", out);
     } else if (words.size() == 2 || words.size() == 5) {
         const std::string a = std::string(words[0]) == "-" ? home : upper(words[0]);
         const std::string b = upper(words[1]);
-        if (check_pair_refusal(body, status, a, b, out))
+        if (check_pair_refusal(run.options, body, status, a, b, out))
             return;
         check_frame(body, 9, 46, {a, b}, run.charset, out);
         if (status != zarv::exit_report)
@@ -1557,6 +1606,17 @@ void check_within(const Run &run, const std::string &out, const std::string &err
 {
     if (!err.empty() || (status != zarv::exit_report && status != zarv::exit_refused))
         fail("--within of an undocumented status, or standard error", out + err);
+    // The table refuses a centre of a length it does not take, and lists
+    // the squares of every other.
+    if (run.format == "table" && !run.settings.locate) {
+        const std::string text = upper(run.settings.words[0]);
+        if (out.empty() || out[0] != '\n')
+            fail("the squares' table without its blank line", out);
+        if (!table_takes(run.options, text))
+            return check_refusal(out.substr(1), status, text, out);
+        if (status != zarv::exit_report)
+            fail("the squares' table refused a locator it takes", out);
+    }
     if (status == zarv::exit_refused || run.format == "table")
         return;
     std::vector<double> nearest;
@@ -1721,13 +1781,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const std::string out = handed_on + streams.out, &err = streams.err;
 
     // The options as the command read them.
-    Run run{{}, "", "", ownzarv, charset};
+    Run run{{}, "", "", ownzarv, charset, gives_option(argc, argv.data())};
     std::string error;
     if (!zarv::read_options(argc, argv.data(), run.settings, error)) {
         if (!out.empty() || err != error || status != zarv::exit_usage)
             fail("an option error otherwise than by its message and status 2", out + err);
         return 0;
     }
+    if (run.settings.options_given != run.options)
+        fail("options read otherwise than the words that begin with --", out + err);
     const zarv::Settings &s = run.settings;
     if (s.help) {
         if (out != usage_text(ownzarv, charset) + "\n" + zarv::options_help || !err.empty() ||

@@ -28,7 +28,7 @@ int respond_span(zarv::Kind kind, long line, const std::string_view *words,
                  const zarv::Settings &settings, zarv::Sink &out)
 {
     zarv::Pair pair;
-    zarv::answer_pair(words[0], words[1], false, settings, pair);
+    zarv::answer_pair(words[0], words[1], zarv::every_length, settings, pair);
     const zarv::Fault fault = zarv::fault_of(pair);
     const zarv::Property fields[] = {
         {"a", false, zarv::input(words[0])},

@@ -25,10 +25,10 @@ using zarv::Answer;
 // A format's rules in their order, to compare whole.
 std::vector<bool> flags(const zarv::Rules &r)
 {
-    return {r.six_only, r.refuse_same, r.blank_line, r.dated, r.usage_on_out, r.batch};
+    return {r.six_only, r.home_six, r.refuse_same, r.blank_line, r.dated, r.usage_on_out, r.batch};
 }
 
-const std::vector<bool> data_rules = {false, false, false, false, false, true};
+const std::vector<bool> data_rules = {false, false, false, false, false, false, true};
 
 TEST(Formats, EachWritesWhatItSetsAndIsFoundByItsName)
 {
@@ -70,7 +70,7 @@ TEST(Formats, TheTableNamesRulesOfItsOwnAndEveryOtherThoseOfTheDataFormats)
 {
     const zarv::Rules &table = zarv::rules_for(zarv::table_format);
     EXPECT_EQ(&table, &zarv::table_format.rules);
-    EXPECT_EQ(flags(table), (std::vector<bool>{true, true, true, true, true, false}));
+    EXPECT_EQ(flags(table), (std::vector<bool>{true, true, true, true, true, true, false}));
     for (const zarv::Format *format :
          {&zarv::json_format, &zarv::csv_format, &zarv::geojson_format, &zarv::kml_format}) {
         SCOPED_TRACE(format->name);

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -74,7 +75,7 @@ TEST(Options, LeaveTheClassicOutputAloneWhereTheyDoNotApply)
         {{"--long-path", "jj00aa"}, {"jj00aa"}},
         {{"--units=mi", "--long-path", "SA00AA"}, {"SA00AA"}},
         {{"--long-path", "jo40hc", "JO40HC"}, {"jo40hc", "JO40HC"}},
-        {{"--long-path", "JO40HC12", "JO40HC"}, {"JO40HC12", "JO40HC"}},
+        {{"--long-path", "JO40HC1", "JO40HC"}, {"JO40HC1", "JO40HC"}},
         {{"--", "jj00aa"}, {"jj00aa"}},
         {{"--units=km", "--", "-", "jo40hc"}, {"-", "jo40hc"}},
         {{"--units=nmi"}, {}},
@@ -542,9 +543,211 @@ TEST(DataFormats, LocatorsOfEveryPrecision)
         EXPECT_EQ(csv.out.substr(0, csv.out.find('\n')),
                   "locator,latitude,longitude,south,north,west,east,error");
     }
-    // The table stays a six-character report.
+    // The table stays a six-character report on a command line without
+    // options, and takes every precision once one is given.
     EXPECT_EQ(run({"JO40HC12"}).out, "\n\aError in locator >JO40HC12<.\n");
-    EXPECT_EQ(run({"--format=table", "jo"}).out, "\n\aError in locator >JO<.\n");
+    EXPECT_EQ(run({"jo"}).out, "\n\aError in locator >JO<.\n");
+    const Outcome field = run({"--format=table", "jo"});
+    EXPECT_NE(field.out.find("║ Coordinates >JO< are :      ║\n"
+                             "║  Latitude  :  55°  '  \" N   ║\n"
+                             "║  Longitude :  10°  '  \" E   ║\n"),
+              std::string::npos)
+        << field.out;
+    EXPECT_EQ(field.status, 0);
+}
+
+// ---- The table of locators of every length, once an option is given
+
+// A random locator of `length` characters, each letter of either case.
+std::string random_locator(std::mt19937_64 &rng, int length)
+{
+    std::string text;
+    for (int i = 0; i < length; ++i) {
+        const int pair = i / 2;
+        const bool digits = pair % 2 == 1;
+        const int count = digits ? 10 : pair == 0 ? 18 : 24;
+        const int at = static_cast<int>(rng() % static_cast<unsigned>(count));
+        const bool lower = rng() % 2 == 0;
+        text += digits ? static_cast<char>('0' + at) : static_cast<char>((lower ? 'a' : 'A') + at);
+    }
+    return text;
+}
+
+// The number in `text` at [begin, begin + size), blanks for zero.
+int table_number(const std::string &text, size_t begin, size_t size)
+{
+    const std::string part = text.substr(begin, size);
+    return part.find_first_not_of(' ') == std::string::npos ? 0 : std::atoi(part.c_str());
+}
+
+// Checks that an angle text of the code page 437 table, 11 columns from
+// `begin`, shows `value` as the table truncates it.
+void expect_angle(const std::string &line, size_t begin, double value)
+{
+    const geo::AngleParts parts = geo::angle_parts(std::fabs(value));
+    ASSERT_GE(line.size(), begin + 11) << line;
+    EXPECT_EQ(line.substr(begin + 4, 1), "\xF8") << line;
+    EXPECT_EQ(table_number(line, begin, 4), parts.degrees) << line;
+    EXPECT_EQ(table_number(line, begin + 5, 2), parts.minutes) << line;
+    EXPECT_EQ(table_number(line, begin + 8, 2), parts.seconds) << line;
+}
+
+// The lines of `text` after its first blank line, and whether each is
+// `columns` wide in `charset` (a glyph one column).
+std::vector<std::string> table_lines(const std::string &text, size_t columns,
+                                     Charset charset = Charset::cp437)
+{
+    std::vector<std::string> lines;
+    for (size_t at = 1, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
+        lines.push_back(text.substr(at, end - at));
+        size_t width = 0;
+        for (unsigned char c : lines.back())
+            width += charset == Charset::cp437 || (c & 0xC0) != 0x80 ? 1 : 0;
+        EXPECT_EQ(width, columns) << lines.back();
+    }
+    return lines;
+}
+
+// The ones that ask for the table with no other change, or for a unit
+// or the long path.
+const std::vector<std::vector<std::string>> table_options = {
+    {"--format=table"}, {"--units=mi"}, {"--long-path", "--units=nmi"}, {"--earth=sphere"}};
+
+// Random pairs of 2, 4, 8 and 10 characters, and of mixed lengths: the
+// table shows the locators, centres, courses and distances of the JSON
+// answer to the same words, as it rounds them.
+TEST(TableOfEveryLength, PairsShowTheNumbersOfJson)
+{
+    std::mt19937_64 rng(20260906);
+    const int lengths[] = {2, 4, 6, 8, 10};
+    for (int i = 0; i < 400; ++i) {
+        const int length_a = i < 200 ? lengths[i % 5 == 2 ? 0 : i % 5] : lengths[rng() % 5];
+        const int length_b = i < 200 ? length_a : lengths[rng() % 5];
+        const std::string a = random_locator(rng, length_a), b = random_locator(rng, length_b);
+        const std::vector<std::string> &options = table_options[static_cast<size_t>(i) % 4];
+        std::vector<std::string> words = options;
+        words.push_back(a);
+        words.push_back(b);
+        SCOPED_TRACE(testing::PrintToString(words));
+        const Outcome table = run(words, Charset::cp437);
+        // The last --format is the one that counts.
+        std::vector<std::string> json_words = words;
+        json_words.push_back("--format=json");
+        const json j = parse(run(json_words));
+        if (zarv::upper_case(a) == zarv::upper_case(b)) {
+            EXPECT_EQ(table.out, "\nLocators are the same.\n");
+            EXPECT_EQ(table.status, 1);
+            continue;
+        }
+        ASSERT_EQ(table.status, 0) << table.out;
+        const bool long_path = options[0] == "--long-path";
+        const std::string unit = options[0] == "--units=mi" ? "mi" : long_path ? "nmi" : "km";
+        const std::vector<std::string> lines = table_lines(table.out, 46);
+        ASSERT_EQ(lines.size(), long_path ? 11u : 9u) << table.out;
+        char locators[64];
+        std::snprintf(locators, sizeof locators, "\xBA Locator     : %10s     %10s    \xBA",
+                      zarv::upper_case(a).c_str(), zarv::upper_case(b).c_str());
+        EXPECT_EQ(lines[3], locators);
+        const struct {
+            size_t line;
+            const char *name;
+            char positive, negative;
+        } angles[] = {{4, "longitude", 'E', 'W'}, {5, "latitude", 'N', 'S'}};
+        for (const auto &angle : angles)
+            for (const char *station : {"a", "b"}) {
+                const double value = j[station][angle.name].get<double>();
+                const size_t begin = station[0] == 'a' ? 16 : 31;
+                expect_angle(lines[angle.line], begin, value);
+                EXPECT_EQ(lines[angle.line][begin + 12], value >= 0 ? angle.positive : angle.negative)
+                    << lines[angle.line];
+            }
+        // An exact antipode's courses are those the arithmetic gives.
+        const auto expect_courses = [&](size_t line, const char *ab, const char *ba) {
+            if (j[ab].is_null())
+                return;
+            expect_angle(lines[line], 16, j[ab].get<double>());
+            expect_angle(lines[line], 31, j[ba].get<double>());
+        };
+        const auto expect_distance = [&](size_t line, const char *name) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%9.1f %s", j[name + ("_" + unit)].get<double>(),
+                          unit.c_str());
+            EXPECT_EQ(lines[line].substr(16, std::strlen(text)), text);
+        };
+        expect_courses(6, "bearing_ab", "bearing_ba");
+        expect_distance(7, "distance");
+        if (long_path) {
+            expect_courses(8, "long_path_bearing_ab", "long_path_bearing_ba");
+            expect_distance(9, "long_path_distance");
+        }
+        // The same frame in UTF-8.
+        table_lines(run(words, Charset::utf8).out, 46, Charset::utf8);
+    }
+}
+
+// Random single locators of every length: the table shows the centre
+// JSON gives, in a box wide enough for the name.
+TEST(TableOfEveryLength, OneLocatorShowsTheCentreOfJson)
+{
+    std::mt19937_64 rng(1);
+    for (int i = 0; i < 200; ++i) {
+        const int length = 2 * (1 + i % 5);
+        const std::string word = random_locator(rng, length);
+        const std::vector<std::string> &options = table_options[static_cast<size_t>(i / 5) % 4];
+        std::vector<std::string> words = options;
+        words.push_back(word);
+        SCOPED_TRACE(testing::PrintToString(words));
+        const Outcome table = run(words, Charset::cp437);
+        const json j = parse(run({"--format=json", word}));
+        ASSERT_EQ(table.status, 0) << table.out;
+        const size_t width = static_cast<size_t>(std::max(29, 23 + length)) + 2;
+        const std::vector<std::string> lines = table_lines(table.out, width);
+        ASSERT_EQ(lines.size(), 5u);
+        EXPECT_EQ(lines[1].substr(0, 16 + static_cast<size_t>(length)),
+                  "\xBA Coordinates >" + zarv::upper_case(word) + "<");
+        const double latitude = j["latitude"].get<double>(), longitude = j["longitude"].get<double>();
+        expect_angle(lines[2], 14, latitude);
+        EXPECT_EQ(lines[2][26], latitude >= 0 ? 'N' : 'S');
+        expect_angle(lines[3], 14, longitude);
+        EXPECT_EQ(lines[3][26], longitude >= 0 ? 'E' : 'W');
+        table_lines(run(words, Charset::utf8).out, width, Charset::utf8);
+    }
+}
+
+// Six characters with an option give the classic bytes, but for what the
+// option itself asks for: a unit's distance line, the long path's lines.
+TEST(TableOfEveryLength, SixCharactersGiveTheClassicBytesWithAnOption)
+{
+    std::mt19937_64 rng(6);
+    for (int i = 0; i < 100; ++i) {
+        const std::string a = random_locator(rng, 6), b = random_locator(rng, 6);
+        for (Charset charset : both) {
+            SCOPED_TRACE(a + " " + b + " " + charset_name(charset));
+            const Outcome classic = run({a, b}, charset), one = run({a}, charset);
+            for (const char *option : {"--format=table", "--units=km", "--earth=sphere"}) {
+                const Outcome with = run({option, a, b}, charset);
+                EXPECT_EQ(with.out, classic.out) << option;
+                EXPECT_EQ(with.status, classic.status) << option;
+                EXPECT_EQ(run({option, a}, charset).out, one.out) << option;
+            }
+            // The lines that name a distance, and the long path's, are the
+            // option's; every other line is the classic one.
+            const auto without = [](const std::string &text, const char *marks) {
+                std::string kept;
+                for (size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos;
+                     at = end + 1) {
+                    const std::string line = text.substr(at, end - at + 1);
+                    if (line.find(marks) == std::string::npos)
+                        kept += line;
+                }
+                return kept;
+            };
+            const Outcome miles = run({"--units=mi", a, b}, charset);
+            const Outcome long_path = run({"--long-path", a, b}, charset);
+            EXPECT_EQ(without(miles.out, "Distance"), without(classic.out, "Distance"));
+            EXPECT_EQ(without(long_path.out, "LP "), classic.out);
+        }
+    }
 }
 
 TEST(Csv, RowsOfEveryAnswer)

@@ -62,49 +62,49 @@ Fault fault_of(const Position &position)
     }
 }
 
-std::string_view home_locator(const char *ownzarv, bool six_only)
+std::string_view home_locator(const char *ownzarv, bool first_six)
 {
     const char *home = ownzarv != nullptr ? ownzarv : "";
-    return six_only ? std::string_view(home, strnlen(home, 6)) : std::string_view(home);
+    return first_six ? std::string_view(home, strnlen(home, 6)) : std::string_view(home);
 }
 
-void answer_station(std::string_view word, bool six_only, Station &station)
+void answer_station(std::string_view word, Takes takes, Station &station)
 {
     station.input = word;
     station.error = Error::none;
-    if (!decode(word, six_only, station) && station.error == Error::none)
+    if (!decode(word, takes.six_only, station) && station.error == Error::none)
         station.error = Error::invalid_locator;
 }
 
-void answer_first(std::string_view word, bool six_only, const Settings &settings,
+void answer_first(std::string_view word, Takes takes, const Settings &settings,
                   Station &station)
 {
     if (word != "-")
-        return answer_station(word, six_only, station);
+        return answer_station(word, takes, station);
     station.input = word;
     station.error = Error::none;
-    const std::string_view text = home_locator(settings.ownzarv, six_only);
-    if (!decode(text, six_only, station) && station.error == Error::none)
+    const std::string_view text = home_locator(settings.ownzarv, takes.home_six);
+    if (!decode(text, takes.six_only, station) && station.error == Error::none)
         station.error = text.empty() ? Error::home_unset : Error::home_invalid;
 }
 
-bool answer_stations(std::string_view word_a, std::string_view word_b, bool six_only,
+bool answer_stations(std::string_view word_a, std::string_view word_b, Takes takes,
                      const Settings &settings, Pair &pair)
 {
-    answer_first(word_a, six_only, settings, pair.a);
+    answer_first(word_a, takes, settings, pair.a);
     if (pair.a.error != Error::none)
         return false;
-    answer_station(word_b, six_only, pair.b);
+    answer_station(word_b, takes, pair.b);
     if (pair.b.error != Error::none)
         return false;
     pair.same = std::strcmp(pair.a.locator, pair.b.locator) == 0;
     return true;
 }
 
-void answer_pair(std::string_view word_a, std::string_view word_b, bool six_only,
+void answer_pair(std::string_view word_a, std::string_view word_b, Takes takes,
                  const Settings &settings, Pair &pair)
 {
-    if (!answer_stations(word_a, word_b, six_only, settings, pair))
+    if (!answer_stations(word_a, word_b, takes, settings, pair))
         return;
     const geo::Area &a = pair.a.area, &b = pair.b.area;
     measure(geo::site(a.longitude, a.latitude), geo::site(b.longitude, b.latitude), pair.same,

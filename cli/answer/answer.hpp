@@ -122,10 +122,19 @@ struct Position {
     char locator[geo::max_locator_length + 1] = {};
 };
 
+// The locators a run takes: of which lengths, and how much of OWNZARV.
+struct Takes {
+    bool six_only = false;  // six characters only; otherwise 2, 4, 6, 8 or 10
+    bool home_six = false;  // OWNZARV's first six bytes; otherwise all of it
+};
+
+// Every length, and all of OWNZARV: what the data formats and a log take.
+inline constexpr Takes every_length{};
+
 // The home locator, the station's own, as the text of OWNZARV (null:
-// unset) gives it: its first six bytes where only six-character locators
-// are taken (the table has always cut it so), all of it otherwise.
-std::string_view home_locator(const char *ownzarv, bool six_only);
+// unset) gives it: its first six bytes with `first_six` (the table has
+// always cut it so), all of it otherwise.
+std::string_view home_locator(const char *ownzarv, bool first_six);
 
 // What is wrong with an answer: the error, and which of its words (0 or
 // 1) is at fault, as typed and as decoded.
@@ -142,22 +151,22 @@ Fault fault_of(const Station &station);
 Fault fault_of(const Pair &pair);
 Fault fault_of(const Position &position);
 
-// Answers one word: upper-cases and decodes it. `six_only` accepts only
-// six-character locators, as the table does. Words may hold any byte.
-void answer_station(std::string_view word, bool six_only, Station &station);
+// Answers one word: upper-cases and decodes it, a locator of a length
+// `takes` takes. Words may hold any byte.
+void answer_station(std::string_view word, Takes takes, Station &station);
 
 // Answers the first word of a pair, where "-" stands for the home locator
-// taken from settings.ownzarv.
-void answer_first(std::string_view word, bool six_only, const Settings &settings,
+// taken from settings.ownzarv as `takes` reads it.
+void answer_first(std::string_view word, Takes takes, const Settings &settings,
                   Station &station);
 
 // Answers two words as stations, A by answer_first, and whether they are
 // one locator (`same`), but measures no path; false when one is not valid.
-bool answer_stations(std::string_view word_a, std::string_view word_b, bool six_only,
+bool answer_stations(std::string_view word_a, std::string_view word_b, Takes takes,
                      const Settings &settings, Pair &pair);
 
 // Answers two words, station A by answer_first.
-void answer_pair(std::string_view word_a, std::string_view word_b, bool six_only,
+void answer_pair(std::string_view word_a, std::string_view word_b, Takes takes,
                  const Settings &settings, Pair &pair);
 
 // Whether two sites are exactly opposite, where every course from one is a

@@ -63,7 +63,7 @@ std::string place_by_locator(const Record &record, Record::Name grid, Record::Na
 {
     const std::string_view text = record.field[grid], more = record.field[ext];
     Station station;
-    answer_station(text, false, station);
+    answer_station(text, every_length, station);
     if (station.error != Error::none)
         return invalid(grid, text);
     if (!more.empty()) {
@@ -72,7 +72,7 @@ std::string place_by_locator(const Record &record, Record::Name grid, Record::Na
             return invalid(ext, more);
         std::memcpy(whole, text.data(), 8);
         std::memcpy(whole + 8, more.data(), 2);
-        answer_station(std::string_view(whole, 10), false, station);
+        answer_station(std::string_view(whole, 10), every_length, station);
         if (station.error != Error::none)
             return invalid(ext, more);
     }
@@ -107,7 +107,7 @@ std::string place_by_grids(const Record &record, Record::Name grids, ContactEnd 
         if (comma == std::string_view::npos)
             comma = text.size();
         Station station;
-        answer_station(adif_words(text.substr(at, comma - at)), false, station);
+        answer_station(adif_words(text.substr(at, comma - at)), every_length, station);
         if (count == 4 || station.error != Error::none)
             return invalid(grids, text);
         areas[count++] = station.area;
@@ -133,7 +133,7 @@ std::string place_station(const Record &record, const Settings &settings, Contac
         return "no MY_GRIDSQUARE, no MY_VUCC_GRIDS, no MY_LAT and MY_LON, and no --from";
     // Checked when the run began.
     Station station;
-    answer_first(settings.from, false, settings, station);
+    answer_first(settings.from, every_length, settings, station);
     return located(station, std::strcmp(settings.from, "-") == 0 ? "OWNZARV" : "--from", end);
 }
 

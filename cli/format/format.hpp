@@ -25,7 +25,10 @@ namespace zarv {
 // What a run in a format asks of the words and the answers: those of
 // every data format, unless the format sets its own (the table does).
 struct Rules {
-    bool six_only = false;      // only six-character locators (and OWNZARV cut to six)
+    // Only six-character locators on a command line that gives no option
+    // (Settings::options_given); with one, 2, 4, 6, 8 or 10 as elsewhere.
+    bool six_only = false;
+    bool home_six = false;      // OWNZARV cut to its first six bytes
     bool refuse_same = false;   // a pair of one locator twice is refused, status 1
     bool blank_line = false;    // every output begins with one blank line
     bool dated = false;         // a pair's answer carries the local date
@@ -117,6 +120,14 @@ struct Format {
 constexpr const Rules &rules_for(const Format &format)
 {
     return format.rules;
+}
+
+// The locators a run takes in settings.format, by its rules and whether
+// the command line gives an option.
+inline Takes locators_taken(const Settings &settings)
+{
+    const Rules &rules = rules_for(*settings.format);
+    return {rules.six_only && !settings.options_given, rules.home_six};
 }
 
 extern const Format table_format;

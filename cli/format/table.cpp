@@ -57,7 +57,6 @@ struct Angle {
 // Each frame line is written in the source as it reads; cp437 turns it
 // into the bytes the table is made of.
 constexpr auto coordinates_top = cp437("╔═════════════════════════════╗\n");
-constexpr auto coordinates_name = cp437("║ Coordinates >%s< are :  ║\n");
 constexpr auto coordinates_latitude = cp437("║  Latitude  :%s %c   ║\n");
 constexpr auto coordinates_longitude = cp437("║  Longitude :%s %c   ║\n");
 constexpr auto coordinates_bottom = cp437("╚═════════════════════════════╝\n");
@@ -65,7 +64,10 @@ constexpr auto coordinates_bottom = cp437("╚═══════════�
 constexpr auto table_top = cp437("╔═════════════╦══════════════════════════════╗\n");
 constexpr auto table_date = cp437("║ %s  ║   Station A      Station B   ║\n");
 constexpr auto table_rule = cp437("╠═════════════╩══════════════════════════════╣\n");
-constexpr auto table_locator = cp437("║ Locator     :     %6s         %6s    ║\n");
+// Each locator right-aligned in ten columns, as far as the angles below
+// it reach: the classic six-character line, byte for byte, and room for
+// ten characters.
+constexpr auto table_locator = cp437("║ Locator     : %10s     %10s    ║\n");
 constexpr auto table_longitude = cp437("║ Longitude   : %s %c  %s %c ║\n");
 constexpr auto table_latitude = cp437("║ Latitude    : %s %c  %s %c ║\n");
 constexpr auto table_bearing = cp437("║ Bearing     : %s    %s   ║\n");
@@ -98,6 +100,17 @@ constexpr auto box_side = cp437("║");
 constexpr auto box_rule = cp437("═");
 constexpr auto box_top_left = cp437("╔"), box_top_right = cp437("╗");
 constexpr auto box_bottom_left = cp437("╚"), box_bottom_right = cp437("╝");
+
+// A box's top or bottom: `width` rules between its corners.
+void box_edge(std::string &out, Charset charset, const char *left, int width, const char *right)
+{
+    std::string edge = left;
+    for (int i = 0; i < width; ++i)
+        edge += box_rule.c_str();
+    edge += right;
+    edge += "\n";
+    put_text(out, charset, edge.c_str());
+}
 
 void box_line(std::string &out, Charset charset, int width, const char *text)
 {
@@ -230,18 +243,32 @@ void sun_table(long, Kind kind, const SunAnswer &answer, const Settings &setting
 
 void begin_table(Kind, bool, const Settings &, Sink &) {}
 
+// One locator's box: 29 columns between its sides, the classic box, for
+// a locator of up to six characters; a longer one widens it, so that its
+// name line keeps its two blanks before the side.
+constexpr int coordinates_width = 29;
+
 void coordinates_table(long, const Station &station, const Settings &settings, Sink &sink)
 {
     std::string &out = sink.text;
     const Charset charset = settings.charset;
     const geo::Area &area = station.area;
-    put_text(out, charset, coordinates_top.c_str());
-    put_echo(out, charset, coordinates_name.c_str(), station.locator);
-    put_line(out, charset, coordinates_latitude.c_str(), Angle(area.latitude).text,
-             hemisphere(area.latitude, 'N', 'S'));
-    put_line(out, charset, coordinates_longitude.c_str(), Angle(area.longitude).text,
-             hemisphere(area.longitude, 'E', 'W'));
-    put_text(out, charset, coordinates_bottom.c_str());
+    // A decoded locator: ten letters and digits at most.
+    const int length = static_cast<int>(std::strlen(station.locator));
+    const int width = std::max(coordinates_width, length + 23);
+    box_edge(out, charset, box_top_left.c_str(), width, box_top_right.c_str());
+    const std::string name = box_side.c_str() + std::string(" Coordinates >%s< are :") +
+                             std::string(static_cast<size_t>(width - 21 - length), ' ') +
+                             box_side.c_str() + "\n";
+    put_echo(out, charset, name.c_str(), station.locator);
+    char line[64];
+    std::snprintf(line, sizeof line, "  Latitude  :%s %c", Angle(area.latitude).text,
+                  hemisphere(area.latitude, 'N', 'S'));
+    box_line(out, charset, width, line);
+    std::snprintf(line, sizeof line, "  Longitude :%s %c", Angle(area.longitude).text,
+                  hemisphere(area.longitude, 'E', 'W'));
+    box_line(out, charset, width, line);
+    box_edge(out, charset, box_bottom_left.c_str(), width, box_bottom_right.c_str());
 }
 
 void pair_table(long, const Pair &pair, const Settings &settings, Sink &sink)
@@ -260,7 +287,7 @@ void pair_table(long, const Pair &pair, const Settings &settings, Sink &sink)
     put_text(out, charset, table_top.c_str());
     put_line(out, charset, table_date.c_str(), stamp);
     put_text(out, charset, table_rule.c_str());
-    // Both texts decoded, so they are six plain letters and digits.
+    // Both texts decoded, so they are up to ten plain letters and digits.
     put_line(out, charset, table_locator.c_str(), pair.a.locator, pair.b.locator);
     put_line(out, charset, table_longitude.c_str(), Angle(a.longitude).text,
              hemisphere(a.longitude, 'E', 'W'), Angle(b.longitude).text,
@@ -470,6 +497,7 @@ constexpr Format table_format = [] {
     Format f{"table"};
     // The framed table's rules, which have always been zarv's.
     f.rules.six_only = true;
+    f.rules.home_six = true;
     f.rules.refuse_same = true;
     f.rules.blank_line = true;
     f.rules.dated = true;

@@ -175,12 +175,12 @@ std::string from_fault(const Fault &fault)
 
 // The message for a station given by --from that is no locator; empty
 // when it is one, or when none is given.
-std::string refused_from(const Settings &settings, bool six_only)
+std::string refused_from(const Settings &settings, Takes takes)
 {
     if (settings.from == nullptr)
         return "";
     Station a;
-    answer_first(settings.from, six_only, settings, a);
+    answer_first(settings.from, takes, settings, a);
     if (a.error == Error::none)
         return "";
     return "invalid value '" + std::string(a.input) + "' for option '--from'; " +
@@ -261,8 +261,9 @@ std::string check_run(Settings &settings)
     const std::string words = refused_words(mode, settings);
     if (!words.empty())
         return words;
+    // A log's own output takes what the data formats take.
     return refused_from(settings,
-                        settings.format != nullptr && rules_for(*settings.format).six_only);
+                        settings.format != nullptr ? locators_taken(settings) : every_length);
 }
 
 }  // namespace zarv

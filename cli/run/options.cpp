@@ -362,6 +362,7 @@ bool read_options(int argc, const char *const argv[], Settings &settings,
             continue;
         }
 
+        settings.options_given = true;
         const char *equals = std::strchr(word, '=');
         const std::string given =
             equals != nullptr ? std::string(word, equals) : std::string(word);

@@ -28,6 +28,7 @@ int respond_sun(Kind kind, long line, const std::string_view *words, const Setti
 {
     const Format &format = *settings.format;
     const Rules &rules = rules_for(format);
+    const Takes takes = locators_taken(settings);
     SunAnswer answer;
     Fault fault;
     Station station;
@@ -35,7 +36,7 @@ int respond_sun(Kind kind, long line, const std::string_view *words, const Setti
     Position position;
     switch (kind) {
     case Kind::coordinates:
-        answer_station(words[0], rules.six_only, station);
+        answer_station(words[0], takes, station);
         fault = fault_of(station);
         answer.station_a = &station;
         if (fault.error == Error::none)
@@ -45,7 +46,7 @@ int respond_sun(Kind kind, long line, const std::string_view *words, const Setti
         const std::string_view word_a = settings.from != nullptr ? settings.from : words[0];
         const std::string_view word_b = settings.from != nullptr ? words[0] : words[1];
         // The sun needs no path between them.
-        answer_stations(word_a, word_b, rules.six_only, settings, pair);
+        answer_stations(word_a, word_b, takes, settings, pair);
         fault = fault_of(pair);
         if (fault.error == Error::none && pair.same && rules.refuse_same)
             fault.error = Error::same_locators;
@@ -77,10 +78,11 @@ int respond(Kind kind, long line, const std::string_view *words, const Settings 
 {
     const Format &format = *settings.format;
     const Rules &rules = rules_for(format);
+    const Takes takes = locators_taken(settings);
     switch (kind) {
     case Kind::coordinates: {
         Station station;
-        answer_station(words[0], rules.six_only, station);
+        answer_station(words[0], takes, station);
         return write(kind, line, station, fault_of(station), settings, format.coordinates, out);
     }
     case Kind::pair: {
@@ -88,14 +90,15 @@ int respond(Kind kind, long line, const std::string_view *words, const Settings 
         const std::string_view word_b = settings.from != nullptr ? words[0] : words[1];
         // Two six-character locators, the usual pair, are answered from
         // the grid's tables where the format can write them so; the same
-        // bytes as below.
+        // bytes as below. The grid reads all of OWNZARV.
         GridPair grid;
-        if (writes_grid_pairs(format) && !rules.six_only && !rules.refuse_same &&
+        if (writes_grid_pairs(format) && !rules.six_only && !rules.home_six &&
+            !rules.refuse_same &&
             answer_grid_pair(word_a, word_b, settings, grid) &&
             format.grid_pair(line, grid, settings, out))
             return exit_report;
         Pair pair;
-        answer_pair(word_a, word_b, rules.six_only, settings, pair);
+        answer_pair(word_a, word_b, takes, settings, pair);
         Fault fault = fault_of(pair);
         if (fault.error == Error::none && pair.same && rules.refuse_same)
             fault.error = Error::same_locators;

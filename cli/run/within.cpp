@@ -119,7 +119,7 @@ int run_within(const Settings &settings, Streams &streams)
         centre.longitude = position.longitude;
     } else {
         kind = Kind::coordinates;
-        answer_station(words[0], rules.six_only, station);
+        answer_station(words[0], locators_taken(settings), station);
         fault = fault_of(station);
         centre.station = &station;
         centre.latitude = station.area.latitude;
