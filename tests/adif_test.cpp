@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/run/run.hpp"
+#include "cli/run/unreadable.hpp"
 #include "cli/streams.hpp"
 #include "geo/geo.hpp"
 #include "text/adif.hpp"
@@ -262,6 +263,82 @@ TEST(AdifReader, LocationsAreReadExactly)
         EXPECT_FALSE(zarv::read_adif_location(c.text, c.latitude, got)) << c.text;
         EXPECT_EQ(got, 7) << c.text;
     }
+}
+
+// What an input's first bytes tell, looked at whole and in every split
+// into two pieces, and byte by byte: the same, decided once enough bytes
+// are seen or the input ends, and not before.
+TEST(FirstBytes, UnreadableInputIsKnownByItsFirstBytes)
+{
+    using zarv::Unreadable;
+    struct Case {
+        std::string bytes;
+        Unreadable what;
+        size_t decided_at;  // how many bytes decide it, short of the end
+    };
+    const size_t at_end = std::string::npos;
+    const std::string blanks(zarv::most_leading_blanks, ' ');
+    const Case cases[] = {
+        // UTF-16's marks, and UTF-16 without one: a NUL every other byte.
+        {"\xFF\xFE<\0C\0", Unreadable::utf16, 2},
+        {"\xFE\xFF\0<\0C", Unreadable::utf16, 2},
+        {std::string("<\0C\0A\0L\0L\0", 10), Unreadable::utf16le, 8},
+        {std::string("\0<\0C\0A\0L\0L", 10), Unreadable::utf16be, 8},
+        {std::string("<\0", 2), Unreadable::utf16le, at_end},
+        {std::string("\0<\0", 3), Unreadable::utf16be, at_end},
+        // NULs alone, and NULs elsewhere, are not UTF-16.
+        {std::string(8, '\0'), Unreadable::none, at_end},
+        {std::string("<C\0\0", 4), Unreadable::none, 2},
+        {"\xFF", Unreadable::none, at_end},
+        // ADX, after a UTF-8 mark and blanks, in any case.
+        {"<?xml version=\"1.0\"?>", Unreadable::adx, 5},
+        {"<ADX><HEADER>", Unreadable::adx, 5},
+        {"\xEF\xBB\xBF \r\n\t<?XML", Unreadable::adx, 12},
+        {"\n\n<adx>", Unreadable::adx, 7},
+        {blanks + "<ADX>", Unreadable::adx, blanks.size() + 5},
+        // ... but not after more blanks than are looked past, nor after a
+        // mark cut off, nor another word.
+        {blanks + " <ADX>", Unreadable::none, blanks.size() + 1},
+        {"\xEF\xBB<ADX>", Unreadable::none, 3},
+        {"x<?xml", Unreadable::none, 2},
+        {"<ADIF_VER:5>3.1.4", Unreadable::none, 4},
+        {"<ADX", Unreadable::none, at_end},
+        {"<ADX ", Unreadable::none, 5},
+        {"<?xm", Unreadable::none, at_end},
+        // Logs, and what only the reading of a log names.
+        {"<CALL:4>W1AW<EOR>", Unreadable::none, 2},
+        {"\xEF\xBB\xBF<CALL:4>W1AW<EOR>", Unreadable::none, 5},
+        {"call,gridsquare\n", Unreadable::none, 2},
+        {"", Unreadable::none, at_end},
+        {" ", Unreadable::none, at_end},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.bytes));
+        bool decided = false;
+        EXPECT_EQ(zarv::unreadable_input(c.bytes.data(), c.bytes.size(), true, decided), c.what);
+        EXPECT_TRUE(decided);
+        for (size_t cut = 0; cut < c.bytes.size(); ++cut) {
+            const Unreadable early = zarv::unreadable_input(c.bytes.data(), cut, false, decided);
+            EXPECT_EQ(decided, cut >= c.decided_at) << cut;
+            if (decided) {
+                EXPECT_EQ(early, c.what) << cut;
+            }
+            // In two pieces, the first of `cut` bytes.
+            zarv::FirstBytes first;
+            zarv::look_at(first, c.bytes.data(), cut, false);
+            zarv::look_at(first, c.bytes.data() + cut, c.bytes.size() - cut, true);
+            EXPECT_TRUE(first.decided);
+            EXPECT_EQ(first.what, c.what) << cut;
+        }
+        zarv::FirstBytes first;
+        for (size_t i = 0; i < c.bytes.size() && !first.decided; ++i)
+            zarv::look_at(first, c.bytes.data() + i, 1, false);
+        zarv::look_at(first, nullptr, 0, true);
+        EXPECT_EQ(first.what, c.what);
+    }
+    EXPECT_EQ(zarv::unreadable_message(Unreadable::none), nullptr);
+    EXPECT_EQ(std::string(zarv::unreadable_message(Unreadable::adx)),
+              "ADX is not read; export the log as ADI");
 }
 
 struct Outcome {
