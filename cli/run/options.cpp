@@ -217,6 +217,7 @@ const Option options[] = {
     {"batch", &Settings::batch, nullptr, nullptr},
     {"from", nullptr, set_from, nullptr},
     {"adif", &Settings::adif, set_adif, [] { return std::string("fill, replace"); }},
+    {"quiet", &Settings::quiet, nullptr, nullptr},
     {"within", nullptr, set_within,
      [] {
          return std::string("a distance from 0 to ") + farthest_within + " in the unit of --units";
