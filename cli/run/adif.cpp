@@ -61,7 +61,7 @@ struct Log {
     bool read_as_log = false;  // an input was read as a log, not refused whole
     // Of the input being read.
     FirstBytes first;      // what its first bytes tell
-    long records = 0;      // records answered
+    long records = 0;      // records read of it, which numbers them
     long line = 1;         // the line where the pending text begins
     bool lenient = false;  // the pending text may be a header's free text
     bool said_characters = false;
