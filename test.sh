@@ -160,6 +160,8 @@ memcheck --batch --locate <tests/batch/positions.txt
 memcheck --adif <tests/adif/troubles.adi
 memcheck --adif=replace --from=- <tests/adif/header-crlf.adi
 memcheck --adif --format=json --earth=wgs84 <tests/adif/no-header.adi
+memcheck --adif --quiet <tests/adif/ft8.adi
+memcheck --adif --format=csv <tests/adif/ft8.utf16le.adi
 memcheck --sun --date=2026-06-21 KP20LE KP21LE
 memcheck --format=geojson --earth=wgs84 AO JP
 memcheck --format=kml --long-path PM95VQ BL11BH

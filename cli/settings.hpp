@@ -141,6 +141,7 @@ struct Settings {
     const char *from = nullptr;  // --from: station A of every pair
     bool adif = false;           // --adif: a log on standard input
     bool adif_replace = false;   // --adif=replace: its distances made anew
+    bool quiet = false;          // --quiet: no line that sums up a log's run
     bool sun_date_given = false; // --date
     Date sun_date;               // --date, or today's UTC date
     bool within_given = false;   // --within: the squares within a distance

@@ -27,7 +27,8 @@
 // line against the lines of its input; a log must come back with no byte
 // changed outside its DISTANCE fields; GeoJSON must parse and KML be
 // well-formed, each of the form of its kind; the squares within a
-// distance come nearest first and none beyond it. Errors in the data formats are
+// distance come nearest first and none beyond it; a log's run is summed
+// up in a line whose counts agree with what it wrote. Errors in the data formats are
 // judged by kind, not by their exact words.
 #include <algorithm>
 #include <cmath>
@@ -49,6 +50,7 @@
 #include "cli/run/modes.hpp"
 #include "cli/run/options.hpp"
 #include "cli/run/run.hpp"
+#include "cli/run/unreadable.hpp"
 #include "cli/settings.hpp"
 #include "geo/geo.hpp"
 #include "tests/expected.hpp"
@@ -1145,40 +1147,137 @@ std::vector<std::string> json_lines(const std::string &out)
     return lines;
 }
 
-// zarv --adif: the log written back, or its answers.
+// What the first bytes of a log say it is, as the README words it, judged
+// on the whole input at once: the message for UTF-16 or ADX, or "".
+std::string unreadable_log(const std::string &input)
+{
+    const std::string utf16 = "UTF-16 text is not read; convert it to UTF-8 first, e.g. iconv -f ";
+    if (starts_with(input, "\xFF\xFE") || starts_with(input, "\xFE\xFF"))
+        return utf16 + "UTF-16 -t UTF-8";
+    // A NUL every other byte of the first eight, and text between.
+    const size_t head = std::min<size_t>(input.size(), 8);
+    bool text[2] = {false, false};
+    for (size_t i = 0; i < head; ++i)
+        text[i % 2] = text[i % 2] || input[i] != '\0';
+    if (head >= 2 && text[0] != text[1])
+        return utf16 + (text[0] ? "UTF-16LE" : "UTF-16BE") + " -t UTF-8";
+    size_t at = starts_with(input, "\xEF\xBB\xBF") ? 3 : 0;
+    const size_t first = input.find_first_not_of(" \t\r\n", at);
+    if (first == std::string::npos || first - at > zarv::most_leading_blanks)
+        return "";
+    const std::string word = upper(std::string_view(input).substr(first, 5));
+    return word == "<?XML" || word == "<ADX>" ? "ADX is not read; export the log as ADI" : "";
+}
+
+// The counts of a log run's summary line: read, then those of the log
+// written back (added, kept, replaced) or of a data format (answered),
+// then without a place and refused; false where `line` is no such line,
+// the counts written as zarv writes them.
+bool read_summary(const std::string &line, bool answers, long counts[6])
+{
+    for (int i = 0; i < 6; ++i)
+        counts[i] = 0;
+    const int got =
+        answers ? std::sscanf(line.c_str(),
+                              "zarv: records: %ld read, %ld answered, %ld without a place, %ld",
+                              &counts[0], &counts[1], &counts[4], &counts[5])
+                : std::sscanf(line.c_str(),
+                              "zarv: records: %ld read, %ld DISTANCE added, %ld kept, %ld "
+                              "replaced, %ld without a place, %ld",
+                              &counts[0], &counts[1], &counts[2], &counts[3], &counts[4],
+                              &counts[5]);
+    if (got != (answers ? 4 : 6))
+        return false;
+    const auto n = [](long count) { return std::to_string(count); };
+    const std::string made =
+        "zarv: records: " + n(counts[0]) + " read, " +
+        (answers ? n(counts[1]) + " answered, "
+                 : n(counts[1]) + " DISTANCE added, " + n(counts[2]) + " kept, " + n(counts[3]) +
+                       " replaced, ") +
+        n(counts[4]) + " without a place, " + n(counts[5]) + " refused\n";
+    return line == made;
+}
+
+// Whether an answer's error is that of a station with no place.
+bool unplaced_error(const std::string &error)
+{
+    return starts_with(error, "no MY_GRIDSQUARE, no MY_VUCC_GRIDS") ||
+           starts_with(error, "no GRIDSQUARE, no VUCC_GRIDS");
+}
+
+// zarv --adif: the log written back, or its answers; a summary of what
+// was done, but for input that is no log, which is named alone.
 void check_adif(const Run &run, const std::string &input, const std::string &out,
                 const std::string &err, int status)
 {
     if (status != zarv::exit_report && status != zarv::exit_refused)
         fail("undocumented status for a log", out + err);
-    bool named = false;
+    const bool answers = run.settings.format != nullptr;
+    std::vector<std::string> lines;
     for (size_t at = 0; at < err.size();) {
         const size_t lf = err.find('\n', at);
         if (!starts_with(std::string_view(err).substr(at), "zarv: ") || lf == std::string::npos)
             fail("standard error not lines of zarv's", err);
-        named = named || err.compare(at, 11, "zarv: line ") != 0 ||
-                err.find("counts characters, not bytes", at) > lf;
+        lines.push_back(err.substr(at, lf + 1 - at));
         at = lf + 1;
     }
-    if (run.settings.format == nullptr) {
+    // Input that is no log: one line, status 1, the log as it came or
+    // a data format's empty answer.
+    const std::string unreadable = unreadable_log(input);
+    const std::string no_record = "zarv: no record found; an ADI log's records are "
+                                  "<NAME:LENGTH>DATA fields ended by <EOR>\n";
+    if (!unreadable.empty() || err == no_record) {
+        if (err != (unreadable.empty() ? no_record : "zarv: " + unreadable + "\n") ||
+            status != zarv::exit_refused)
+            fail("input that is no log, not named alone with status 1", err);
+        if (!answers && out != input)
+            fail("input that is no log not written back as it came", out);
+        if (run.format == "json" && !out.empty())
+            fail("input that is no log with answers", out);
+        return;
+    }
+    // The summary is last, but for --quiet.
+    long counts[6] = {};
+    if (run.settings.quiet) {
+        if (!lines.empty() && starts_with(lines.back(), "zarv: records: "))
+            fail("a summary despite --quiet", err);
+    } else if (lines.empty() || !read_summary(lines.back(), answers, counts)) {
+        fail("a log's run without its summary last", err);
+    } else {
+        lines.pop_back();
+    }
+    const long read = counts[0], refused = counts[5];
+    if (!run.settings.quiet && read != counts[1] + counts[2] + counts[3] + counts[4] + refused)
+        fail("a summary whose counts do not add up", err);
+    // Named: a record refused, or what cannot be read; not a notice.
+    long records_named = 0;
+    bool named = false;
+    for (const std::string &line : lines) {
+        records_named += starts_with(line, "zarv: record ") ? 1 : 0;
+        named = named || !starts_with(line, "zarv: line ") ||
+                line.find("counts characters, not bytes") == std::string::npos;
+    }
+    if (!answers) {
         if (named != (status == zarv::exit_refused))
             fail("records named and status disagree", out + err);
+        if (!run.settings.quiet && records_named != refused)
+            fail("records named and the summary disagree", err);
         if (without_distances(out) != without_distances(input))
             fail("a log's bytes changed outside its DISTANCE fields", out);
         return;
     }
     // Answers: one a record, numbered from 1.
-    std::vector<std::string> lines;
+    std::vector<std::string> errors;
     if (run.format == "json") {
         for (const std::string &answer : json_lines(out)) {
             const std::string line = without_logged_distance(answer, out);
             const nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
-            if (!j.is_object() || j["record"] != static_cast<double>(lines.size() + 1) ||
+            if (!j.is_object() || j["record"] != static_cast<double>(errors.size() + 1) ||
                 !(j["error"].is_null() || j["error"].is_string()) ||
                 !(j["notice"].is_null() || j["notice"].is_string()))
                 fail("a log's answer out of order, or no object", out);
             check_json_numbers(line, out);
-            lines.push_back(j["error"].is_null() ? "" : "error");
+            errors.push_back(j["error"].is_null() ? "" : j["error"].get<std::string>());
         }
     } else {
         const std::vector<std::vector<std::string>> records = csv_records(out, out);
@@ -1187,13 +1286,23 @@ void check_adif(const Run &run, const std::string &input, const std::string &out
         for (size_t r = 1; r < records.size(); ++r) {
             if (records[r].size() != records[0].size() || records[r][0] != std::to_string(r))
                 fail("a log's CSV row out of order, or of another width", out);
-            lines.push_back(records[r].back());
+            errors.push_back(records[r].back());
         }
     }
-    const bool any_error = std::any_of(lines.begin(), lines.end(),
-                                       [](const std::string &e) { return !e.empty(); });
-    if ((any_error || named) != (status == zarv::exit_refused))
+    if (records_named != 0)
+        fail("a data format's records named on standard error", err);
+    // A station with no place fails no run; a wrong value does.
+    long unplaced = 0, wrong = 0;
+    for (const std::string &e : errors) {
+        unplaced += !e.empty() && unplaced_error(e) ? 1 : 0;
+        wrong += !e.empty() && !unplaced_error(e) ? 1 : 0;
+    }
+    if ((wrong > 0 || named) != (status == zarv::exit_refused))
         fail("a log's errors and status disagree", out + err);
+    if (!run.settings.quiet &&
+        (read != static_cast<long>(errors.size()) || counts[4] != unplaced || refused != wrong ||
+         counts[1] != read - unplaced - wrong))
+        fail("a log's answers and the summary disagree", out + err);
 }
 
 // A place's sun in JSON, where it has a state: one the manual names, with
@@ -1723,7 +1832,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         {"--batch", "--from"},
         {"--adif"},
         {"--adif=replace"},
-        {"--adif", "--from=-"},
+        {"--adif", "--from=-", "--quiet"},
         {"--adif=replace", "--from=IO91WM", "--earth=wgs84"},
         {"--adif", "--format=csv"},
         {"--adif", "--format=json", "--units=mi"},

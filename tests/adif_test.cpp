@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/run/run.hpp"
+#include "cli/run/unreadable.hpp"
 #include "cli/streams.hpp"
 #include "geo/geo.hpp"
 #include "text/adif.hpp"
@@ -264,6 +265,82 @@ TEST(AdifReader, LocationsAreReadExactly)
     }
 }
 
+// What an input's first bytes tell, looked at whole and in every split
+// into two pieces, and byte by byte: the same, decided once enough bytes
+// are seen or the input ends, and not before.
+TEST(FirstBytes, UnreadableInputIsKnownByItsFirstBytes)
+{
+    using zarv::Unreadable;
+    struct Case {
+        std::string bytes;
+        Unreadable what;
+        size_t decided_at;  // how many bytes decide it, short of the end
+    };
+    const size_t at_end = std::string::npos;
+    const std::string blanks(zarv::most_leading_blanks, ' ');
+    const Case cases[] = {
+        // UTF-16's marks, and UTF-16 without one: a NUL every other byte.
+        {"\xFF\xFE<\0C\0", Unreadable::utf16, 2},
+        {"\xFE\xFF\0<\0C", Unreadable::utf16, 2},
+        {std::string("<\0C\0A\0L\0L\0", 10), Unreadable::utf16le, 8},
+        {std::string("\0<\0C\0A\0L\0L", 10), Unreadable::utf16be, 8},
+        {std::string("<\0", 2), Unreadable::utf16le, at_end},
+        {std::string("\0<\0", 3), Unreadable::utf16be, at_end},
+        // NULs alone, and NULs elsewhere, are not UTF-16.
+        {std::string(8, '\0'), Unreadable::none, at_end},
+        {std::string("<C\0\0", 4), Unreadable::none, 2},
+        {"\xFF", Unreadable::none, at_end},
+        // ADX, after a UTF-8 mark and blanks, in any case.
+        {"<?xml version=\"1.0\"?>", Unreadable::adx, 5},
+        {"<ADX><HEADER>", Unreadable::adx, 5},
+        {"\xEF\xBB\xBF \r\n\t<?XML", Unreadable::adx, 12},
+        {"\n\n<adx>", Unreadable::adx, 7},
+        {blanks + "<ADX>", Unreadable::adx, blanks.size() + 5},
+        // ... but not after more blanks than are looked past, nor after a
+        // mark cut off, nor another word.
+        {blanks + " <ADX>", Unreadable::none, blanks.size() + 1},
+        {"\xEF\xBB<ADX>", Unreadable::none, 3},
+        {"x<?xml", Unreadable::none, 2},
+        {"<ADIF_VER:5>3.1.4", Unreadable::none, 4},
+        {"<ADX", Unreadable::none, at_end},
+        {"<ADX ", Unreadable::none, 5},
+        {"<?xm", Unreadable::none, at_end},
+        // Logs, and what only the reading of a log names.
+        {"<CALL:4>W1AW<EOR>", Unreadable::none, 2},
+        {"\xEF\xBB\xBF<CALL:4>W1AW<EOR>", Unreadable::none, 5},
+        {"call,gridsquare\n", Unreadable::none, 2},
+        {"", Unreadable::none, at_end},
+        {" ", Unreadable::none, at_end},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.bytes));
+        bool decided = false;
+        EXPECT_EQ(zarv::unreadable_input(c.bytes.data(), c.bytes.size(), true, decided), c.what);
+        EXPECT_TRUE(decided);
+        for (size_t cut = 0; cut < c.bytes.size(); ++cut) {
+            const Unreadable early = zarv::unreadable_input(c.bytes.data(), cut, false, decided);
+            EXPECT_EQ(decided, cut >= c.decided_at) << cut;
+            if (decided) {
+                EXPECT_EQ(early, c.what) << cut;
+            }
+            // In two pieces, the first of `cut` bytes.
+            zarv::FirstBytes first;
+            zarv::look_at(first, c.bytes.data(), cut, false);
+            zarv::look_at(first, c.bytes.data() + cut, c.bytes.size() - cut, true);
+            EXPECT_TRUE(first.decided);
+            EXPECT_EQ(first.what, c.what) << cut;
+        }
+        zarv::FirstBytes first;
+        for (size_t i = 0; i < c.bytes.size() && !first.decided; ++i)
+            zarv::look_at(first, c.bytes.data() + i, 1, false);
+        zarv::look_at(first, nullptr, 0, true);
+        EXPECT_EQ(first.what, c.what);
+    }
+    EXPECT_EQ(zarv::unreadable_message(Unreadable::none), nullptr);
+    EXPECT_EQ(std::string(zarv::unreadable_message(Unreadable::adx)),
+              "ADX is not read; export the log as ADI");
+}
+
 struct Outcome {
     std::string out, err;
     int status = -1;
@@ -312,6 +389,23 @@ std::string read_file(const std::string &path)
 
 const std::string adif_dir = ZARV_ADIF_DIR;
 
+// The line that sums up a run of the log written back, and of a data
+// format: the records read are the sum of the others.
+std::string log_summary(long added, long kept, long replaced, long unplaced, long refused)
+{
+    const auto n = [](long count) { return std::to_string(count); };
+    return "zarv: records: " + n(added + kept + replaced + unplaced + refused) + " read, " +
+           n(added) + " DISTANCE added, " + n(kept) + " kept, " + n(replaced) + " replaced, " +
+           n(unplaced) + " without a place, " + n(refused) + " refused\n";
+}
+
+std::string answers_summary(long answered, long unplaced, long refused)
+{
+    const auto n = [](long count) { return std::to_string(count); };
+    return "zarv: records: " + n(answered + unplaced + refused) + " read, " + n(answered) +
+           " answered, " + n(unplaced) + " without a place, " + n(refused) + " refused\n";
+}
+
 // Whether two answers are the same text but for the last digits of their
 // numbers (a relative 1e-15), as the C libraries of two platforms may give
 // them; the same bytes where both are from one.
@@ -346,41 +440,50 @@ bool same_answers(const std::string &got, const std::string &want)
 
 // Logs as loggers write them: a header of free text and CR LF, names in
 // lower case with types, no header and no final <EOR>, and logs with
-// trouble in them. The same answers, whatever pieces the log comes in.
+// trouble in them. The same answers, whatever pieces the log comes in,
+// and the same line that sums them up.
 TEST(AdifLog, FixturesGiveTheirExactOutput)
 {
     struct Case {
         std::vector<std::string> words;
         const char *log, *want;
         int status;
-        std::string err;
+        std::string err, summary;
     };
+    // A station with no place is no fault, and not named: the summary
+    // counts it.
     const std::string troubles =
         "zarv: record 1 (line 3): invalid GRIDSQUARE 'JN58ZZ'\n"
-        "zarv: record 2 (line 4): no MY_GRIDSQUARE, no MY_VUCC_GRIDS, no MY_LAT and MY_LON, and "
-        "no --from\n"
         "zarv: record 3 (line 5): VUCC_GRIDS 'FN31,FN55' are not adjacent\n"
         "zarv: record 4 (line 6): LAT without LON\n"
         "zarv: record 5 (line 7): invalid ANT_PATH 'X'\n"
         "zarv: line 8: a field's length counts characters, not bytes; so it is read here "
         "and wherever bytes would cut a character\n";
     const Case cases[] = {
-        {{"--adif"}, "header-crlf.adi", "header-crlf.out", 0, ""},
-        {{"--adif=fill"}, "header-crlf.adi", "header-crlf.out", 0, ""},
-        {{"--adif=replace"}, "header-crlf.adi", "header-crlf.replace.out", 0, ""},
-        {{"--adif"}, "lower-case-types.adi", "lower-case-types.out", 0, ""},
-        {{"--adif", "--from=IO91WM"}, "no-header.adi", "no-header.out", 0, ""},
+        {{"--adif"}, "header-crlf.adi", "header-crlf.out", 0, "", log_summary(2, 1, 0, 0, 0)},
+        {{"--adif=fill"}, "header-crlf.adi", "header-crlf.out", 0, "", log_summary(2, 1, 0, 0, 0)},
+        {{"--adif=replace"}, "header-crlf.adi", "header-crlf.replace.out", 0, "",
+         log_summary(2, 0, 1, 0, 0)},
+        // An empty DISTANCE is none: it is added to, not kept.
+        {{"--adif"}, "lower-case-types.adi", "lower-case-types.out", 0, "",
+         log_summary(2, 0, 0, 0, 0)},
+        {{"--adif", "--from=IO91WM"}, "no-header.adi", "no-header.out", 0, "",
+         log_summary(5, 0, 0, 0, 0)},
         {{"--adif"}, "troubles.adi", "troubles.out", 1,
          troubles + "zarv: line 9: a field whose data runs past the end of the input; "
-                    "the rest of the log is written back as it is\n"},
-        {{"--adif", "--format=csv"}, "no-header.adi", "no-header.csv", 1, ""},
+                    "the rest of the log is written back as it is\n",
+         log_summary(1, 0, 0, 1, 4)},
+        // Record 4 has no station: status 0, as for a log written back.
+        {{"--adif", "--format=csv"}, "no-header.adi", "no-header.csv", 0, "",
+         answers_summary(4, 1, 0)},
         {{"--adif", "--format=json", "--units=mi", "--from=-"}, "lower-case-types.adi",
-         "lower-case-types.jsonl", 0, ""},
+         "lower-case-types.jsonl", 0, "", answers_summary(2, 0, 0)},
         {{"--format=json", "--from=-", "--adif"}, "troubles.adi", "troubles.jsonl", 1,
          "zarv: line 8: a field's length counts characters, not bytes; so it is read here "
          "and wherever bytes would cut a character\n"
          "zarv: line 9: a field whose data runs past the end of the input; "
-         "the rest of the log is not read\n"},
+         "the rest of the log is not read\n",
+         answers_summary(2, 0, 4)},
     };
     for (const Case &c : cases) {
         const std::string log = read_file(adif_dir + "/" + c.log);
@@ -395,10 +498,136 @@ TEST(AdifLog, FixturesGiveTheirExactOutput)
                 EXPECT_TRUE(same_answers(r.out, want)) << r.out;
             else
                 EXPECT_EQ(r.out, want);
-            EXPECT_EQ(r.err, c.err);
+            EXPECT_EQ(r.err, c.err + c.summary);
             EXPECT_EQ(r.status, c.status);
+            // --quiet drops the summary alone.
+            std::vector<std::string> quiet = c.words;
+            quiet.push_back("--quiet");
+            const Outcome q = run(quiet, log, piece);
+            EXPECT_EQ(q.out, r.out);
+            EXPECT_EQ(q.err, c.err);
+            EXPECT_EQ(q.status, c.status);
         }
     }
+}
+
+// Input that is no ADI log is named in one line, with status 1 and no
+// summary: UTF-16 (as PowerShell saves a log), ADX, and whatever holds no
+// record (a CSV, an empty file, a header alone). The log written back is
+// the input byte for byte, so that rewriting a file in place loses
+// nothing; a data format gives its empty answer. The same in any pieces.
+TEST(AdifLog, InputThatIsNoLogIsNamed)
+{
+    const std::string utf16 = "zarv: UTF-16 text is not read; convert it to UTF-8 first, e.g. ";
+    const std::string none = "zarv: no record found; an ADI log's records are "
+                             "<NAME:LENGTH>DATA fields ended by <EOR>\n";
+    struct Case {
+        std::string name, input, err;
+    };
+    const Case cases[] = {
+        {"ft8.utf16.adi", read_file(adif_dir + "/ft8.utf16.adi"),
+         utf16 + "iconv -f UTF-16 -t UTF-8\n"},
+        {"ft8.utf16be-bom.adi", read_file(adif_dir + "/ft8.utf16be-bom.adi"),
+         utf16 + "iconv -f UTF-16 -t UTF-8\n"},
+        {"ft8.utf16le.adi", read_file(adif_dir + "/ft8.utf16le.adi"),
+         utf16 + "iconv -f UTF-16LE -t UTF-8\n"},
+        {"ft8.utf16be.adi", read_file(adif_dir + "/ft8.utf16be.adi"),
+         utf16 + "iconv -f UTF-16BE -t UTF-8\n"},
+        {"ft8.adx", read_file(adif_dir + "/ft8.adx"),
+         "zarv: ADX is not read; export the log as ADI\n"},
+        {"ADX with a mark and blanks", "\xEF\xBB\xBF\r\n  <ADX><HEADER></HEADER></ADX>\r\n",
+         "zarv: ADX is not read; export the log as ADI\n"},
+        {"CSV", "CALL,QSO_DATE,TIME_ON,BAND,MODE,GRIDSQUARE\nDL1AB,20261222,1800,20m,FT8,JO40\n",
+         none},
+        {"empty", "", none},
+        {"blank lines", "\r\n\r\n", none},
+        {"a header alone", "WSJT-X ADIF Export\n<ADIF_VER:5>3.1.4\n<EOH>\n", none},
+        {"<EOR>s of no fields", "<EOH>\n<EOR>\n<eor>\n", none},
+    };
+    for (const Case &c : cases)
+        for (size_t piece : {size_t{1}, size_t{3}, size_t{1} << 16}) {
+            SCOPED_TRACE(c.name + " in pieces of " + std::to_string(piece));
+            for (const char *quiet : {"--adif", "--quiet"}) {
+                const Outcome back = run({"--adif", quiet, "--from=IO91WM"}, c.input, piece);
+                EXPECT_EQ(back.out, c.input);
+                EXPECT_EQ(back.err, c.err);
+                EXPECT_EQ(back.status, 1);
+            }
+            const Outcome j = run({"--adif", "--format=json"}, c.input, piece);
+            EXPECT_EQ(j.out, "");
+            EXPECT_EQ(j.err, c.err);
+            EXPECT_EQ(j.status, 1);
+            const Outcome csv = run({"--adif", "--format=csv"}, c.input, piece);
+            EXPECT_EQ(csv.out.compare(0, 12, "record,line,"), 0) << csv.out;
+            EXPECT_EQ(csv.out.find('\n'), csv.out.size() - 1) << csv.out;
+            EXPECT_EQ(csv.err, c.err);
+            EXPECT_EQ(csv.status, 1);
+        }
+    // The same log in UTF-8 is read.
+    EXPECT_EQ(run({"--adif"}, read_file(adif_dir + "/ft8.adi")).status, 0);
+    EXPECT_EQ(run({"--adif", "--from=IO91WM"}, "\xEF\xBB\xBF<CALL:4>W1AW<GRIDSQUARE:4>FN31<EOR>\n").err,
+              log_summary(1, 0, 0, 0, 0));
+    // A fault before any record is named as such, and the summary follows.
+    const Outcome fault = run({"--adif"}, "<CALL:x>W1AW");
+    EXPECT_EQ(fault.err, "zarv: line 1: a field whose length is not a number; the rest of the "
+                         "log is written back as it is\n" +
+                             log_summary(0, 0, 0, 0, 0));
+    EXPECT_EQ(fault.status, 1);
+}
+
+std::string without_distances(const std::string &text, bool any, size_t &count);
+
+// An FT8 log, many of whose contacts have no grid: those are no fault,
+// and the run gives status 0, so that `zarv --adif <a >b && mv b a` works;
+// a bad locator still fails it and is named.
+TEST(AdifLog, ContactsWithNoGridAreNoFault)
+{
+    const std::string log = read_file(adif_dir + "/ft8.adi");
+    struct Case {
+        std::vector<std::string> words;
+        std::string summary;
+        size_t distances;  // DISTANCE fields of zarv's in the log written back
+    };
+    const Case cases[] = {
+        // No grid (JA1ABC), an empty one (VK3XYZ), no MY_GRIDSQUARE
+        // (ZL2ABC); F5ABC has its DISTANCE.
+        {{"--adif"}, log_summary(2, 1, 0, 3, 0), 2},
+        {{"--adif", "--from=IO91WM"}, log_summary(3, 1, 0, 2, 0), 3},
+        {{"--adif=replace"}, log_summary(2, 0, 1, 3, 0), 3},
+        {{"--adif=replace", "--from=IO91WM"}, log_summary(3, 0, 1, 2, 0), 4},
+        {{"--adif", "--format=json"}, answers_summary(3, 3, 0), 0},
+        {{"--adif", "--format=csv", "--from=IO91WM"}, answers_summary(4, 2, 0), 0},
+    };
+    for (const Case &c : cases)
+        for (size_t piece : {size_t{1}, size_t{1} << 16}) {
+            SCOPED_TRACE(testing::PrintToString(c.words) + " in pieces of " +
+                         std::to_string(piece));
+            const Outcome r = run(c.words, log, piece);
+            EXPECT_EQ(r.status, 0);
+            EXPECT_EQ(r.err, c.summary);
+            const bool written_back =
+                std::none_of(c.words.begin(), c.words.end(), [](const std::string &w) {
+                    return w.compare(0, 9, "--format=") == 0;
+                });
+            if (written_back) {
+                size_t ours = 0, got = 0, had = 0;
+                without_distances(r.out, false, ours);
+                EXPECT_EQ(ours, c.distances);
+                EXPECT_EQ(without_distances(r.out, true, got), without_distances(log, true, had));
+            }
+        }
+    // One bad locator among them.
+    std::string bad = log;
+    bad.replace(bad.find("<gridsquare:4>FN42"), 18, "<gridsquare:4>FN4X");
+    const Outcome r = run({"--adif"}, bad);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "zarv: record 3 (line 4): invalid GRIDSQUARE 'FN4X'\n" +
+                         log_summary(1, 1, 0, 3, 1));
+    const Outcome j = run({"--adif", "--format=json"}, bad);
+    EXPECT_EQ(j.status, 1);
+    EXPECT_EQ(j.err, answers_summary(2, 3, 1));
+    EXPECT_EQ(run({"--adif", "--quiet"}, bad).err,
+              "zarv: record 3 (line 4): invalid GRIDSQUARE 'FN4X'\n");
 }
 
 // Read as ADIF, the log written back has the fields it had, and a
@@ -492,10 +721,14 @@ TEST(AdifLog, StationsAndDistancesAgainstGeographicLib)
         }
 }
 
+// A record whose value is wrong is named, and fails the run; one that
+// only lacks a place for a station is not, and does not. Both are
+// written back unchanged and answered with their error.
 TEST(AdifLog, RecordsThatNameTheirTrouble)
 {
     struct Case {
         std::string record, error;
+        bool invalid = true;
     };
     const Case cases[] = {
         {"<MY_GRIDSQUARE:4>JJ00<GRIDSQUARE:4>JJ0X", "invalid GRIDSQUARE 'JJ0X'"},
@@ -513,7 +746,20 @@ TEST(AdifLog, RecordsThatNameTheirTrouble)
         {"<MY_GRIDSQUARE:4>JJ00<LON:11>E000 00.000", "LON without LAT"},
         {"<MY_GRIDSQUARE:4>JJ00<LAT:11>N091 00.000<LON:11>E000 00.000",
          "invalid LAT 'N091 00.000'"},
-        {"<MY_GRIDSQUARE:4>JJ00", "no GRIDSQUARE, no VUCC_GRIDS and no LAT and LON"},
+        {"<MY_GRIDSQUARE:4>JJ00", "no GRIDSQUARE, no VUCC_GRIDS and no LAT and LON", false},
+        {"<MY_GRIDSQUARE:4>JJ00<GRIDSQUARE:0><VUCC_GRIDS:1> <LAT:0>",
+         "no GRIDSQUARE, no VUCC_GRIDS and no LAT and LON", false},
+        {"<GRIDSQUARE:4>JJ00",
+         "no MY_GRIDSQUARE, no MY_VUCC_GRIDS, no MY_LAT and MY_LON, and no --from", false},
+        {"<BAND:3>20m", "no MY_GRIDSQUARE, no MY_VUCC_GRIDS, no MY_LAT and MY_LON, and no --from",
+         false},
+        // Half a position is a wrong value, not a lack of one.
+        {"<MY_LAT:11>N051 30.900<GRIDSQUARE:4>JJ00", "MY_LAT without MY_LON"},
+        // A wrong value is named before a station's lack of a place.
+        {"<GRIDSQUARE:4>JJ0X", "invalid GRIDSQUARE 'JJ0X'"},
+        {"<LAT:11>N051 30.900", "LAT without LON"},
+        {"<VUCC_GRIDS:9>FN31,FN42", "VUCC_GRIDS 'FN31,FN42' are not adjacent"},
+        {"<ANT_PATH:1>X", "invalid ANT_PATH 'X'"},
         {"<MY_GRIDSQUARE:4>JJ00<GRIDSQUARE:4>JJ00<ANT_PATH:2>LS", "invalid ANT_PATH 'LS'"},
         // Control bytes are shown so that the words keep to one line.
         {"<MY_GRIDSQUARE:4>JJ00<GRIDSQUARE:5>JJ\n\x7F\x01", "invalid GRIDSQUARE 'JJ\\x0A\\x7F\\x01'"},
@@ -523,11 +769,20 @@ TEST(AdifLog, RecordsThatNameTheirTrouble)
         const std::string log = "<CALL:2>XX " + c.record + " <EOR>\n";
         const Outcome written = run({"--adif"}, log);
         EXPECT_EQ(written.out, log);
-        EXPECT_EQ(written.err, "zarv: record 1 (line 1): " + c.error + "\n");
-        EXPECT_EQ(written.status, 1);
+        EXPECT_EQ(written.err, c.invalid ? "zarv: record 1 (line 1): " + c.error + "\n" +
+                                               log_summary(0, 0, 0, 0, 1)
+                                         : log_summary(0, 0, 0, 1, 0));
+        EXPECT_EQ(written.status, c.invalid ? 1 : 0);
         const Outcome answer = run({"--adif", "--format=json"}, log);
-        EXPECT_EQ(answer.status, 1);
-        EXPECT_EQ(json::parse(answer.out)["error"], c.error);
+        EXPECT_EQ(answer.status, c.invalid ? 1 : 0);
+        EXPECT_EQ(answer.err, c.invalid ? answers_summary(0, 0, 1) : answers_summary(0, 1, 0));
+        const json j = json::parse(answer.out);
+        EXPECT_EQ(j["error"], c.error);
+        // The station of the log with no place leaves the other unplaced
+        // in the answer, whatever its fields say.
+        if (c.error.compare(0, 16, "no MY_GRIDSQUARE") == 0) {
+            EXPECT_TRUE(j["b"]["source"].is_null());
+        }
     }
 
     // On the ellipsoid a long path where many geodesics tie is no one.
@@ -535,6 +790,7 @@ TEST(AdifLog, RecordsThatNameTheirTrouble)
     const Outcome tie = run({"--adif", "--earth=wgs84"}, same);
     EXPECT_EQ(tie.out, same);
     EXPECT_EQ(tie.status, 1);
+    EXPECT_EQ(tie.err.substr(tie.err.find('\n') + 1), log_summary(0, 0, 0, 0, 1));
     EXPECT_EQ(run({"--adif"}, same).out,
               "<MY_GRIDSQUARE:4>JJ00<GRIDSQUARE:4>JJ00<ANT_PATH:1>l<DISTANCE:7>40009.0<EOR>");
 }
@@ -548,21 +804,21 @@ TEST(AdifLog, RecordsAsLoggersMeanThem)
         std::string log, out, err;
     };
     const Case cases[] = {
-        {"<CALL:1>A<GRIDSQUARE:4>JJ00<EOR><EOR>\n<eor>", "<CALL:1>A<GRIDSQUARE:4>JJ00<DISTANCE:6>5671.2<EOR><EOR>\n<eor>", ""},
+        {"<CALL:1>A<GRIDSQUARE:4>JJ00<EOR><EOR>\n<eor>", "<CALL:1>A<GRIDSQUARE:4>JJ00<DISTANCE:6>5671.2<EOR><EOR>\n<eor>",
+         log_summary(1, 0, 0, 0, 0)},
         {"<ADIF_VER:5>3.1.4\n\n\n<EOH>\n<EOR>\n<CALL:1>A\n<EOR>\n",
-         "<ADIF_VER:5>3.1.4\n\n\n<EOH>\n<EOR>\n<CALL:1>A\n<EOR>\n",
-         "zarv: record 1 (line 6): no GRIDSQUARE, no VUCC_GRIDS and no LAT and LON\n"},
+         "<ADIF_VER:5>3.1.4\n\n\n<EOH>\n<EOR>\n<CALL:1>A\n<EOR>\n", log_summary(0, 0, 0, 1, 0)},
         {"<GRIDSQUARE:4>JJ00<EOR:0>\n<GRIDSQUARE:4>JO40<eor:0>\n",
-         "<GRIDSQUARE:4>JJ00<DISTANCE:6>5671.2<EOR:0>\n<GRIDSQUARE:4>JO40<distance:5>647.6<eor:0>\n", ""},
-        {"<GRIDSQUARE:3>   <EOR>", "<GRIDSQUARE:3>   <EOR>",
-         "zarv: record 1 (line 1): no GRIDSQUARE, no VUCC_GRIDS and no LAT and LON\n"},
+         "<GRIDSQUARE:4>JJ00<DISTANCE:6>5671.2<EOR:0>\n<GRIDSQUARE:4>JO40<distance:5>647.6<eor:0>\n",
+         log_summary(2, 0, 0, 0, 0)},
+        {"<GRIDSQUARE:3>   <EOR>", "<GRIDSQUARE:3>   <EOR>", log_summary(0, 0, 0, 1, 0)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.log);
         const Outcome r = run({"--adif", "--from=IO91WM"}, c.log);
         EXPECT_EQ(r.out, c.out);
         EXPECT_EQ(r.err, c.err);
-        EXPECT_EQ(r.status, c.err.empty() ? 0 : 1);
+        EXPECT_EQ(r.status, 0);
     }
 
     // One pole at two longitudes is one place; the two poles are opposite,
@@ -688,7 +944,7 @@ TEST(AdifLog, TheLoggedDistanceIsANumberWhereItIsOne)
         // The log comes back as it was: its DISTANCE is kept.
         const Outcome back = run({"--adif"}, log);
         EXPECT_EQ(back.out, log);
-        EXPECT_EQ(back.err, "");
+        EXPECT_EQ(back.err, log_summary(0, 1, 0, 0, 0));
         EXPECT_EQ(back.status, 0);
     };
     for (const Case &c : numbers)
@@ -727,6 +983,11 @@ TEST(AdifLog, OptionsThatDoNotGoWithALog)
          "a log's DISTANCE is in km, as ADIF has it; --units is for --format=json, csv, geojson or kml"},
         {{"--adif=both"}, "invalid value 'both' for option '--adif'; valid values are fill, replace"},
         {{"--adif", "--from=XX"}, "invalid value 'XX' for option '--from'; it is no locator"},
+        // The summary --quiet drops is a log's alone.
+        {{"--quiet", "IO91WM"}, "--quiet is an option of --adif"},
+        {{"--batch", "--quiet"}, "--quiet is an option of --adif"},
+        {{"--sun", "--quiet", "IO91WM"}, "--quiet is an option of --adif"},
+        {{"--adif", "--quiet=yes"}, "option '--quiet' takes no value"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.words));
@@ -735,7 +996,35 @@ TEST(AdifLog, OptionsThatDoNotGoWithALog)
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, "zarv: " + c.message + "\nTry 'zarv --help' for more information.\n");
     }
-    EXPECT_EQ(run({"--adif", "--units=km"}, "").status, 0);
+    EXPECT_EQ(run({"--adif", "--units=km"}, "<GRIDSQUARE:4>JJ00<EOR>").status, 0);
+}
+
+// How a record of a random log is answered: measured, with a station that
+// has no place, or refused for a wrong value.
+enum class Answered { measured, unplaced, refused };
+
+// What a random log's maker knows of each of its records.
+struct Made {
+    bool logged;                         // it has a DISTANCE
+    Answered with_from, without_from;    // with --from given, and without it
+};
+
+// The summary of a run with `words` of a log of `records`: in the log's
+// own output or (`answers`) a data format's.
+std::string summary_of(const std::vector<Made> &records, bool replace, bool from, bool answers)
+{
+    long added = 0, kept = 0, replaced = 0, unplaced = 0, refused = 0;
+    for (const Made &m : records) {
+        const Answered a = from ? m.with_from : m.without_from;
+        if (m.logged && !replace && !answers)
+            ++kept;
+        else if (a == Answered::measured)
+            ++(m.logged && replace ? replaced : added);
+        else
+            ++(a == Answered::unplaced ? unplaced : refused);
+    }
+    return answers ? answers_summary(added + replaced, unplaced, refused)
+                   : log_summary(added, kept, replaced, unplaced, refused);
 }
 
 // A random log in one of the shapes loggers write, with the words that
@@ -782,37 +1071,40 @@ struct RandomLog {
         return !locator.empty() && locator != "JN58ZZ" && locator != "IO9";
     }
 
-    // A log, and how many of its records gain a distance (--from given)
-    // and how many are named.
-    std::string log(bool fill, size_t &gains, size_t &named)
+    // A log, and how each of its records is answered.
+    std::string log(bool fill, std::vector<Made> &made)
     {
         std::string text;
-        gains = named = 0;
+        made.clear();
         if (below(2) == 0)
             text += "Exported by a logger <http://example.org>\r\n" +
                     field("ADIF_VER", "3.1.4") + separator() + "<EOH>" + separator();
         const int records = below(12);
         for (int r = 0; r < records; ++r) {
             std::vector<std::string> fields = {field("CALL", "W" + std::to_string(below(10)) + "AB")};
-            bool station = true, other = false, kept = false;
+            // How each station is placed: none given, by a right value, or
+            // by a wrong one.
+            enum Place { none, right, wrong };
+            Place station = none, other = none;
+            bool kept = false;
             if (below(4) != 0) {
                 const std::string mine = locator();
                 fields.push_back(field("MY_GRIDSQUARE", mine));
-                station = mine.empty() || valid(mine);  // none: --from's
+                station = mine.empty() ? none : valid(mine) ? right : wrong;
             }
             std::string grid;
             if (below(5) != 0) {
                 grid = locator();
                 fields.push_back(field("GRIDSQUARE", grid));
             }
-            other = valid(grid);
+            other = grid.empty() ? none : valid(grid) ? right : wrong;
             if (below(6) == 0) {
                 fields.push_back(field("VUCC_GRIDS", below(2) ? "FN31,FN41" : "FN31,FN32,FN41,FN42"));
-                other = other || grid.empty();
+                other = grid.empty() ? right : other;
             }
             if (below(6) == 0) {
                 fields.push_back(field("LAT", "N051 30.900") + field("LON", "W000 07.500"));
-                other = other || grid.empty();
+                other = grid.empty() ? right : other;
             }
             if (below(5) == 0)
                 fields.push_back(field("ANT_PATH", below(2) ? "L" : "S"));
@@ -831,8 +1123,14 @@ struct RandomLog {
                 text += f + separator();
             if (r + 1 < records || below(4) != 0)
                 text += cased("<EOR>") + separator();
-            if (!kept)
-                ++(station && other ? gains : named);
+            // A wrong value is named first; --from places a station of
+            // none.
+            const auto answered = [other](Place a) {
+                return a == wrong || other == wrong ? Answered::refused
+                       : a == none || other == none ? Answered::unplaced
+                                                    : Answered::measured;
+            };
+            made.push_back({kept, answered(station == none ? right : station), answered(station)});
         }
         return text;
     }
@@ -879,44 +1177,110 @@ std::string without_distances(const std::string &text, bool any, size_t &count)
 
 // Every byte comes back: taking out the DISTANCE fields zarv added gives
 // the log it was given, whatever its shape, and every record that could be
-// answered gained one.
+// answered gained one. Records with a wrong value are named and fail the
+// run; those of a station with no place are only counted; the summary
+// counts them all.
 TEST(AdifLog, TakingOutTheAddedDistancesGivesTheLogBack)
 {
     RandomLog logs(20261222);
-    size_t filled = 0;
+    size_t filled = 0, unplaced = 0, refused = 0;
+    std::vector<Made> made;
     for (int i = 0; i < 400; ++i) {
-        size_t gains, named;
-        const std::string log = logs.log(true, gains, named);
+        const std::string log = logs.log(true, made);
         SCOPED_TRACE(log);
-        const Outcome r = run({"--adif", "--from=-"}, log, 1 + static_cast<size_t>(logs.below(50)));
-        ASSERT_NE(r.status, 2);
-        ASSERT_NE(r.status, 3);
-        size_t added = 0;
-        ASSERT_EQ(without_distances(r.out, false, added), log);
-        // A record is named, kept as it was (a DISTANCE it had), or gains one.
-        EXPECT_EQ(added, gains);
-        size_t names = 0;
-        for (size_t at = 0; (at = r.err.find("zarv: record", at)) != std::string::npos; ++at)
-            ++names;
-        EXPECT_EQ(names, named);
-        EXPECT_EQ(r.status, named > 0 ? 1 : 0);
-        filled += gains;
+        for (bool from : {true, false}) {
+            std::vector<std::string> words = {"--adif"};
+            if (from)
+                words.push_back("--from=-");
+            const Outcome r = run(words, log, 1 + static_cast<size_t>(logs.below(50)));
+            ASSERT_NE(r.status, 2);
+            ASSERT_NE(r.status, 3);
+            size_t added = 0;
+            ASSERT_EQ(without_distances(r.out, false, added), log);
+            size_t gains = 0, named = 0, lacking = 0;
+            for (const Made &m : made) {
+                const Answered a = from ? m.with_from : m.without_from;
+                gains += !m.logged && a == Answered::measured;
+                named += !m.logged && a == Answered::refused;
+                lacking += !m.logged && a == Answered::unplaced;
+            }
+            // A record is named, kept as it was (a DISTANCE it had), left
+            // without a place, or gains one.
+            EXPECT_EQ(added, gains);
+            // A log of no record is named as such, and is no log.
+            if (made.empty()) {
+                EXPECT_EQ(r.err, "zarv: no record found; an ADI log's records are "
+                                 "<NAME:LENGTH>DATA fields ended by <EOR>\n");
+                EXPECT_EQ(r.status, 1);
+                continue;
+            }
+            size_t names = 0;
+            for (size_t at = 0; (at = r.err.find("zarv: record ", at)) != std::string::npos; ++at)
+                ++names;
+            EXPECT_EQ(names, named);
+            EXPECT_EQ(r.status, named > 0 ? 1 : 0);
+            const std::string want = summary_of(made, false, from, false);
+            ASSERT_GE(r.err.size(), want.size());
+            EXPECT_EQ(r.err.substr(r.err.size() - want.size()), want);
+            filled += gains;
+            unplaced += lacking;
+            refused += named;
+        }
     }
+    // Every kind is met many times.
     EXPECT_GT(filled, 400u);
+    EXPECT_GT(unplaced, 100u);
+    EXPECT_GT(refused, 100u);
 }
 
-// Replaced distances are the only bytes that change.
+// A data format answers every record, and sums them up by the same rule.
+TEST(AdifLog, AnswersAreSummedUpByTheSameRule)
+{
+    RandomLog logs(4);
+    std::vector<Made> made;
+    for (int i = 0; i < 200; ++i) {
+        const std::string log = logs.log(i % 2 == 0, made);
+        if (made.empty())
+            continue;
+        SCOPED_TRACE(log);
+        for (bool from : {true, false}) {
+            std::vector<std::string> words = {"--adif", "--format=json"};
+            if (from)
+                words.push_back("--from=IO91WM");
+            const Outcome r = run(words, log, 1 + static_cast<size_t>(logs.below(50)));
+            const std::string want = summary_of(made, false, from, true);
+            ASSERT_GE(r.err.size(), want.size());
+            EXPECT_EQ(r.err.substr(r.err.size() - want.size()), want);
+            // Refused records fail the run, as in the log written back.
+            EXPECT_EQ(r.status, want.find(" 0 refused") == std::string::npos ? 1 : 0);
+            size_t answers = 0;
+            for (size_t at = 0; (at = r.out.find('\n', at)) != std::string::npos; ++at)
+                ++answers;
+            EXPECT_EQ(answers, made.size());
+        }
+    }
+}
+
+// Replaced distances are the only bytes that change, and the summary
+// counts what was replaced and what added.
 TEST(AdifLog, ReplacingChangesOnlyTheDistances)
 {
     RandomLog logs(7);
+    std::vector<Made> made;
     for (int i = 0; i < 200; ++i) {
-        size_t gains, named;
-        const std::string log = logs.log(true, gains, named);
+        const std::string log = logs.log(true, made);
         SCOPED_TRACE(log);
         const Outcome r = run({"--adif=replace", "--from=IO91WM"}, log);
-        size_t replaced, had;
+        size_t replaced, had, gains = 0;
+        for (const Made &m : made)
+            gains += !m.logged && m.with_from == Answered::measured;
         EXPECT_EQ(without_distances(r.out, true, replaced), without_distances(log, true, had));
         EXPECT_EQ(replaced, had + gains);
+        if (!made.empty()) {
+            const std::string want = summary_of(made, true, true, false);
+            ASSERT_GE(r.err.size(), want.size());
+            EXPECT_EQ(r.err.substr(r.err.size() - want.size()), want);
+        }
     }
 }
 

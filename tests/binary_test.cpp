@@ -553,7 +553,8 @@ TEST(Adif, LogsStreamInBoundedMemory)
     const Scratch big(log);
     const Result r = run({"--adif"}, {"LC_ALL=C"}, Stdout::pipe, big.path);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, "zarv: records: 200000 read, 200000 DISTANCE added, 0 kept, 0 replaced, "
+                     "0 without a place, 0 refused\n");
     EXPECT_EQ(r.out.size(), log.size() + 100000 * std::strlen("<DISTANCE:6>5446.6") +
                                 100000 * std::strlen("<distance:5>633.9"));
     const size_t huge = 24u << 20;
@@ -717,6 +718,11 @@ TEST(Adif, RecordsComeOutWhileTheLogPauses)
     EXPECT_TRUE(comes(err[0], named, "zarv: record 2 (line 4): invalid GRIDSQUARE 'FN3X'\n"))
         << named;
     close(in[1]);
+    // The run is summed up once the log has ended.
+    EXPECT_TRUE(comes(err[0], named,
+                      "zarv: records: 2 read, 1 DISTANCE added, 0 kept, 0 replaced, "
+                      "0 without a place, 1 refused\n"))
+        << named;
     int wstatus = 0;
     waitpid(pid, &wstatus, 0);
     close(out[0]);

@@ -133,9 +133,12 @@ log = b"".join(field(b"CALL", word) + field(b"GRIDSQUARE", b"JO40HC") + b" <EOR>
                for word in hostile if word) + field(b"CALL", b"X") + field(b"GRIDSQUARE", b"JO4") + b"<EOR>"
 result = subprocess.run([zarv, "--adif", "--format=csv", "--from=IO91WM"], input=log,
                         capture_output=True, env={"LC_ALL": "C"})
-check(result.returncode == 1 and not result.stderr, f"log: {result.returncode} {result.stderr!r}")
-table = list(csv.reader(io.StringIO(result.stdout.decode("latin-1"), newline=""), strict=True))
 calls = [w.decode("latin-1").strip(" \t") for w in hostile if w] + ["X"]
+summary = (f"zarv: records: {len(calls)} read, {len(calls) - 1} answered, 0 without a place, "
+           f"1 refused\n").encode()
+check(result.returncode == 1 and result.stderr == summary,
+      f"log: {result.returncode} {result.stderr!r}")
+table = list(csv.reader(io.StringIO(result.stdout.decode("latin-1"), newline=""), strict=True))
 check(len(table) == len(calls) + 1, f"log rows: {len(table)}")
 for number, (row, call) in enumerate(zip(table[1:], calls), start=1):
     answer = dict(zip(table[0], row))

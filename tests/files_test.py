@@ -100,10 +100,14 @@ try:
               f"status {named[0]} against {piped[0]}")
         check(f"{options} {name} as -", dash == piped, f"status {dash[0]} against {piped[0]}")
         # A message names the file, where one is named.
+        # A message names the file, where one is named; the line that
+        # sums up the run is of no one file.
         if piped[2]:
-            check(f"{options} {name} names the file",
-                  named[2] == piped[2].replace(b"zarv: ", f"zarv: {name}: ".encode()),
-                  named[2][:200])
+            named_so = b"".join(
+                line if line.startswith(b"zarv: records: ")
+                else line.replace(b"zarv: ", f"zarv: {name}: ".encode(), 1)
+                for line in piped[2].splitlines(keepends=True))
+            check(f"{options} {name} names the file", named[2] == named_so, named[2][:200])
 
     # Several files: a batch numbers its lines on, as one file that is
     # both; a last line without its line end ends with its file.
@@ -125,6 +129,17 @@ try:
     check("logs' records run on", two[2].count(b"zarv: one.adi: record 1 (line 2): ") == 1 and
           two[2].count(b"zarv: two.adi: record 2 (line 3): ") == 1, two[2])
     check("logs' status", two[0] == 1, two[0])
+    check("one summary for the run", two[2].count(b"zarv: records: 2 read, ") == 1 and
+          two[2].endswith(b" 2 refused\n"), two[2])
+    # Each file is judged on its own: one that is no log is named, the
+    # others are read.
+    write(os.path.join(work, "wide.adi"), "<EOH>\n".encode("utf-16"))
+    mixed = run(["--adif", "one.adi", "wide.adi", "two.adi"], work)
+    check("a UTF-16 file among logs", mixed[0] == 1 and
+          b"zarv: wide.adi: UTF-16 text is not read" in mixed[2] and
+          b"zarv: two.adi: record 2 (line 3): " in mixed[2] and
+          mixed[1] == read(os.path.join(work, "one.adi")) + read(os.path.join(work, "wide.adi")) +
+          read(os.path.join(work, "two.adi")), mixed)
     check("logs written back whole", two[1] == read(os.path.join(work, "one.adi")) +
           read(os.path.join(work, "two.adi")), two[1])
     numbered = run(["--adif", "--format=csv", "one.adi", "two.adi"], work)

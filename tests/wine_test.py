@@ -131,14 +131,18 @@ for source, words, answers in (
 # A log is written back byte for byte, its line ends CR LF or LF as they
 # came; the answers to it end in CR LF as every output does.
 adif_dir = os.path.join(batch_dir, "..", "adif")
-for source, words, answers in (
-        ("header-crlf.adi", ["--adif"], "header-crlf.out"),
-        ("no-header.adi", ["--adif", "--from=IO91WM"], "no-header.out")):
+# Standard error, text, ends its lines in CR LF.
+for source, words, answers, summary in (
+        ("header-crlf.adi", ["--adif"], "header-crlf.out", b"2 DISTANCE added, 1 kept"),
+        ("no-header.adi", ["--adif", "--from=IO91WM"], "no-header.out", b"5 DISTANCE added, 0 kept")):
     with open(os.path.join(adif_dir, source), "rb") as f, \
             open(os.path.join(adif_dir, answers), "rb") as a:
         want = a.read()
         code, out, err = run(words, {"LC_ALL": "C"}, stdin=f)
-    check(f"log {source}", (code, out, err), (0, want, b""))
+    read = b"3" if source == "header-crlf.adi" else b"5"
+    check(f"log {source}", (code, out, err),
+          (0, want, b"zarv: records: " + read + b" read, " + summary +
+           b", 0 replaced, 0 without a place, 0 refused\r\n"))
 # Windows' C library may give a number's last digit otherwise: the
 # answers' numbers are compared to a relative 1e-15, their text exactly.
 def numbers_apart(got, want):
@@ -153,7 +157,8 @@ with open(os.path.join(adif_dir, "no-header.adi"), "rb") as f, \
         open(os.path.join(adif_dir, "no-header.csv"), "rb") as a:
     want = crlf(a.read())
     code, out, err = run(["--adif", "--format=csv"], {"LC_ALL": "C"}, stdin=f)
-check("log answers", (code, numbers_apart(out, want), err), (1, False, b""))
+check("log answers", (code, numbers_apart(out, want), err),
+      (0, False, b"zarv: records: 5 read, 4 answered, 1 without a place, 0 refused\r\n"))
 
 # The map formats: GeoJSON that parses, its lines ending in CR LF, a
 # pair's long path cut at 180 degrees; KML read by Python's XML reader;

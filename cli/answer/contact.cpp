@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "text/adif.hpp"
 
@@ -121,31 +122,49 @@ std::string place_by_grids(const Record &record, Record::Name grids, ContactEnd 
     return "";
 }
 
-std::string place_station(const Record &record, const Settings &settings, ContactEnd &end)
+// Places the station of the log in `end`; gives why it is not placed,
+// in `why`, and of what kind.
+Contact::Failure place_station(const Record &record, const Settings &settings, ContactEnd &end,
+                               std::string &why)
 {
     if (!record.field[Record::my_gridsquare].empty())
-        return place_by_locator(record, Record::my_gridsquare, Record::my_gridsquare_ext, end);
-    if (!record.field[Record::my_vucc_grids].empty())
-        return place_by_grids(record, Record::my_vucc_grids, end);
-    if (!record.field[Record::my_lat].empty() || !record.field[Record::my_lon].empty())
-        return place_by_position(record, Record::my_lat, Record::my_lon, "MY_LAT/MY_LON", end);
-    if (settings.from == nullptr)
-        return "no MY_GRIDSQUARE, no MY_VUCC_GRIDS, no MY_LAT and MY_LON, and no --from";
-    // Checked when the run began.
-    Station station;
-    answer_first(settings.from, every_length, settings, station);
-    return located(station, std::strcmp(settings.from, "-") == 0 ? "OWNZARV" : "--from", end);
+        why = place_by_locator(record, Record::my_gridsquare, Record::my_gridsquare_ext, end);
+    else if (!record.field[Record::my_vucc_grids].empty())
+        why = place_by_grids(record, Record::my_vucc_grids, end);
+    else if (!record.field[Record::my_lat].empty() || !record.field[Record::my_lon].empty())
+        why = place_by_position(record, Record::my_lat, Record::my_lon, "MY_LAT/MY_LON", end);
+    else if (settings.from == nullptr) {
+        why = "no MY_GRIDSQUARE, no MY_VUCC_GRIDS, no MY_LAT and MY_LON, and no --from";
+        return Contact::unplaced;
+    } else {
+        // Checked when the run began.
+        Station station;
+        answer_first(settings.from, every_length, settings, station);
+        why = located(station, std::strcmp(settings.from, "-") == 0 ? "OWNZARV" : "--from", end);
+    }
+    return why.empty() ? Contact::none : Contact::invalid;
 }
 
-std::string place_other(const Record &record, ContactEnd &end)
+// The same of the other station.
+Contact::Failure place_other(const Record &record, ContactEnd &end, std::string &why)
 {
     if (!record.field[Record::gridsquare].empty())
-        return place_by_locator(record, Record::gridsquare, Record::gridsquare_ext, end);
-    if (!record.field[Record::vucc_grids].empty())
-        return place_by_grids(record, Record::vucc_grids, end);
-    if (!record.field[Record::lat].empty() || !record.field[Record::lon].empty())
-        return place_by_position(record, Record::lat, Record::lon, "LAT/LON", end);
-    return "no GRIDSQUARE, no VUCC_GRIDS and no LAT and LON";
+        why = place_by_locator(record, Record::gridsquare, Record::gridsquare_ext, end);
+    else if (!record.field[Record::vucc_grids].empty())
+        why = place_by_grids(record, Record::vucc_grids, end);
+    else if (!record.field[Record::lat].empty() || !record.field[Record::lon].empty())
+        why = place_by_position(record, Record::lat, Record::lon, "LAT/LON", end);
+    else {
+        why = "no GRIDSQUARE, no VUCC_GRIDS and no LAT and LON";
+        return Contact::unplaced;
+    }
+    return why.empty() ? Contact::none : Contact::invalid;
+}
+
+void refuse(Contact &contact, Contact::Failure failure, std::string why)
+{
+    contact.failure = failure;
+    contact.error = std::move(why);
 }
 
 }  // namespace
@@ -177,13 +196,23 @@ void answer_contact(const Record &record, const Settings &settings, Contact &con
     if (path.size() == 1 && path[0] != '\0' && std::strchr("LlSsGgOo", path[0]) != nullptr)
         contact.long_path = path[0] == 'L' || path[0] == 'l';
     else if (!path.empty())
-        contact.error = invalid(Record::ant_path, path);
-    if (contact.error.empty())
-        contact.error = place_station(record, settings, contact.a);
-    if (contact.error.empty())
-        contact.error = place_other(record, contact.b);
-    if (!contact.error.empty())
-        return;
+        return refuse(contact, Contact::invalid, invalid(Record::ant_path, path));
+    std::string why_a, why_b;
+    const Contact::Failure of_a = place_station(record, settings, contact.a, why_a);
+    if (of_a == Contact::invalid)
+        return refuse(contact, of_a, why_a);
+    // Where the station of the log has no place, the other is not placed
+    // in the answer either; but a wrong value there is still named, since
+    // it is a fault of the log where the lack of a place is none.
+    ContactEnd unused;
+    const Contact::Failure of_b =
+        place_other(record, of_a == Contact::none ? contact.b : unused, why_b);
+    if (of_b == Contact::invalid)
+        return refuse(contact, of_b, why_b);
+    if (of_a != Contact::none)
+        return refuse(contact, of_a, why_a);
+    if (of_b != Contact::none)
+        return refuse(contact, of_b, why_b);
     const ContactEnd &a = contact.a, &b = contact.b;
     // One place written two ways too: at a pole any longitude, and 180
     // degrees east or west.
@@ -194,8 +223,8 @@ void answer_contact(const Record &record, const Settings &settings, Contact &con
             settings, contact);
     contact.measured = true;
     if (contact.long_path && !contact.long_defined)
-        contact.error =
-            "no one long path: the stations are at one place, near opposite or near each other";
+        refuse(contact, Contact::invalid,
+               "no one long path: the stations are at one place, near opposite or near each other");
 }
 
 }  // namespace zarv

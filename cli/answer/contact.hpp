@@ -65,6 +65,17 @@ struct Contact : Path {
     // What is wrong, with the record's words quoted as written; empty when
     // the path is measured.
     std::string error;
+    // What kind of wrong `error` is. A record that only lacks a place is
+    // common (an FT8 contact with no grid) and no fault of the log; a
+    // value that is there and wrong is one. Where a record is both, the
+    // wrong value is named.
+    enum Failure {
+        none,      // the path is measured
+        unplaced,  // a station has no place: no field gives one (and, for
+                   // the station of the log, no --from)
+        invalid,   // a value is wrong: a locator, a position or half of one,
+                   // VUCC_GRIDS, ANT_PATH, or a long path where there is none
+    } failure = none;
     // The record's DISTANCE is a number the data formats write as one:
     // ADIF's Number, below 10^308 in magnitude, as a double holds it.
     bool logged_number = false;

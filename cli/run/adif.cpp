@@ -10,6 +10,7 @@
 #include "cli/answer/contact.hpp"
 #include "cli/format/format.hpp"
 #include "cli/run/input.hpp"
+#include "cli/run/unreadable.hpp"
 #include "cli/status.hpp"
 #include "text/adif.hpp"
 
@@ -33,6 +34,16 @@ struct DistanceField {
     size_t end;     // past its data
 };
 
+// What a run did with its records, for the line that sums it up at its
+// end: of the run, whatever inputs it reads.
+struct Counts {
+    long read = 0;
+    long added = 0, kept = 0, replaced = 0;  // in the log written back
+    long answered = 0;                       // in a data format
+    long unplaced = 0;  // a station with no place: no fault of the log
+    long refused = 0;   // a value that is wrong: named, and the status 1
+};
+
 // The state of a run between its pieces. The pending text (Pending, below)
 // is what is read and not yet written: a header or a record being read,
 // or whatever text follows the last; offsets are counted from its start.
@@ -46,10 +57,15 @@ struct Log {
     Sink &sink;
     bool report = false;   // answers in a data format instead of the log
     int status = exit_report;
-    long records = 0;      // records answered, counted on across the inputs
+    Counts counts;
+    bool read_as_log = false;  // an input was read as a log, not refused whole
+    long records = 0;      // records read, counted on across the inputs
     long line = 1;         // the line where the pending text begins, the same
-    const char *file = nullptr;  // the input's name for messages; null: none named
-    long first_line = 1;   // the line where the input begins
+    // Of the input being read.
+    const char *file = nullptr;  // its name for messages; null: none named
+    long first_line = 1;   // the line where it begins
+    long records_before = 0;  // records read of the inputs before it
+    FirstBytes first;      // what its first bytes tell
     bool lenient = false;  // the pending text may be a header's free text
     bool said_characters = false;
     bool passing = false;  // the rest is written back as it is, unread
@@ -88,6 +104,8 @@ void pass(Sink &sink, const char *text, size_t size)
     }
 }
 
+// Names what is wrong on standard error: in a record, on a line, or (line
+// 0) of the input as a whole.
 void say(Log &log, long line, const std::string &what, long record = 0)
 {
     std::string &err = log.streams.err;
@@ -95,11 +113,12 @@ void say(Log &log, long line, const std::string &what, long record = 0)
     // Where a file is named, so is the line within it.
     if (log.file != nullptr) {
         err += input_label(log.file) + ": ";
-        line -= log.first_line - 1;
+        if (line > 0)
+            line -= log.first_line - 1;
     }
     if (record > 0) {
         err += "record " + std::to_string(record) + " (line " + std::to_string(line) + "): ";
-    } else {
+    } else if (line > 0) {
         err += "line " + std::to_string(line) + ": ";
     }
     err += what;
@@ -158,6 +177,21 @@ void put_distance(std::string &out, std::string_view name, std::string_view type
     out += value;
 }
 
+// A record whose path is not measured. A wrong value is named in the
+// log's own output (a data format's answer holds it) and fails the run;
+// a station with no place, common in a log, does neither.
+void count_failure(Log &log, const Record &record, const Contact &contact)
+{
+    if (contact.failure == Contact::unplaced) {
+        ++log.counts.unplaced;
+        return;
+    }
+    ++log.counts.refused;
+    log.status = exit_refused;
+    if (!log.report)
+        say(log, record.line, contact.error, record.number);
+}
+
 // Where a record has no <EOR>.
 constexpr size_t no_eor = static_cast<size_t>(-1);
 
@@ -173,25 +207,30 @@ void answer_record(Log &log, const char *text, size_t eor, size_t end)
         record.field[n] = adif_words(std::string_view(text + log.field[n].at, log.field[n].size));
     const auto view = [text](Span s) { return std::string_view(text + s.at, s.size); };
 
+    ++log.counts.read;
     // What --adif=fill keeps is not looked at.
-    const bool kept = !log.settings.adif_replace && !record.field[Record::distance].empty();
-    if (kept && !log.report)
+    const bool logged = !record.field[Record::distance].empty();
+    if (logged && !log.settings.adif_replace && !log.report) {
+        ++log.counts.kept;
         return pass(log.sink, text, end);
+    }
     Contact contact;
     answer_contact(record, log.settings, contact);
     if (log.report) {
         log.settings.format->contact(contact, log.settings, log.sink);
         log.sink.spill();
-        if (!contact.error.empty())
-            log.status = exit_refused;
+        if (contact.error.empty())
+            ++log.counts.answered;
+        else
+            count_failure(log, record, contact);
         return;
     }
     double km;
     if (!contact_distance(contact, km)) {
-        say(log, record.line, contact.error, record.number);
-        log.status = exit_refused;
+        count_failure(log, record, contact);
         return pass(log.sink, text, end);
     }
+    ++(logged ? log.counts.replaced : log.counts.added);
     const std::string value = distance_text(km);
     std::string &out = log.sink.text;
     if (log.distances.empty()) {
@@ -248,6 +287,15 @@ void fail(Log &log, const char *text, const AdifPiece &piece)
     what += log.report ? "; the rest of the log is not read"
                        : "; the rest of the log is written back as it is";
     say(log, log.line + lines_in(text, static_cast<size_t>(piece.tag - text)), what);
+    log.status = exit_refused;
+    log.passing = true;
+}
+
+// An input that is not read at all: named, and in the log's own output
+// written back as it came, as the rest is after a fault.
+void refuse_input(Log &log, const char *why)
+{
+    say(log, 0, why);
     log.status = exit_refused;
     log.passing = true;
 }
@@ -317,6 +365,38 @@ void take(Log &log, Pending &input, size_t &scan, bool at_end)
     scan = 0;
 }
 
+// At the end of an input: one in which no record was found is named, as
+// a CSV or an empty file is no log.
+void end_input(Log &log)
+{
+    if (log.first.what != Unreadable::none)
+        return;
+    if (log.records == log.records_before && !log.passing) {
+        say(log, 0, "no record found; an ADI log's records are <NAME:LENGTH>DATA fields "
+                    "ended by <EOR>");
+        log.status = exit_refused;
+        return;
+    }
+    log.read_as_log = true;
+}
+
+// The line that sums up the run, where an input was read as a log.
+void sum_up(Log &log)
+{
+    if (!log.read_as_log || log.settings.quiet)
+        return;
+    const Counts &c = log.counts;
+    const auto n = [](long count) { return std::to_string(count); };
+    std::string line = "zarv: records: " + n(c.read) + " read, ";
+    if (log.report)
+        line += n(c.answered) + " answered, ";
+    else
+        line += n(c.added) + " DISTANCE added, " + n(c.kept) + " kept, " + n(c.replaced) +
+                " replaced, ";
+    line += n(c.unplaced) + " without a place, " + n(c.refused) + " refused\n";
+    log.streams.err += line;
+}
+
 // Hands on what is written and said so far; false where writing failed.
 bool hand_on(Log &log)
 {
@@ -335,6 +415,8 @@ bool read_log(Log &log, const char *name)
     // Nothing of one input's reading goes on into the next.
     log.file = name;
     log.first_line = log.line;
+    log.records_before = log.records;
+    log.first = FirstBytes();
     log.lenient = false;
     log.passing = false;
     log.resume = AdifResume();
@@ -366,6 +448,14 @@ bool read_log(Log &log, const char *name)
         block.size += static_cast<size_t>(n);
         if (n > 0)
             last = at[n - 1];
+        // The text waits until its first bytes tell whether it is read at
+        // all; they tell at the end of the input, if not before.
+        if (!log.first.decided) {
+            if (!look_at(log.first, at, static_cast<size_t>(n), n == 0))
+                continue;
+            if (const char *why = unreadable_message(log.first.what))
+                refuse_input(log, why);
+        }
         // A file whose first byte is no '<' begins with a header, whose
         // free text may hold any '<'.
         if (first && block.size > 0) {
@@ -378,6 +468,7 @@ bool read_log(Log &log, const char *name)
         if (n == 0)
             break;
     }
+    end_input(log);
     // The next input's first line follows this one's last, ended or not.
     if (last != '\n')
         ++log.line;
@@ -405,6 +496,7 @@ int run_adif(const Settings &settings, Streams &streams)
         return exit_io_error;
     if (log.report)
         settings.format->end(true, settings, sink);
+    sum_up(log);
     if (!hand_on(log))
         return exit_io_error;
     return read != exit_report ? read : log.status;

@@ -23,6 +23,7 @@ bool locate_given(const Settings &s) { return s.locate; }
 bool from_given(const Settings &s) { return s.from != nullptr; }
 bool long_path_given(const Settings &s) { return s.long_path; }
 bool date_given(const Settings &s) { return s.sun_date_given; }
+bool quiet_given(const Settings &s) { return s.quiet; }
 
 static_assert(geo::first_sun_year == 1901 && geo::last_sun_year == 2099,
               "the message of today's date names the years");
@@ -93,6 +94,12 @@ constexpr Mode adif_mode = [] {
     m.clashes[1] = {"locate", locate_given};
     m.clashes[2] = {"long-path", long_path_given,
                     "--long-path is for the table; in a log, ANT_PATH chooses the path"};
+    // Only a log's run is summed up. The one place to change where
+    // another mode's run is to be summed up too: then an option of more
+    // than one mode.
+    m.own_option = "quiet";
+    m.own_given = quiet_given;
+    m.own_is = "an option";
     m.words = Words::log;
     m.answer = Answer::contact;
     m.own_output = "the log";

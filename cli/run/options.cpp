@@ -226,6 +226,7 @@ const Option options[] = {
     {"batch", &Settings::batch, nullptr, nullptr},
     {"from", nullptr, set_from, nullptr},
     {"adif", &Settings::adif, set_adif, [] { return std::string("fill, replace"); }},
+    {"quiet", &Settings::quiet, nullptr, nullptr},
     {"within", nullptr, set_within,
      [] {
          return std::string("a distance from 0 to ") + farthest_within + " in the unit of --units";
@@ -337,7 +338,9 @@ const char *const options_help =
     "                   its permissions kept, so that a log may be written\n"
     "                   back over itself; on a failure FILE is left as it\n"
     "                   was, and the status is 3\n"
-    "  --quiet          no summary line at the end of a log\n"
+    "  --quiet          with --adif, no line on standard error that sums up\n"
+    "                   the run (records read, DISTANCE added, kept, replaced,\n"
+    "                   without a place, refused); what is named is still named\n"
     "  --help           this text\n"
     "  --version        the version of zarv\n"
     "  --               every word after it is a locator\n"
