@@ -575,6 +575,34 @@ TEST(AdifLog, InputThatIsNoLogIsNamed)
     EXPECT_EQ(fault.status, 1);
 }
 
+// A batch knows UTF-16 by the same first bytes, and answers no line of
+// it; what it holds until they tell is answered whole once they do.
+TEST(BatchInput, Utf16IsNamedAndShortInputsAreAnsweredWhole)
+{
+    const std::string utf16 = "zarv: UTF-16 text is not read; convert it to UTF-8 first, e.g. ";
+    const std::string pairs = "IO91WM JO40HC\nJO40HC IO91WM\n";
+    for (size_t piece : {size_t{1}, size_t{3}, size_t{1} << 16}) {
+        SCOPED_TRACE("pieces of " + std::to_string(piece));
+        for (const char *name : {"ft8.utf16.adi", "ft8.utf16le.adi", "ft8.utf16be.adi"}) {
+            const Outcome r = run({"--batch"}, read_file(adif_dir + "/" + name), piece);
+            EXPECT_EQ(r.out, "") << name;
+            EXPECT_EQ(r.err.compare(0, utf16.size(), utf16), 0) << r.err;
+            EXPECT_EQ(r.status, 1);
+        }
+        // Fewer bytes than tell UTF-16 from text, with line ends among them.
+        const Outcome whole = run({"--batch", "--format=json"}, pairs, 1 << 16);
+        for (const std::string &input : {std::string("JO\nJO\n"), std::string("JO\nJ"), pairs}) {
+            const Outcome r = run({"--batch", "--format=json"}, input, piece);
+            EXPECT_EQ(r.out, run({"--batch", "--format=json"}, input, 1 << 16).out) << input;
+            EXPECT_EQ(r.err, "");
+            EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'),
+                      std::count(input.begin(), input.end(), '\n') + (input.back() != '\n'))
+                << input;
+        }
+        EXPECT_EQ(whole.status, 0);
+    }
+}
+
 std::string without_distances(const std::string &text, bool any, size_t &count);
 
 // An FT8 log, many of whose contacts have no grid: those are no fault,

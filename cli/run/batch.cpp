@@ -9,6 +9,7 @@
 #include "cli/format/format.hpp"
 #include "cli/run/input.hpp"
 #include "cli/run/request.hpp"
+#include "cli/run/unreadable.hpp"
 #include "cli/status.hpp"
 
 namespace zarv {
@@ -119,13 +120,16 @@ void answer_line(Run &run, const char *begin, const char *end)
         run.status = exit_refused;
 }
 
-// Answers every line of one input, read to its end; false where a read
-// or a write failed.
-bool answer_input(Run &run, Streams &streams)
+// Answers every line of one input, read to its end, `name` naming it in
+// a message (null: none); false where a read or a write failed.
+bool answer_input(Run &run, Streams &streams, const char *name)
 {
     Sink &sink = run.sink;
     run.first_line = true;
     Input input;
+    // Its first bytes tell whether it is read at all: UTF-16 is not.
+    FirstBytes first;
+    bool refused = false;
     while (true) {
         // What is answered goes out before a read that would wait, so that
         // a pipeline or a person typing sees each answer as it comes.
@@ -137,13 +141,34 @@ bool answer_input(Run &run, Streams &streams)
         const long n = streams.read != nullptr ? streams.read(streams.context, at, read_size) : 0;
         if (n < 0)
             return false;
-        if (n == 0)
-            break;
-        const char *p = input.data, *end = at + n;
+        if (refused) {
+            if (n == 0)
+                break;
+            continue;  // read to its end, unanswered
+        }
+        input.size += static_cast<size_t>(n);
+        // Only the bytes just read can hold the next line end, but for
+        // those held until the first bytes told what the input is.
+        const char *from = at;
+        if (!first.decided) {
+            if (!look_at(first, at, static_cast<size_t>(n), n == 0))
+                continue;
+            if (first.what != Unreadable::none && first.what != Unreadable::adx) {
+                streams.err += "zarv: " +
+                               (name != nullptr ? input_label(name) + ": " : std::string()) +
+                               unreadable_message(first.what) + "\n";
+                run.status = exit_refused;
+                refused = true;
+                input.size = 0;
+                if (n == 0)
+                    break;
+                continue;
+            }
+            from = input.data;
+        }
+        const char *p = input.data, *end = input.data + input.size;
         const char *lf;
-        // Only the bytes just read can hold the next line end.
-        for (const char *from = at;
-             (lf = static_cast<const char *>(std::memchr(from, '\n', static_cast<size_t>(end - from))));
+        for (; (lf = static_cast<const char *>(std::memchr(from, '\n', static_cast<size_t>(end - from))));
              from = p) {
             answer_line(run, p, lf);
             p = lf + 1;
@@ -154,6 +179,8 @@ bool answer_input(Run &run, Streams &streams)
         input.size = static_cast<size_t>(end - p);
         if (p != input.data)
             std::memmove(input.data, p, input.size);
+        if (n == 0)
+            break;
     }
     // A last line with no line end ends with its input.
     if (input.size > 0)
@@ -172,8 +199,8 @@ int run_batch(const Settings &settings, Streams &streams)
     if (fixed_kind(settings, kind))
         start(run, kind);
     bool stopped = false;
-    const int read = read_inputs(settings, streams, [&](const char *) {
-        stopped = !answer_input(run, streams);
+    const int read = read_inputs(settings, streams, [&](const char *name) {
+        stopped = !answer_input(run, streams, name);
         return !stopped;
     });
     if (stopped)
