@@ -78,11 +78,10 @@ int respond(Kind kind, long line, const std::string_view *words, const Settings 
 {
     const Format &format = *settings.format;
     const Rules &rules = rules_for(format);
-    const Takes takes = locators_taken(settings);
     switch (kind) {
     case Kind::coordinates: {
         Station station;
-        answer_station(words[0], takes, station);
+        answer_station(words[0], locators_taken(settings), station);
         return write(kind, line, station, fault_of(station), settings, format.coordinates, out);
     }
     case Kind::pair: {
@@ -98,7 +97,7 @@ int respond(Kind kind, long line, const std::string_view *words, const Settings 
             format.grid_pair(line, grid, settings, out))
             return exit_report;
         Pair pair;
-        answer_pair(word_a, word_b, takes, settings, pair);
+        answer_pair(word_a, word_b, locators_taken(settings), settings, pair);
         Fault fault = fault_of(pair);
         if (fault.error == Error::none && pair.same && rules.refuse_same)
             fault.error = Error::same_locators;
