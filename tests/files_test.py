@@ -130,7 +130,7 @@ try:
           two[2].count(b"zarv: two.adi: record 2 (line 3): ") == 1, two[2])
     check("logs' status", two[0] == 1, two[0])
     check("one summary for the run", two[2].count(b"zarv: records: 2 read, ") == 1 and
-          two[2].endswith(b" 2 refused\n"), two[2])
+          two[2].rstrip(b"\r\n").endswith(b" 2 refused"), two[2])
     # Each file is judged on its own: one that is no log is named, the
     # others are read.
     write(os.path.join(work, "wide.adi"), "<EOH>\n".encode("utf-16"))
