@@ -396,7 +396,9 @@ log = (b"<ADIF_VER:5>3.1.4 <EOH>\n"
        b"<CALL:7>A&<B>\"' <LAT:11>N051 30.900 <LON:11>W000 07.500 <EOR>\n")
 features, marks = both(["--adif", "--from=-"], log, status=1)
 check([f["geometry"] and f["geometry"]["type"] for f in features] ==
-      ["LineString", "MultiLineString", None, "LineString"], "a log's lines")
+      ["MultiLineString", "MultiLineString", None, "MultiLineString"], "a log's lines")
+check([len(f["geometry"]["coordinates"]) for f in features if f["geometry"]] == [1, 2, 1],
+      "a log's lines cut at 180 only where they cross it")
 if len(features) == 4:
     check(features[1]["properties"]["contact_distance_km"] ==
           features[1]["properties"]["long_path_distance_km"], "ANT_PATH L is drawn the long way")

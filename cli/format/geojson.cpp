@@ -57,21 +57,19 @@ void put_geometry(std::string &out, const Shape &shape)
         out += ']';
         break;
     case Shape::Type::line: {
-        // A line cut at the meridian of 180 degrees or at a pole is a
-        // MultiLineString, as RFC 7946 (3.1.9) has it.
+        // Always a MultiLineString (RFC 7946, 3.1.9), of one part or of
+        // those cut at the meridian of 180 degrees or at a pole, so that
+        // every path of a map is of one geometry type.
         const geo::MapLine &line = *shape.line;
-        const size_t parts = line.part_ends.size();
-        out += parts == 1 ? "{\"type\":\"LineString\",\"coordinates\":"
-                          : "{\"type\":\"MultiLineString\",\"coordinates\":[";
+        out += "{\"type\":\"MultiLineString\",\"coordinates\":[";
         size_t begin = 0;
-        for (size_t p = 0; p < parts; ++p) {
+        for (size_t p = 0; p < line.part_ends.size(); ++p) {
             if (p > 0)
                 out += ',';
             put_positions(out, line.points.data() + begin, line.part_ends[p] - begin);
             begin = line.part_ends[p];
         }
-        if (parts != 1)
-            out += ']';
+        out += ']';
         break;
     }
     }

@@ -119,19 +119,19 @@ void put_geometry(std::string &out, const Shape &shape)
         out += "</LinearRing></outerBoundaryIs></Polygon>";
         return;
     case Shape::Type::line: {
+        // Always a MultiGeometry of lines, of one or of those cut at the
+        // meridian of 180 degrees or at a pole, so that every path of a
+        // map is of one geometry type.
         const geo::MapLine &line = *shape.line;
-        const size_t parts = line.part_ends.size();
-        if (parts != 1)
-            out += "<MultiGeometry>";
+        out += "<MultiGeometry>";
         size_t begin = 0;
-        for (size_t p = 0; p < parts; ++p) {
+        for (size_t p = 0; p < line.part_ends.size(); ++p) {
             out += "<LineString><tessellate>1</tessellate>";
             put_coordinates(out, line.points.data() + begin, line.part_ends[p] - begin);
             out += "</LineString>";
             begin = line.part_ends[p];
         }
-        if (parts != 1)
-            out += "</MultiGeometry>";
+        out += "</MultiGeometry>";
         return;
     }
     }
