@@ -145,6 +145,10 @@ struct Settings {
     Date sun_date;               // --date, or today's UTC date
     bool within_given = false;   // --within: the squares within a distance
     double within = 0;           // its distance, in `unit`
+    // --features: the kinds of feature a map draws, a bit each
+    // (map_kind_bit); all without it.
+    unsigned features = ~0u;
+    bool features_given = false;
     bool help = false;       // --help
     bool version = false;    // --version
     std::vector<const char *> words;  // what is left once options are out

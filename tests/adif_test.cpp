@@ -660,20 +660,26 @@ TEST(AdifLog, TheLoggedDistanceIsANumberWhereItIsOne)
         EXPECT_TRUE(parsed["error"].is_null());
         EXPECT_EQ(parsed["distance_km"], 633.8659514499777);
         EXPECT_EQ(parsed["notice"], notice.empty() ? json() : json(notice));
-        // GeoJSON's property as JSON's member; KML's Data as its value,
+        // GeoJSON's property as JSON's member; KML's SimpleData as its value,
         // left out where JSON has null, as KML leaves out what is none.
         const Outcome g = run({"--adif", "--format=geojson"}, log);
         EXPECT_EQ(g.status, 0);
         EXPECT_EQ(member_text(g.out, "logged_distance_km"), want);
         const Outcome k = run({"--adif", "--format=kml"}, log);
         EXPECT_EQ(k.status, 0);
-        const size_t data_at = k.out.find("<Data name=\"logged_distance_km\"><value>");
+        const std::string data_tag = "<SimpleData name=\"logged_distance_km\">";
+        const size_t data_at = k.out.find(data_tag);
         if (want == "null") {
             EXPECT_EQ(data_at, std::string::npos) << k.out;
         } else {
-            EXPECT_EQ(k.out.compare(data_at + 39, want.size() + 8, want + "</value>"), 0) << k.out;
+            ASSERT_NE(data_at, std::string::npos) << k.out;
+            EXPECT_EQ(k.out.compare(data_at + data_tag.size(), want.size() + 13,
+                                    want + "</SimpleData>"),
+                      0)
+                << k.out;
         }
-        EXPECT_EQ(k.out.find("<Data name=\"notice\">") != std::string::npos, !notice.empty());
+        EXPECT_EQ(k.out.find("<SimpleData name=\"notice\">") != std::string::npos,
+                  !notice.empty());
         // CSV: the words as written, then the notice and the error.
         const Outcome c = run({"--adif", "--format=csv"}, log);
         EXPECT_EQ(c.status, 0);

@@ -76,7 +76,7 @@ void put_geometry(std::string &out, const Shape &shape)
     out += '}';
 }
 
-void open_geojson(Sink &out)
+void open_geojson(Sink &out, const MapSchema *, const Settings &)
 {
     out.text += "{\"type\":\"FeatureCollection\",\"features\":[\n";
     out.items = 0;
@@ -114,9 +114,10 @@ void feature_geojson(Sink &out, std::string_view, const Shape &shape,
 
 }  // namespace
 
-// A Feature may stand alone, and an area's edges are straight on the map.
+// A Feature may stand alone, an area's edges are straight on the map, and
+// properties are typed by their values alone.
 constexpr MapSyntax geojson_syntax = [] {
-    MapSyntax s{true, 0, open_geojson, close_geojson, feature_geojson, {}};
+    MapSyntax s{true, 0, false, open_geojson, close_geojson, feature_geojson, {}};
     SquareSyntax &q = s.square;
     q.parted = true;
     q.outline_first = true;

@@ -4,9 +4,11 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 
 #include "cli/format/format.hpp"
+#include "cli/format/map_kinds.hpp"
 #include "cli/run/modes.hpp"
 #include "geo/geo.hpp"
 
@@ -182,6 +184,38 @@ bool set_adif(Settings &settings, const char *value)
     return replace || std::strcmp(value, "fill") == 0;
 }
 
+// A list of the kinds of feature a map draws, by commas, each of
+// map_kind_names; no empty word.
+bool set_features(Settings &settings, const char *value)
+{
+    const std::string_view list(value);
+    unsigned features = 0;
+    for (size_t at = 0; at <= list.size();) {
+        const size_t comma = std::min(list.find(',', at), list.size());
+        const std::string_view word = list.substr(at, comma - at);
+        bool known = false;
+        for (size_t k = 0; k < std::size(map_kind_names); ++k)
+            if (word == map_kind_names[k]) {
+                features |= map_kind_bit(static_cast<MapKind>(k));
+                known = true;
+            }
+        if (!known)
+            return false;
+        at = comma + 1;
+    }
+    settings.features = features;
+    settings.features_given = true;
+    return true;
+}
+
+std::string feature_kind_names()
+{
+    std::string names;
+    for (std::string_view name : map_kind_names)
+        (names += names.empty() ? "" : ", ") += name;
+    return "a list by commas of " + names;
+}
+
 // An option is a flag, which sets its member of the settings, or takes a
 // value, which `apply` reads; a flag with `apply` may be given a value
 // after "=", which it reads.
@@ -221,6 +255,7 @@ const Option options[] = {
      [] {
          return std::string("a distance from 0 to ") + farthest_within + " in the unit of --units";
      }},
+    {"features", nullptr, set_features, feature_kind_names},
     {"date", nullptr, set_date,
      [] {
          return "a date YYYY-MM-DD from " + std::to_string(geo::first_sun_year) + "-01-01 to " +
