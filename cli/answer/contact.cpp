@@ -214,8 +214,11 @@ Record::Name record_name(std::string_view name)
 void answer_contact(const Record &record, const Settings &settings, Contact &contact)
 {
     contact.record = &record;
-    contact_datetime(record.field[Record::qso_date], record.field[Record::time_on],
-                     contact.datetime);
+    // Of the answers alone: the log written back (no format) has no use
+    // for it.
+    if (settings.format != nullptr)
+        contact_datetime(record.field[Record::qso_date], record.field[Record::time_on],
+                         contact.datetime);
     const std::string_view logged = record.field[Record::distance];
     if (!logged.empty()) {
         // Beyond a double's range readers of JSON refuse a number, or make

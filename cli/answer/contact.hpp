@@ -73,7 +73,8 @@ struct Contact : Path {
     std::string notice;
     // When the contact began, as ISO 8601 in UTC ("2026-12-25T00:15Z", its
     // seconds where TIME_ON has them), from QSO_DATE and TIME_ON; empty
-    // where either is missing or no date or time ADIF allows.
+    // where either is missing or no date or time ADIF allows, and where
+    // the run writes the log back rather than answers in a format.
     char datetime[sizeof "YYYY-MM-DDTHH:MM:SSZ"] = {};
 };
 
