@@ -147,6 +147,10 @@ struct Settings {
     bool within_given = false;   // --within: the squares within a distance
     double within = 0;           // its distance, in `unit`
     const char *output = nullptr;  // --output: the file written instead of standard output
+    // --features: the kinds of feature a map draws, a bit each
+    // (map_kind_bit); all without it.
+    unsigned features = ~0u;
+    bool features_given = false;
     bool help = false;       // --help
     bool version = false;    // --version
     // Whether the command line gives an option: a word before any lone

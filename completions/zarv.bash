@@ -49,6 +49,13 @@ _zarv()
             _filedir
             return
             ;;
+        --features)
+            # A list by commas: the kinds after the last comma.
+            local done=${cur%${cur##*,}}
+            COMPREPLY=($(compgen -P "$done" -W 'square centre position short_path long_path stations greyline error' -- "${cur##*,}"))
+            compopt -o nospace
+            return
+            ;;
         --within | --date)
             # A distance or a day, typed.
             return
@@ -68,7 +75,8 @@ _zarv()
         # An option that takes a value is offered with its "=".
         COMPREPLY=($(compgen -W '--format= --long-path --units= --earth=
             --locate --precision= --from= --batch --adif --adif= --within=
-            --sun --date= --output= --quiet --help --version --' -- "$cur"))
+            --sun --date= --output= --quiet --features= --help --version
+            --' -- "$cur"))
         [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
         return
     fi

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -943,20 +944,26 @@ TEST(AdifLog, TheLoggedDistanceIsANumberWhereItIsOne)
         EXPECT_TRUE(parsed["error"].is_null());
         EXPECT_EQ(parsed["distance_km"], 633.8659514499777);
         EXPECT_EQ(parsed["notice"], notice.empty() ? json() : json(notice));
-        // GeoJSON's property as JSON's member; KML's Data as its value,
+        // GeoJSON's property as JSON's member; KML's SimpleData as its value,
         // left out where JSON has null, as KML leaves out what is none.
         const Outcome g = run({"--adif", "--format=geojson"}, log);
         EXPECT_EQ(g.status, 0);
         EXPECT_EQ(member_text(g.out, "logged_distance_km"), want);
         const Outcome k = run({"--adif", "--format=kml"}, log);
         EXPECT_EQ(k.status, 0);
-        const size_t data_at = k.out.find("<Data name=\"logged_distance_km\"><value>");
+        const std::string data_tag = "<SimpleData name=\"logged_distance_km\">";
+        const size_t data_at = k.out.find(data_tag);
         if (want == "null") {
             EXPECT_EQ(data_at, std::string::npos) << k.out;
         } else {
-            EXPECT_EQ(k.out.compare(data_at + 39, want.size() + 8, want + "</value>"), 0) << k.out;
+            ASSERT_NE(data_at, std::string::npos) << k.out;
+            EXPECT_EQ(k.out.compare(data_at + data_tag.size(), want.size() + 13,
+                                    want + "</SimpleData>"),
+                      0)
+                << k.out;
         }
-        EXPECT_EQ(k.out.find("<Data name=\"notice\">") != std::string::npos, !notice.empty());
+        EXPECT_EQ(k.out.find("<SimpleData name=\"notice\">") != std::string::npos,
+                  !notice.empty());
         // CSV: the words as written, then the notice and the error.
         const Outcome c = run({"--adif", "--format=csv"}, log);
         EXPECT_EQ(c.status, 0);
@@ -991,6 +998,79 @@ TEST(AdifLog, TheLoggedDistanceIsANumberWhereItIsOne)
         const Outcome j = run({"--adif", "--format=json"}, log);
         EXPECT_EQ(member_text(j.out, "logged_distance_km"), "null") << log;
         EXPECT_EQ(member_text(j.out, "notice"), "null") << log;
+    }
+}
+
+// The contact's date and time as one ISO 8601 text in UTC, from QSO_DATE
+// and TIME_ON as ADIF defines them (a Gregorian day from 1930; HHMM or
+// HHMMSS), its seconds only where TIME_ON has them; none, never a guess,
+// where either is missing or no such date or time.
+TEST(AdifLog, TheContactsDateAndTimeAsIso8601)
+{
+    struct Case {
+        const char *date, *time;  // null: no such field
+        const char *want;         // null: none
+    };
+    const Case cases[] = {
+        {"20261225", "0015", "2026-12-25T00:15Z"},
+        {"20261225", "001530", "2026-12-25T00:15:30Z"},
+        {" 20261225\t", " 2359 ", "2026-12-25T23:59Z"},
+        {"19300101", "000000", "1930-01-01T00:00:00Z"},
+        {"20240229", "1200", "2024-02-29T12:00Z"},
+        {"20000229", "1200", "2000-02-29T12:00Z"},
+        {"20230229", "1200", nullptr},
+        {"21000229", "1200", nullptr},
+        {"19291231", "2359", nullptr},
+        {"20261301", "1200", nullptr},
+        {"20261200", "1200", nullptr},
+        {"20261131", "1200", nullptr},
+        {"2026-12-25", "1200", nullptr},
+        {"2026122", "1200", nullptr},
+        {"202612250", "1200", nullptr},
+        {"20261225", "2400", nullptr},
+        {"20261225", "1260", nullptr},
+        {"20261225", "123460", nullptr},
+        {"20261225", "123", nullptr},
+        {"20261225", "12345", nullptr},
+        {"20261225", "1234567", nullptr},
+        {"20261225", "12:34", nullptr},
+        {"20261225", "-015", nullptr},
+        {"2026122x", "1200", nullptr},
+        {"20261225", nullptr, nullptr},
+        {nullptr, "1200", nullptr},
+    };
+    const auto field = [](const char *name, const char *data) {
+        return data == nullptr ? std::string()
+                               : "<" + std::string(name) + ":" + std::to_string(std::strlen(data)) +
+                                     ">" + data + " ";
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.date ? c.date : "(none)") + " " + (c.time ? c.time : "(none)"));
+        const std::string log = "<MY_GRIDSQUARE:6>IO91WM <GRIDSQUARE:6>JO40HC " +
+                                field("QSO_DATE", c.date) + field("TIME_ON", c.time) + "<EOR>\n";
+        const Outcome j = run({"--adif", "--format=json"}, log);
+        EXPECT_EQ(j.status, 0);
+        const json parsed = json::parse(j.out);
+        EXPECT_EQ(parsed["datetime"], c.want ? json(c.want) : json());
+        const Outcome g = run({"--adif", "--format=geojson"}, log);
+        EXPECT_EQ(json::parse(g.out)["features"][0]["properties"]["datetime"],
+                  c.want ? json(c.want) : json());
+        // CSV: the column after time_on, empty where there is none.
+        const Outcome v = run({"--adif", "--format=csv"}, log);
+        const std::string header = v.out.substr(0, v.out.find('\n'));
+        ASSERT_NE(header.find(",time_on,datetime,band,"), std::string::npos) << header;
+        std::vector<std::string> columns;
+        std::string row = v.out.substr(header.size() + 1), cell;
+        for (const char ch : row.substr(0, row.find('\n'))) {
+            if (ch == ',') {
+                columns.push_back(cell);
+                cell.clear();
+            } else {
+                cell += ch;
+            }
+        }
+        ASSERT_GT(columns.size(), 5u);
+        EXPECT_EQ(columns[5], c.want ? c.want : "");
     }
 }
 

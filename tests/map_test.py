@@ -6,7 +6,9 @@ lines of two positions or more, none crossing the meridian of 180 degrees
 within a part, points along a path at most 100 km apart and on its great
 circle), Python's XML reader for KML, xmllint for well-formedness, and
 GDAL's ogrinfo (GeoJSON, KML and LIBKML drivers), which must count the
-same features.
+same features and, by KML's Schema (LIBKML) or GeoJSON's values, type the
+numbers as numbers; and ogr2ogr, which must make a shapefile of every
+choice of --features that holds one geometry type.
 
     map_test.py ZARV
 """
@@ -182,10 +184,34 @@ def read_kml(text, what):
         return []
     check(root.tag == KML + "kml" and len(root) == 1 and root[0].tag == KML + "Document",
           f"{what}: root {root.tag}")
+    # One Schema, before every placemark, of typed fields each named once.
+    schemas = root[0].findall(KML + "Schema")
+    check(len(schemas) == 1 and len(root[0]) > 0 and root[0][0].tag == KML + "Schema",
+          f"{what}: {len(schemas)} schemas")
+    fields = {}
+    for schema in schemas:
+        check(schema.get("id") == "zarv", f"{what}: schema id {schema.get('id')}")
+        for f in schema.findall(KML + "SimpleField"):
+            check(f.get("name") not in fields, f"{what}: field {f.get('name')} twice")
+            check(f.get("type") in ("int", "double", "string"), f"{what}: type {f.get('type')}")
+            fields[f.get("name")] = f.get("type")
+    check(not root[0].findall(KML + "ExtendedData/" + KML + "Data"), f"{what}: untyped Data")
     marks = []
     for pm in root.iter(KML + "Placemark"):
-        data = {d.get("name"): (d.findtext(KML + "value") or "")
-                for d in pm.iter(KML + "Data")}
+        check(not list(pm.iter(KML + "Data")), f"{what}: untyped Data")
+        data = {}
+        for sd in pm.iter(KML + "SchemaData"):
+            check(sd.get("schemaUrl") == "#zarv", f"{what}: schemaUrl {sd.get('schemaUrl')}")
+            for d in sd.findall(KML + "SimpleData"):
+                name, value = d.get("name"), d.text or ""
+                check(name in fields and name not in data, f"{what}: SimpleData {name}")
+                data[name] = value
+                # Every value one of its declared type.
+                if fields.get(name) == "int":
+                    check(re.fullmatch(r"-?[0-9]+", value) is not None, f"{what}: {name} {value}")
+                elif fields.get(name) == "double":
+                    check(re.fullmatch(r"-?[0-9]+(\.[0-9]+)?", value) is not None,
+                          f"{what}: {name} {value}")
         shapes = [e for e in pm if e.tag in (KML + "Point", KML + "Polygon",
                                              KML + "LineString", KML + "MultiGeometry")]
         check(len(shapes) <= 1, f"{what}: placemark of {len(shapes)} geometries")
@@ -396,7 +422,9 @@ log = (b"<ADIF_VER:5>3.1.4 <EOH>\n"
        b"<CALL:7>A&<B>\"' <LAT:11>N051 30.900 <LON:11>W000 07.500 <EOR>\n")
 features, marks = both(["--adif", "--from=-"], log, status=1)
 check([f["geometry"] and f["geometry"]["type"] for f in features] ==
-      ["LineString", "MultiLineString", None, "LineString"], "a log's lines")
+      ["MultiLineString", "MultiLineString", None, "MultiLineString"], "a log's lines")
+check([len(f["geometry"]["coordinates"]) for f in features if f["geometry"]] == [1, 2, 1],
+      "a log's lines cut at 180 only where they cross it")
 if len(features) == 4:
     check(features[1]["properties"]["contact_distance_km"] ==
           features[1]["properties"]["long_path_distance_km"], "ANT_PATH L is drawn the long way")
@@ -452,7 +480,8 @@ for f in features:
 # nearest first, the same squares and numbers as CSV gives.
 features, marks = both(["--within=500", "IO91WM"])
 check(features[0]["geometry"]["type"] == "Point" and
-      features[0]["properties"] == {"locator": "IO91WM", "within_km": 500}, "within's place")
+      features[0]["properties"] == {"kind": "centre", "locator": "IO91WM", "within_km": 500},
+      "within's place")
 squares = [f["properties"] for f in features[1:]]
 check(all(f["geometry"]["type"] == "Polygon" for f in features[1:]), "within's outlines")
 check(squares == sorted(squares, key=lambda p: (p["nearest_km"], p["locator"])), "within's order")
@@ -568,6 +597,181 @@ order = [(float(r.split(",")[1]), r.split(",")[0]) for r in rows]
 check(order == sorted(order), "within 400 of ND00: order")
 rows = run(["--within=20100", "--format=csv", "--locate", "1", "1"]).decode().splitlines()
 check(len(rows) == 32401, f"20100 km takes in every square: {len(rows) - 1}")
+
+
+# Every feature names its kind, each kind of one geometry type (or none);
+# --features draws only the kinds it names, and every error; a file of
+# kinds of one geometry type makes a shapefile.
+ogr2ogr = shutil.which("ogr2ogr")
+geometry_of = {"square": "Polygon", "centre": "Point", "position": "Point",
+               "short_path": "MultiLineString", "long_path": "MultiLineString",
+               "stations": "MultiPoint", "greyline": "MultiPoint", "error": None}
+
+
+def ogr_layer(path, driver):
+    """The fields (name: type) and the geometry ogrinfo reads by `driver`."""
+    env = dict(os.environ)
+    if driver in ("KML", "LIBKML"):
+        env["GDAL_SKIP"] = {"KML": "LIBKML", "LIBKML": "KML"}[driver]
+    out = subprocess.run([ogrinfo, "-ro", "-al", "-so", path], capture_output=True, text=True,
+                         env=env).stdout
+    check(f"using driver `{driver}'" in out, f"ogrinfo did not read {path} by {driver}")
+    return (dict(re.findall(r"^(\w+): (\w+) \(", out, re.M)),
+            re.findall(r"^Geometry: (.+)$", out, re.M))
+
+
+def shapefile(text, suffix, what):
+    """Whether ogr2ogr makes an ESRI Shapefile of a map, without an error."""
+    folder = tempfile.mkdtemp(dir=scratch)
+    path = os.path.join(folder, "map" + suffix)
+    with open(path, "wb") as f:
+        f.write(text)
+    result = subprocess.run([ogr2ogr, "-f", "ESRI Shapefile", os.path.join(folder, "shp"), path],
+                            capture_output=True, text=True)
+    made = result.returncode == 0 and not re.search(r"^ERROR \d", result.stderr, re.M)
+    if made:
+        back = ogr_count(os.path.join(folder, "shp"))
+        check(back >= 0, f"{what}: the shapefile reads back")
+    return made, result.stderr
+
+
+def check_types(args, stdin, status, what):
+    """KML by LIBKML: every field of the Schema with its type; GeoJSON: a
+    field with a fraction among its values is Real."""
+    kml = run(["--format=kml", *args], stdin, status)
+    path = os.path.join(scratch, "types.kml")
+    with open(path, "wb") as f:
+        f.write(kml)
+    root = ET.fromstring(kml)
+    declared = {f.get("name"): f.get("type") for f in root.iter(KML + "SimpleField")}
+    fields, _ = ogr_layer(path, "LIBKML")
+    ogr_type = {"int": "Integer", "double": "Real", "string": "String"}
+    for name, kind in declared.items():
+        check(fields.get(name) == ogr_type[kind],
+              f"{what}: LIBKML reads {name} as {fields.get(name)}, not {ogr_type[kind]}")
+    geojson = run(["--format=geojson", *args], stdin, status)
+    path = os.path.join(scratch, "types.geojson")
+    with open(path, "wb") as f:
+        f.write(geojson)
+    fields, _ = ogr_layer(path, "GeoJSON")
+    doc = json.loads(geojson)
+    for f in doc.get("features", [doc]):
+        for name, value in f["properties"].items():
+            if isinstance(value, float) and not value.is_integer():
+                check(fields.get(name) == "Real", f"{what}: GeoJSON {name} is {fields.get(name)}")
+            # GDAL reads ISO 8601 dates and times as such.
+            if isinstance(value, str):
+                kind = ("DateTime" if re.fullmatch(r"\d{4}-\d\d-\d\dT[\d:]+Z", value) else
+                        "Date" if re.fullmatch(r"\d{4}-\d\d-\d\d", value) else "String")
+                check(fields.get(name) in (kind, "String"),
+                      f"{what}: GeoJSON {name} is {fields.get(name)}")
+                if name == "datetime":
+                    check(fields.get(name) == "DateTime", f"{what}: GeoJSON datetime")
+    return declared
+
+
+crossing_log = (b"<CALL:5>VK2AB <GRIDSQUARE:4>QF56 <ANT_PATH:1>L <QSO_DATE:8>20261225 "
+                b"<TIME_ON:4>0015 <EOR>\n"
+                b"<CALL:5>ZL1AA <GRIDSQUARE:6>RF80LQ <QSO_DATE:8>20261225 <TIME_ON:6>001530 <EOR>\n"
+                b"<CALL:4>W1AW <GRIDSQUARE:6>FN31PR <EOR>\n"
+                b"<CALL:4>BAD1 <GRIDSQUARE:6>FN31ZZ <EOR>\n")
+stations_log = crossing_log + (b"<CALL:4>HOME <GRIDSQUARE:6>IO91WM <EOR>\n"
+                               b"<CALL:4>FAR1 <GRIDSQUARE:6>IO91WM <ANT_PATH:1>L <EOR>\n")
+scenarios = [
+    (["IO91WM", "PM95VQ"], b"", 0),
+    (["KP20LE", "kp20le"], b"", 0),
+    (["--locate", "51.52", "-0.125"], b"", 0),
+    (["--batch"], b"IO91WM PM95VQ\nJO40HC QF56OD\nsa00aa JO40\nKP20LE KP20LE\nJO\n", 1),
+    (["--batch", "--locate"], b"51.5 -0.1\n91 0\n", 1),
+    (["--within=300", "IO91WM"], b"", 0),
+    (["--within=300", "--locate", "-33.9", "151.2"], b"", 0),
+    (["--adif", "--from=IO91WM"], stations_log, 1),
+    (["--sun", "--date=2026-12-22", "IO91WM", "QF56OD"], b"", 0),
+    (["--sun", "--date=2026-12-22", "--batch", "--locate"], b"51.5 -0.1\n-33.9 151.2\n", 0),
+    (["--sun", "--date=2026-12-22", "JO40HC"], b"", 0),
+]
+for args, stdin, status in scenarios:
+    what = " ".join(args)
+    features, _ = both(args, stdin, status, what=what)
+    kinds = []
+    for f in features:
+        kind = f["properties"].get("kind")
+        check(kind in geometry_of, f"{what}: kind {kind!r}")
+        if kind not in geometry_of:
+            continue
+        # The line's number first, then the kind.
+        names = list(f["properties"])
+        check(names[0] == "kind" or names[:2] == ["line", "kind"], f"{what}: properties {names[:3]}")
+        shape = f["geometry"] and f["geometry"]["type"]
+        check(shape == geometry_of[kind] or (shape is None and kind.endswith("_path")),
+              f"{what}: a {kind} of geometry {shape}")
+        if kind not in kinds:
+            kinds.append(kind)
+    # The default draws every kind, so one geometry type is not that of the
+    # whole file where it has two: the shapefile it cannot make shows it.
+    if len({geometry_of[k] for k in kinds} - {None}) > 1:
+        made, _ = shapefile(run(["--format=geojson", *args], stdin, status), ".geojson", what)
+        check(not made, f"{what}: a shapefile of mixed geometries")
+    choices = [[k] for k in kinds]
+    for together in (["short_path", "long_path"], ["centre", "position"], ["square", "error"]):
+        if len(set(together) & set(kinds)) == 2:
+            choices.append(together)
+    for choice in choices:
+        option = "--features=" + ",".join(choice)
+        chosen, marks = both([option, *args], stdin, status, what=f"{option} {what}")
+        want = [f for f in features if f["properties"].get("kind") in choice]
+        check(chosen == want, f"{option} {what}: {len(chosen)} features, not {len(want)}")
+        # GDAL's KML readers name no geometry type of a layer, so that a
+        # shapefile takes that of the first feature, which an error has
+        # none of: a KML of errors and another kind makes none.
+        maps = [(run(["--format=geojson", option, *args], stdin, status), ".geojson")]
+        if "error" not in choice or len(choice) == 1:
+            maps.append((run(["--format=kml", option, *args], stdin, status), ".kml"))
+        for text, suffix in maps:
+            made, why = shapefile(text, suffix, f"{option} {what}")
+            check(made, f"{option} {what}{suffix}: no shapefile: {why[-300:]}")
+    check_types(args, stdin, status, what)
+
+# A lone feature not drawn leaves an empty collection; an error too.
+features, _ = both(["--features=square", "sa00aa"], status=1)
+check(features == [], f"an error not drawn: {features}")
+features, _ = both(["--features=centre", "JO"])
+check(features == [], f"a square not drawn: {features}")
+
+# Distances, courses and positions are numbers to GDAL, counts and line
+# numbers whole, words text, in every kind of map.
+declared = check_types(["--adif", "--from=IO91WM"], stations_log, 1, "log types")
+for name in ("distance_km", "contact_distance_km", "long_path_distance_km", "logged_distance_km",
+             "bearing_ab", "latitude_a", "longitude_b"):
+    check(declared.get(name) == "double", f"log schema: {name} {declared.get(name)}")
+for name in ("record", "line"):
+    check(declared.get(name) == "int", f"log schema: {name} {declared.get(name)}")
+for name in ("call", "time_on", "datetime", "qso_date", "kind", "error"):
+    check(declared.get(name) == "string", f"log schema: {name} {declared.get(name)}")
+declared = check_types(["--batch", "--units=nmi"], b"IO91WM PM95VQ\nxx\n", 1, "batch types")
+check(declared.get("distance_nmi") == "double" and declared.get("line") == "int",
+      f"batch schema: {declared}")
+declared = check_types(["--sun", "--date=2026-06-21", "KP20LE", "KP21LE"], b"", 0, "sun types")
+check(declared.get("greyline_count") == "int" and declared.get("greyline_1_minutes") == "int" and
+      declared.get("max_altitude") == "double" and declared.get("dawn") == "string",
+      f"sun schema: {declared}")
+declared = check_types(["--within=300", "JO40HC"], b"", 0, "within types")
+check(all(declared.get(n) == "double" for n in ("nearest_km", "centre_km", "within_km",
+                                                  "bearing")), f"within schema: {declared}")
+
+# A log's paths, across 180 degrees or not, are of one geometry type, and
+# its contacts carry their date and time.
+geojson = run(["--format=geojson", "--adif", "--from=IO91WM"], crossing_log, 1)
+path = os.path.join(scratch, "log.geojson")
+with open(path, "wb") as f:
+    f.write(geojson)
+_, geometries = ogr_layer(path, "GeoJSON")
+check(geometries == ["Multi Line String"], f"a log across 180: {geometries}")
+features = json.loads(geojson)["features"]
+check([len(f["geometry"]["coordinates"]) for f in features if f["geometry"]][0] == 2,
+      "the long path to VK2AB is cut at 180")
+check([f["properties"].get("datetime") for f in features] ==
+      ["2026-12-25T00:15Z", "2026-12-25T00:15:30Z", None, None], "a log's date-times")
 
 shutil.rmtree(scratch)
 for f in failures[:50]:

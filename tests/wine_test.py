@@ -167,10 +167,12 @@ code, out, err = run(["--format=geojson", "IO91WM", "PM95VQ"], {"LC_ALL": "C"})
 try:
     features = json.loads(out)["features"]
     kinds = [f["geometry"]["type"] for f in features]
+    kinds += [len(f["geometry"]["coordinates"]) for f in features[4:]]
 except (ValueError, KeyError, TypeError) as e:
     kinds = [f"not GeoJSON: {e}"]
 check("geojson pair", (code, kinds, out.count(b"\n") == out.count(b"\r\n"), err),
-      (0, ["Polygon", "Polygon", "Point", "Point", "LineString", "MultiLineString"], True, b""))
+      (0, ["Polygon", "Polygon", "Point", "Point", "MultiLineString", "MultiLineString", 1, 2],
+       True, b""))
 code, out, err = run(["--format=kml", "--within=300", "IO91WM"], {"LC_ALL": "C"})
 try:
     import xml.etree.ElementTree as ET

@@ -167,7 +167,60 @@ void refuse(Contact &contact, Contact::Failure failure, std::string why)
     contact.error = std::move(why);
 }
 
+// The number of the digits `text[begin]` onwards, `count` of them; -1
+// where one is no digit.
+int digits(std::string_view text, size_t begin, size_t count)
+{
+    int n = 0;
+    for (size_t i = begin; i < begin + count; ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return -1;
+        n = n * 10 + (text[i] - '0');
+    }
+    return n;
+}
+
 }  // namespace
+
+bool contact_datetime(std::string_view date, std::string_view time,
+                      char (&iso)[sizeof Contact::datetime])
+{
+    iso[0] = '\0';
+    if (date.size() != 8 || (time.size() != 4 && time.size() != 6))
+        return false;
+    const int year = digits(date, 0, 4), month = digits(date, 4, 2), day = digits(date, 6, 2);
+    const int hour = digits(time, 0, 2), minute = digits(time, 2, 2);
+    const int second = time.size() == 6 ? digits(time, 4, 2) : 0;
+    if (year < 1930 || month < 1 || month > 12 || day < 1 || hour < 0 || hour > 23 ||
+        minute < 0 || minute > 59 || second < 0 || second > 59)
+        return false;
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    const int days[] = {31, leap ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (day > days[month - 1])
+        return false;
+    // The date's and the time's digits, as they came, between ISO's marks.
+    char *w = iso;
+    const auto put = [&](std::string_view from, size_t begin, size_t count) {
+        for (size_t i = begin; i < begin + count; ++i)
+            *w++ = from[i];
+    };
+    put(date, 0, 4);
+    *w++ = '-';
+    put(date, 4, 2);
+    *w++ = '-';
+    put(date, 6, 2);
+    *w++ = 'T';
+    put(time, 0, 2);
+    *w++ = ':';
+    put(time, 2, 2);
+    if (time.size() == 6) {
+        *w++ = ':';
+        put(time, 4, 2);
+    }
+    *w++ = 'Z';
+    *w = '\0';
+    return true;
+}
 
 Record::Name record_name(std::string_view name)
 {
@@ -180,6 +233,11 @@ Record::Name record_name(std::string_view name)
 void answer_contact(const Record &record, const Settings &settings, Contact &contact)
 {
     contact.record = &record;
+    // Of the answers alone: the log written back (no format) has no use
+    // for it.
+    if (settings.format != nullptr)
+        contact_datetime(record.field[Record::qso_date], record.field[Record::time_on],
+                         contact.datetime);
     const std::string_view logged = record.field[Record::distance];
     if (!logged.empty()) {
         // Beyond a double's range readers of JSON refuse a number, or make

@@ -82,7 +82,19 @@ struct Contact : Path {
     // What is odd but keeps no path from being measured, quoted so too:
     // a DISTANCE that is no such number; empty when nothing is.
     std::string notice;
+    // When the contact began, as ISO 8601 in UTC ("2026-12-25T00:15Z", its
+    // seconds where TIME_ON has them), from QSO_DATE and TIME_ON; empty
+    // where either is missing or no date or time ADIF allows, and where
+    // the run writes the log back rather than answers in a format.
+    char datetime[sizeof "YYYY-MM-DDTHH:MM:SSZ"] = {};
 };
+
+// The ISO 8601 text of an ADIF Date (YYYYMMDD, a day of the Gregorian
+// calendar from 1930) and Time (HHMM or HHMMSS) in `iso`, as
+// "2026-12-25T00:15Z" or "2026-12-25T00:15:30Z"; false, and `iso` empty,
+// where either is none of those.
+bool contact_datetime(std::string_view date, std::string_view time,
+                      char (&iso)[sizeof Contact::datetime]);
 
 // Answers one record: its two stations and, where both are known, the
 // path on the earth and in the unit of the settings.

@@ -147,6 +147,10 @@ inline constexpr Field<Contact> contact_head_fields[] = {
     {"call", false, [](const Contact &c) { return input(c.record->field[Record::call]); }},
     {"qso_date", false, [](const Contact &c) { return input(c.record->field[Record::qso_date]); }},
     {"time_on", false, [](const Contact &c) { return input(c.record->field[Record::time_on]); }},
+    // QSO_DATE and TIME_ON as one ISO 8601 date and time, where both are
+    // good.
+    {"datetime", false,
+     [](const Contact &c) { return c.datetime[0] != '\0' ? text(c.datetime) : none(); }},
     {"band", false, [](const Contact &c) { return input(c.record->field[Record::band]); }},
     {"mode", false, [](const Contact &c) { return input(c.record->field[Record::mode]); }},
 };

@@ -62,6 +62,7 @@ void fields(long, Kind, const Property *, size_t, const Fault &, const Settings 
 struct Format {
     const char *name;
     Rules rules;
+    bool map = false;  // a map: --features chooses the kinds of feature it draws
     // Anything that comes once before the answers of `kind` (a header);
     // `lines` when every answer will carry its line number.
     void (*begin)(Kind kind, bool lines, const Settings &settings, Sink &out) = unset::begin;
@@ -146,6 +147,9 @@ bool writes(const Format &format, Answer answer, bool lines = false);
 // Whether `format` writes a pair from the grid's tables the quick way, so
 // that the grid's answer is worth making.
 bool writes_grid_pairs(const Format &format);
+
+// The names of the map formats, for messages: "geojson or kml".
+std::string map_format_names();
 
 // The names of all formats, for messages: "table, json, csv, geojson, kml".
 std::string format_names();

@@ -73,6 +73,19 @@ std::string format_names()
     return names;
 }
 
+std::string map_format_names()
+{
+    std::string names, last;
+    for (const Format *f : formats) {
+        if (!f->map)
+            continue;
+        if (!last.empty())
+            names += names.empty() ? last : ", " + last;
+        last = f->name;
+    }
+    return names.empty() ? last : names + " or " + last;
+}
+
 std::string format_names_writing(Answer answer, bool lines)
 {
     std::string names, last;

@@ -57,28 +57,26 @@ void put_geometry(std::string &out, const Shape &shape)
         out += ']';
         break;
     case Shape::Type::line: {
-        // A line cut at the meridian of 180 degrees or at a pole is a
-        // MultiLineString, as RFC 7946 (3.1.9) has it.
+        // Always a MultiLineString (RFC 7946, 3.1.9), of one part or of
+        // those cut at the meridian of 180 degrees or at a pole, so that
+        // every path of a map is of one geometry type.
         const geo::MapLine &line = *shape.line;
-        const size_t parts = line.part_ends.size();
-        out += parts == 1 ? "{\"type\":\"LineString\",\"coordinates\":"
-                          : "{\"type\":\"MultiLineString\",\"coordinates\":[";
+        out += "{\"type\":\"MultiLineString\",\"coordinates\":[";
         size_t begin = 0;
-        for (size_t p = 0; p < parts; ++p) {
+        for (size_t p = 0; p < line.part_ends.size(); ++p) {
             if (p > 0)
                 out += ',';
             put_positions(out, line.points.data() + begin, line.part_ends[p] - begin);
             begin = line.part_ends[p];
         }
-        if (parts != 1)
-            out += ']';
+        out += ']';
         break;
     }
     }
     out += '}';
 }
 
-void open_geojson(Sink &out)
+void open_geojson(Sink &out, const MapSchema *, const Settings &)
 {
     out.text += "{\"type\":\"FeatureCollection\",\"features\":[\n";
     out.items = 0;
@@ -116,9 +114,10 @@ void feature_geojson(Sink &out, std::string_view, const Shape &shape,
 
 }  // namespace
 
-// A Feature may stand alone, and an area's edges are straight on the map.
+// A Feature may stand alone, an area's edges are straight on the map, and
+// properties are typed by their values alone.
 constexpr MapSyntax geojson_syntax = [] {
-    MapSyntax s{true, 0, open_geojson, close_geojson, feature_geojson, {}};
+    MapSyntax s{true, 0, false, open_geojson, close_geojson, feature_geojson, {}};
     SquareSyntax &q = s.square;
     q.parted = true;
     q.outline_first = true;

@@ -119,28 +119,43 @@ void put_geometry(std::string &out, const Shape &shape)
         out += "</LinearRing></outerBoundaryIs></Polygon>";
         return;
     case Shape::Type::line: {
+        // Always a MultiGeometry of lines, of one or of those cut at the
+        // meridian of 180 degrees or at a pole, so that every path of a
+        // map is of one geometry type.
         const geo::MapLine &line = *shape.line;
-        const size_t parts = line.part_ends.size();
-        if (parts != 1)
-            out += "<MultiGeometry>";
+        out += "<MultiGeometry>";
         size_t begin = 0;
-        for (size_t p = 0; p < parts; ++p) {
+        for (size_t p = 0; p < line.part_ends.size(); ++p) {
             out += "<LineString><tessellate>1</tessellate>";
             put_coordinates(out, line.points.data() + begin, line.part_ends[p] - begin);
             out += "</LineString>";
             begin = line.part_ends[p];
         }
-        if (parts != 1)
-            out += "</MultiGeometry>";
+        out += "</MultiGeometry>";
         return;
     }
     }
 }
 
-void open_kml(Sink &out)
+// The Document, and in it the Schema of its placemarks' data: each
+// property typed, so that a reader (GDAL's LIBKML driver, Google Earth)
+// reads numbers as numbers.
+void open_kml(Sink &out, const MapSchema *schema, const Settings &settings)
 {
-    out.text += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                "<kml xmlns=\"http://www.opengis.net/kml/2.2\">\n<Document>\n";
+    std::string &t = out.text;
+    t += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+         "<kml xmlns=\"http://www.opengis.net/kml/2.2\">\n<Document>\n"
+         "<Schema name=\"zarv\" id=\"zarv\">";
+    for (size_t i = 0; schema != nullptr && i < schema->count; ++i) {
+        const MapSchema::Field &f = schema->fields[i];
+        static constexpr const char *types[] = {"int", "double", "string"};
+        t += "<SimpleField type=\"";
+        t += types[static_cast<size_t>(f.type)];
+        t += "\" name=\"";
+        put_field_name(t, f.name, f.unit, settings);
+        t += "\"/>";
+    }
+    t += "</Schema>\n";
     out.items = 0;
 }
 
@@ -169,19 +184,19 @@ void feature_kml(Sink &out, std::string_view title, const Shape &shape,
         }
         t += "</description>";
     }
-    t += "<ExtendedData>";
+    t += "<ExtendedData><SchemaData schemaUrl=\"#zarv\">";
     for (size_t i = 0; i < count; ++i) {
         const Property &p = properties[i];
         // A value that is not there is left out.
         if (p.value.type == Value::Type::none || p.value.type == Value::Type::not_number)
             continue;
-        t += "<Data name=\"";
+        t += "<SimpleData name=\"";
         put_field_name(t, p.name, p.unit, settings);
-        t += "\"><value>";
+        t += "\">";
         put_value<kml_values>(t, p.value);
-        t += "</value></Data>";
+        t += "</SimpleData>";
     }
-    t += "</ExtendedData>";
+    t += "</SchemaData></ExtendedData>";
     put_geometry(t, shape);
     t += "</Placemark>\n";
     ++out.items;
@@ -190,22 +205,22 @@ void feature_kml(Sink &out, std::string_view title, const Shape &shape,
 
 }  // namespace
 
-// Every answer is a Document, and an area's parallels get a point at least
-// a degree apart.
+// Every answer is a Document with the Schema of its data, and an area's
+// parallels get a point at least a degree apart.
 constexpr MapSyntax kml_syntax = [] {
-    MapSyntax s{false, 1, open_kml, close_kml, feature_kml, {}};
+    MapSyntax s{false, 1, true, open_kml, close_kml, feature_kml, {}};
     SquareSyntax &q = s.square;
     q.titled = true;
     q.before_title = "<Placemark><name>";
-    q.before_properties = "</name><ExtendedData>";
-    q.before_outline = "</ExtendedData><Polygon><tessellate>1</tessellate><outerBoundaryIs>"
+    q.before_properties = "</name><ExtendedData><SchemaData schemaUrl=\"#zarv\">";
+    q.before_outline = "</SchemaData></ExtendedData><Polygon><tessellate>1</tessellate><outerBoundaryIs>"
                        "<LinearRing><coordinates>";
     q.tail = "</coordinates></LinearRing></outerBoundaryIs></Polygon></Placemark>\n";
     q.point_inner = ",";
     q.point_between = " ";
-    q.name_open = "<Data name=\"";
-    q.name_close = "\"><value>";
-    q.value_close = "</value></Data>";
+    q.name_open = "<SimpleData name=\"";
+    q.name_close = "\">";
+    q.value_close = "</SimpleData>";
     return s;
 }();
 

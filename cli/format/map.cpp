@@ -26,12 +26,16 @@ struct Properties {
             list[count++] = {name, unit, value};
     }
 
-    // The line's number first, in a run of lines.
-    explicit Properties(long line)
+    // The line's number first, in a run of lines, then the kind of the
+    // feature.
+    Properties(long line, MapKind feature_kind) : kind(feature_kind)
     {
         if (line > 0)
             add("line", false, number(static_cast<double>(line)));
+        add("kind", false, text(map_kind_names[static_cast<size_t>(kind)].data()));
     }
+
+    MapKind kind;
 };
 
 // Text as it came, even where it is empty.
@@ -56,18 +60,29 @@ struct Features {
     Sink &out;
     bool own;  // a collection of the answer's own
 
-    // The features of an answer to `line`: of one feature alone where
-    // `single`.
-    Features(const MapSyntax &s, const Settings &st, Sink &o, long line, bool single)
-        : Features(s, st, o, line <= 0 && !(single && s.lone_feature))
+    // The features of an answer of `kind` to `line`: of one feature alone
+    // where `single` is its kind and the map draws it.
+    Features(const MapSyntax &s, const Settings &st, Sink &o, long line, const MapKind *single,
+             Answer answer, Kind kind)
+        : Features(s, st, o,
+                   line <= 0 && !(single != nullptr && draws_kind(st, *single) && s.lone_feature))
+    {
+        if (own)
+            map_open(syntax, answer, &kind, false, settings, out);
+    }
+    // Features in the run's collection.
+    Features(const MapSyntax &s, const Settings &st, Sink &o)
+        : Features(s, st, o, false)
     {
     }
+
+  private:
     Features(const MapSyntax &s, const Settings &st, Sink &o, bool own_collection)
         : syntax(s), settings(st), out(o), own(own_collection)
     {
-        if (own)
-            syntax.open(out);
     }
+
+  public:
     ~Features()
     {
         if (own)
@@ -76,9 +91,11 @@ struct Features {
     Features(const Features &) = delete;
     Features &operator=(const Features &) = delete;
 
+    // A feature, where the map draws its kind.
     void add(std::string_view title, const Shape &shape, const Properties &properties)
     {
-        syntax.feature(out, title, shape, properties.list, properties.count, settings);
+        if (draws_kind(settings, properties.kind))
+            syntax.feature(out, title, shape, properties.list, properties.count, settings);
     }
 };
 
@@ -104,7 +121,7 @@ void add_station(Features &features, long line, const char *which, const Station
                  Ring &ring)
 {
     area_ring(station.area, features.syntax.parallels_every, ring);
-    Properties square(line);
+    Properties square(line, MapKind::square);
     square.add("station", false, text(which));
     add_fields<station_fields>(square, station);
     features.add(station.locator, polygon_of(ring), square);
@@ -112,7 +129,7 @@ void add_station(Features &features, long line, const char *which, const Station
 
 void add_centre(Features &features, long line, const char *which, const Station &station)
 {
-    Properties centre(line);
+    Properties centre(line, MapKind::centre);
     centre.add("station", false, text(which));
     centre.add("locator", false, text(station.locator));
     features.add(station.locator, point_at(station.area.longitude, station.area.latitude),
@@ -130,7 +147,7 @@ void add_path(Features &features, long line, const Pair &pair, bool long_way)
         shape.type = Shape::Type::line;
         shape.line = &drawn;
     }
-    Properties path(line);
+    Properties path(line, long_way ? MapKind::long_path : MapKind::short_path);
     path.add("path", false, text(long_way ? "long" : "short"));
     path.add("a", false, text(pair.a.locator));
     path.add("b", false, text(pair.b.locator));
@@ -156,8 +173,9 @@ void map_coordinates(const MapSyntax &syntax, long line, const Station &station,
 {
     Ring ring;
     area_ring(station.area, syntax.parallels_every, ring);
-    Features features(syntax, settings, out, line, true);
-    Properties properties(line);
+    const MapKind kind = MapKind::square;
+    Features features(syntax, settings, out, line, &kind, Answer::place, Kind::coordinates);
+    Properties properties(line, kind);
     add_fields<station_fields>(properties, station);
     features.add(station.locator, polygon_of(ring), properties);
 }
@@ -166,7 +184,7 @@ void map_pair(const MapSyntax &syntax, long line, const Pair &pair, const Settin
               Sink &out)
 {
     Ring ring;
-    Features features(syntax, settings, out, line, false);
+    Features features(syntax, settings, out, line, nullptr, Answer::place, Kind::pair);
     add_station(features, line, "a", pair.a, ring);
     add_station(features, line, "b", pair.b, ring);
     add_centre(features, line, "a", pair.a);
@@ -178,8 +196,8 @@ void map_pair(const MapSyntax &syntax, long line, const Pair &pair, const Settin
 void map_position(const MapSyntax &syntax, long line, const Position &position,
                   const Settings &settings, Sink &out)
 {
-    Features features(syntax, settings, out, line, false);
-    Properties point(line);
+    Features features(syntax, settings, out, line, nullptr, Answer::place, Kind::position);
+    Properties point(line, MapKind::position);
     add_fields<position_fields>(point, position);
     features.add(position.locator, point_at(position.longitude, position.latitude), point);
     // The square that holds it.
@@ -188,17 +206,18 @@ void map_position(const MapSyntax &syntax, long line, const Position &position,
     geo::decode_area(square.locator, square.area);
     Ring ring;
     area_ring(square.area, syntax.parallels_every, ring);
-    Properties area(line);
+    Properties area(line, MapKind::square);
     add_fields<station_fields>(area, square);
     features.add(square.locator, polygon_of(ring), area);
 }
 
-void map_fault(const MapSyntax &syntax, long line, const Fault &fault, const Settings &settings,
-               Sink &out)
+void map_fault(const MapSyntax &syntax, long line, Kind kind, const Fault &fault,
+               const Settings &settings, Sink &out)
 {
     const std::string error = error_text(fault);
-    Features features(syntax, settings, out, line, true);
-    Properties properties(line);
+    const MapKind drawn = MapKind::error;
+    Features features(syntax, settings, out, line, &drawn, map_answer_of(settings), kind);
+    Properties properties(line, drawn);
     properties.add("error", false, given(error));
     if (fault.word >= 0)
         properties.add("input", false, given(fault.input));
@@ -244,9 +263,10 @@ void map_sun(const MapSyntax &syntax, long line, Kind kind, const SunAnswer &ans
              const Settings &settings, Sink &out)
 {
     if (kind == Kind::position) {
-        Features features(syntax, settings, out, line, true);
+        const MapKind drawn = MapKind::position;
+        Features features(syntax, settings, out, line, &drawn, Answer::sun, kind);
         const Position &p = *answer.position;
-        Properties properties(line);
+        Properties properties(line, drawn);
         properties.add("latitude", false, number(p.latitude));
         properties.add("longitude", false, number(p.longitude));
         add_sun(properties, answer, answer.a);
@@ -255,20 +275,21 @@ void map_sun(const MapSyntax &syntax, long line, Kind kind, const SunAnswer &ans
     }
     const Station &a = *answer.station_a;
     if (kind == Kind::coordinates) {
-        Features features(syntax, settings, out, line, true);
-        Properties properties(line);
+        const MapKind drawn = MapKind::centre;
+        Features features(syntax, settings, out, line, &drawn, Answer::sun, kind);
+        Properties properties(line, drawn);
         properties.add("locator", false, text(a.locator));
         add_sun(properties, answer, answer.a);
         features.add(a.locator, point_at(a.area.longitude, a.area.latitude), properties);
         return;
     }
     const Station &b = *answer.station_b;
-    Features features(syntax, settings, out, line, false);
+    Features features(syntax, settings, out, line, nullptr, Answer::sun, kind);
     const char *which[] = {"a", "b"};
     const Station *stations[] = {&a, &b};
     const SunPlace *places[] = {&answer.a, &answer.b};
     for (int i = 0; i < 2; ++i) {
-        Properties properties(line);
+        Properties properties(line, MapKind::centre);
         properties.add("station", false, text(which[i]));
         properties.add("locator", false, text(stations[i]->locator));
         add_sun(properties, answer, *places[i]);
@@ -281,7 +302,7 @@ void map_sun(const MapSyntax &syntax, long line, Kind kind, const SunAnswer &ans
     both.type = Shape::Type::points;
     both.points[0] = {a.area.longitude, a.area.latitude};
     both.points[1] = {b.area.longitude, b.area.latitude};
-    Properties greyline(line);
+    Properties greyline(line, MapKind::greyline);
     greyline.add("a", false, text(a.locator));
     greyline.add("b", false, text(b.locator));
     greyline.add("date", false, text(answer.date_text));
@@ -314,20 +335,23 @@ void map_contact(const MapSyntax &syntax, const Contact &contact, const Settings
     // where it has none, or nothing where a station is unknown.
     geo::MapLine drawn;
     Shape shape;
+    MapKind kind = MapKind::error;
     const geo::MapPoint a = {contact.a.longitude, contact.a.latitude},
                         b = {contact.b.longitude, contact.b.latitude};
     if (contact.measured && contact.error.empty() &&
         path_line(contact, a, b, contact.long_path, settings, drawn)) {
         shape.type = Shape::Type::line;
         shape.line = &drawn;
+        kind = contact.long_path ? MapKind::long_path : MapKind::short_path;
     } else if (contact.a.source != nullptr && contact.b.source != nullptr) {
         shape.type = Shape::Type::points;
         shape.points[0] = a;
         shape.points[1] = b;
+        kind = MapKind::stations;
     }
     // A log's answers are all of the run's one collection.
-    Features features(syntax, settings, out, false);
-    Properties properties(0);
+    Features features(syntax, settings, out);
+    Properties properties(0, kind);
     add_fields<contact_head_fields>(properties, contact);
     const ContactEnd *ends[] = {&contact.a, &contact.b};
     for (int e = 0; e < 2; ++e)
@@ -344,9 +368,9 @@ void map_contact(const MapSyntax &syntax, const Contact &contact, const Settings
 void map_begin_within(const MapSyntax &syntax, const WithinCentre &centre,
                       const Settings &settings, Sink &out)
 {
-    syntax.open(out);
-    Features features(syntax, settings, out, false);
-    Properties properties(0);
+    map_open(syntax, Answer::squares, nullptr, false, settings, out);
+    Features features(syntax, settings, out);
+    Properties properties(0, centre.station != nullptr ? MapKind::centre : MapKind::position);
     std::string_view title;
     if (centre.station != nullptr) {
         properties.add("locator", false, text(centre.station->locator));
@@ -363,9 +387,11 @@ void map_begin_within(const MapSyntax &syntax, const WithinCentre &centre,
 void map_within(const MapSyntax &syntax, const WithinSquare &square, const Settings &settings,
                 Sink &out)
 {
+    if (!draws_kind(settings, MapKind::square))
+        return;
     Ring ring;
     area_ring(square.area, syntax.parallels_every, ring);
-    Properties properties(0);
+    Properties properties(0, MapKind::square);
     add_fields<within_fields>(properties, square);
     syntax.feature(out, square.locator, polygon_of(ring), properties.list, properties.count,
                    settings);
@@ -374,6 +400,161 @@ void map_within(const MapSyntax &syntax, const WithinSquare &square, const Setti
 void map_end_within(const MapSyntax &syntax, Sink &out)
 {
     syntax.close(out);
+}
+
+namespace {
+
+// The schema the collecting syntax's features add their properties to.
+MapSchema *collected = nullptr;
+
+// Whether a property's values are whole numbers: a count or a line's or a
+// record's number.
+bool whole_number(std::string_view name)
+{
+    const std::string_view minutes = "_minutes";
+    return name == "line" || name == "record" || name == "greyline_count" ||
+           (name.size() > minutes.size() &&
+            name.compare(name.size() - minutes.size(), minutes.size(), minutes) == 0);
+}
+
+void collect_feature(Sink &, std::string_view, const Shape &, const Property *properties,
+                     size_t count, const Settings &)
+{
+    MapSchema &schema = *collected;
+    for (size_t i = 0; i < count; ++i) {
+        const Property &p = properties[i];
+        bool known = false;
+        for (size_t k = 0; k < schema.count; ++k)
+            known = known || (schema.fields[k].name == p.name && schema.fields[k].unit == p.unit);
+        if (known || schema.count == MapSchema::most)
+            continue;
+        // What is none in the samples below is a number that may be
+        // missing, as a course; every text of theirs is there.
+        MapSchema::Type type = MapSchema::Type::real;
+        switch (p.value.type) {
+        case Value::Type::text:
+        case Value::Type::input:
+        case Value::Type::not_number:
+            type = MapSchema::Type::text;
+            break;
+        default:
+            if (whole_number(p.name))
+                type = MapSchema::Type::whole;
+            break;
+        }
+        schema.fields[schema.count++] = {p.name, p.unit, type};
+    }
+}
+
+void no_collection(Sink &, const MapSchema *, const Settings &) {}
+void no_close(Sink &) {}
+
+// A syntax that writes nothing, its features' properties gathered into
+// `collected`.
+const MapSyntax collecting = {false, 0, false, no_collection, no_close, collect_feature, {}};
+
+}  // namespace
+
+void map_schema(Answer answer, const Kind *kind, bool lines, const Settings &settings,
+                MapSchema &schema)
+{
+    // Every feature of the answer drawn from samples whose every text is
+    // there, every number that may be missing missing, and every station
+    // the same place, so that no path is drawn.
+    Settings all = settings;
+    all.features = ~0u;
+    std::string scratch;
+    Sink sink{scratch};
+    schema.count = 0;
+    collected = &schema;
+    const long line = lines ? 1 : 0;
+    const auto wants = [&](Kind k) { return kind == nullptr || *kind == k; };
+    Station station;
+    std::memcpy(station.locator, "JJ00AA", 7);
+    geo::decode_area(station.locator, station.area);
+    Position position;
+    std::memcpy(position.locator, station.locator, sizeof position.locator);
+    Fault fault;
+    fault.error = Error::invalid_locator;
+    fault.word = 0;
+    switch (answer) {
+    case Answer::place: {
+        Pair pair;
+        pair.a = station;
+        pair.b = station;
+        pair.same = true;
+        if (wants(Kind::coordinates))
+            map_coordinates(collecting, line, station, all, sink);
+        if (wants(Kind::pair))
+            map_pair(collecting, line, pair, all, sink);
+        if (wants(Kind::position))
+            map_position(collecting, line, position, all, sink);
+        map_fault(collecting, line, Kind::coordinates, fault, all, sink);
+        break;
+    }
+    case Answer::sun: {
+        SunAnswer sun;
+        sun.station_a = &station;
+        sun.station_b = &station;
+        sun.position = &position;
+        for (SunPlace *place : {&sun.a, &sun.b})
+            for (SunTime *t : {&place->dawn, &place->sunrise, &place->noon, &place->sunset,
+                               &place->dusk})
+                t->has = true;
+        sun.greyline_count = geo::SharedTwilight::most;
+        for (Kind k : {Kind::coordinates, Kind::pair, Kind::position})
+            if (wants(k))
+                map_sun(collecting, line, k, sun, all, sink);
+        map_fault(collecting, line, Kind::coordinates, fault, all, sink);
+        break;
+    }
+    case Answer::squares: {
+        WithinCentre centre;
+        centre.station = &station;
+        map_begin_within(collecting, centre, all, sink);
+        centre.station = nullptr;
+        centre.position = &position;
+        map_begin_within(collecting, centre, all, sink);
+        map_within(collecting, WithinSquare{}, all, sink);
+        break;
+    }
+    case Answer::contact: {
+        Record record;
+        for (std::string_view &field : record.field)
+            field = "1";
+        Contact contact;
+        contact.record = &record;
+        contact.logged_number = true;
+        contact.error = contact.notice = "1";
+        std::memcpy(contact.datetime, "1", 2);
+        for (ContactEnd *end : {&contact.a, &contact.b}) {
+            end->source = "1";
+            end->located = true;
+        }
+        map_contact(collecting, contact, all, sink);
+        break;
+    }
+    case Answer::fields:
+        break;
+    }
+    collected = nullptr;
+}
+
+void map_open(const MapSyntax &syntax, Answer answer, const Kind *kind, bool lines,
+              const Settings &settings, Sink &out)
+{
+    if (!syntax.schema) {
+        syntax.open(out, nullptr, settings);
+        return;
+    }
+    MapSchema schema;
+    map_schema(answer, kind, lines, settings, schema);
+    syntax.open(out, &schema, settings);
+}
+
+Answer map_answer_of(const Settings &settings)
+{
+    return settings.mode->answer == Answer::sun ? Answer::sun : Answer::place;
 }
 
 bool path_line(const Path &path, geo::MapPoint a, geo::MapPoint b, bool long_way,

@@ -17,6 +17,7 @@
 #include "cli/answer/sun.hpp"
 #include "cli/format/fields.hpp"
 #include "cli/format/format.hpp"
+#include "cli/format/map_kinds.hpp"
 #include "cli/format/row.hpp"
 #include "cli/output/sink.hpp"
 #include "cli/settings.hpp"
@@ -61,6 +62,27 @@ struct SquareSyntax {
     std::string_view none;  // a value that is not there; none: its property is left out
 };
 
+// The properties a collection's features may have, each named once with
+// the type of its values, for a format that declares them before the
+// features (KML's Schema).
+struct MapSchema {
+    enum class Type { whole, real, text };
+    struct Field {
+        std::string_view name;
+        bool unit;  // a distance, whose name ends in the unit of the run
+        Type type;
+    };
+    static constexpr size_t most = 96;
+    Field fields[most];
+    size_t count = 0;
+};
+
+// The schema of a collection of `answer`: every property of the features
+// its answers of `kind` may have (of every kind where null), with a line's
+// number where `lines`, and those of an error.
+void map_schema(Answer answer, const Kind *kind, bool lines, const Settings &settings,
+                MapSchema &schema);
+
 // The syntax of a map format.
 struct MapSyntax {
     // Whether a feature may stand alone as the whole answer (GeoJSON's
@@ -70,7 +92,11 @@ struct MapSyntax {
     // least this often (degrees), for a map that draws each line between
     // points as a great circle (KML).
     double parallels_every;
-    void (*open)(Sink &out);   // a collection of features
+    // Whether a collection declares its features' properties first, with
+    // their types (MapSchema), which `open` is then given.
+    bool schema;
+    // A collection of features; `schema` null where the syntax has none.
+    void (*open)(Sink &out, const MapSchema *schema, const Settings &settings);
     void (*close)(Sink &out);
     // A feature: its title (a placemark's name), its shape and its
     // properties. In a collection the format separates it from the last.
@@ -94,8 +120,8 @@ void map_pair(const MapSyntax &syntax, long line, const Pair &pair, const Settin
               Sink &out);
 void map_position(const MapSyntax &syntax, long line, const Position &position,
                   const Settings &settings, Sink &out);
-void map_fault(const MapSyntax &syntax, long line, const Fault &fault, const Settings &settings,
-               Sink &out);
+void map_fault(const MapSyntax &syntax, long line, Kind kind, const Fault &fault,
+               const Settings &settings, Sink &out);
 void map_sun(const MapSyntax &syntax, long line, Kind kind, const SunAnswer &answer,
              const Settings &settings, Sink &out);
 void map_contact(const MapSyntax &syntax, const Contact &contact, const Settings &settings,
@@ -144,30 +170,37 @@ constexpr JoinedText joined(std::initializer_list<std::string_view> parts)
     return t;
 }
 
+// A square's first property, its kind, after the text before the
+// properties, up to the end of its value.
+template <const MapSyntax &S>
+constexpr JoinedText square_kind_lead()
+{
+    const SquareSyntax &q = S.square;
+    const std::string_view quote = q.quote != 0 ? std::string_view(&S.square.quote, 1)
+                                                : std::string_view();
+    return joined({q.before_properties, q.name_open, "kind", q.name_close, quote,
+                   map_kind_names[static_cast<size_t>(MapKind::square)], quote});
+}
+
 // What comes before the unit of a square's property `I`, or before its
-// value where it has no unit: after the text before the properties where
-// it is the first written (`first`), else after the end of the last one's
-// value.
+// value where it has no unit: after the end of the last one's value.
 template <const MapSyntax &S, size_t I>
-constexpr JoinedText square_property_lead(bool first)
+constexpr JoinedText square_property_lead()
 {
     const SquareSyntax &q = S.square;
     const std::string_view name_end = within_fields[I].unit ? "_" : q.name_close;
-    return first ? joined({q.before_properties, q.name_open, within_fields[I].name, name_end})
-                 : joined({q.value_close, q.property_between, q.name_open,
-                           within_fields[I].name, name_end});
+    return joined({q.value_close, q.property_between, q.name_open, within_fields[I].name,
+                   name_end});
 }
 
-// What follows a square's properties, the first of the two where none was
-// written: the end of the last value or the text before the properties,
-// then the outline's opening or the feature's end.
+// What follows a square's properties: the end of the last value, then the
+// outline's opening or the feature's end.
 template <const MapSyntax &S>
-constexpr JoinedText square_after_properties(bool none_written)
+constexpr JoinedText square_after_properties()
 {
     const SquareSyntax &q = S.square;
-    const std::string_view end = none_written ? q.before_properties : q.value_close;
-    return q.outline_first ? joined({end, q.tail})
-                           : joined({end, q.before_outline, q.point_open});
+    return q.outline_first ? joined({q.value_close, q.tail})
+                           : joined({q.value_close, q.before_outline, q.point_open});
 }
 
 // A square within a distance, the feature a map of squares is made of,
@@ -189,7 +222,7 @@ bool map_quick_square(const WithinSquare &square, const Settings &settings, Sink
                              q.point_between.size() + 2 * kept_room;
     constexpr size_t property = sizeof(JoinedText::text) + most_unit + q.name_close.size() + 2 +
                                 sizeof square.locator + short_number_room + q.none.size();
-    char text[1 + q.before_title.size() + sizeof square.locator + 2 * sizeof(JoinedText::text) +
+    char text[1 + q.before_title.size() + sizeof square.locator + 3 * sizeof(JoinedText::text) +
               sizeof(Ring::points) / sizeof(geo::MapPoint) * point +
               std::size(within_fields) * property + q.tail.size()];
     char *w = text;
@@ -225,18 +258,17 @@ bool map_quick_square(const WithinSquare &square, const Settings &settings, Sink
         put(end);
         return true;
     };
-    // The properties, and what follows them.
+    // The properties, its kind first, and what follows them.
     const auto properties = [&] {
-        bool first = true;
+        static constexpr JoinedText kind = square_kind_lead<S>();
+        put(kind);
         if (!every_field<within_fields>([&](const auto &, auto i) {
                 constexpr auto field = within_fields[i];
-                static constexpr JoinedText lead[2] = {square_property_lead<S, i>(false),
-                                                       square_property_lead<S, i>(true)};
+                static constexpr JoinedText lead = square_property_lead<S, i>();
                 const Value value = field.value(square);
                 if (q.none.empty() && value.type == Value::Type::none)
                     return true;
-                put(lead[first]);
-                first = false;
+                put(lead);
                 if constexpr (field.unit) {
                     std::memcpy(w, unit.data(), unit.size());
                     w += unit.size();
@@ -268,9 +300,8 @@ bool map_quick_square(const WithinSquare &square, const Settings &settings, Sink
                 return true;
             }))
             return false;
-        static constexpr JoinedText after[2] = {square_after_properties<S>(false),
-                                                square_after_properties<S>(true)};
-        put(after[first]);
+        static constexpr JoinedText after = square_after_properties<S>();
+        put(after);
         return true;
     };
     if (q.parted && out.items > 0)
@@ -293,20 +324,29 @@ bool map_quick_square(const WithinSquare &square, const Settings &settings, Sink
     return true;
 }
 
+// Opens a collection in `syntax`, of the schema of `answer` where the
+// syntax has one.
+void map_open(const MapSyntax &syntax, Answer answer, const Kind *kind, bool lines,
+              const Settings &settings, Sink &out);
+
+// The answer of the run's mode: a place or the sun, whose collections
+// the request's hooks open.
+Answer map_answer_of(const Settings &settings);
+
 // The Format of a map syntax: every answer by the map_ functions above;
 // a run of lines or a log is one collection, opened by `begin` (or by
 // `end`, where no answer came) and closed by `end`.
 template <const MapSyntax &S>
 struct MapFormat {
-    static void begin(Kind, bool lines, const Settings &, Sink &out)
+    static void begin(Kind kind, bool lines, const Settings &settings, Sink &out)
     {
         if (lines)
-            S.open(out);
+            map_open(S, map_answer_of(settings), &kind, true, settings, out);
     }
-    static void end(bool begun, const Settings &, Sink &out)
+    static void end(bool begun, const Settings &settings, Sink &out)
     {
         if (!begun)
-            S.open(out);
+            map_open(S, map_answer_of(settings), nullptr, true, settings, out);
         S.close(out);
     }
     static void coordinates(long line, const Station &station, const Settings &settings,
@@ -323,11 +363,15 @@ struct MapFormat {
     {
         map_position(S, line, position, settings, out);
     }
-    static void fault(long line, Kind, const Fault &fault, const Settings &settings, Sink &out)
+    static void fault(long line, Kind kind, const Fault &fault, const Settings &settings,
+                      Sink &out)
     {
-        map_fault(S, line, fault, settings, out);
+        map_fault(S, line, kind, fault, settings, out);
     }
-    static void begin_contacts(const Settings &, Sink &out) { S.open(out); }
+    static void begin_contacts(const Settings &settings, Sink &out)
+    {
+        map_open(S, Answer::contact, nullptr, false, settings, out);
+    }
     static void contact(const Contact &contact, const Settings &settings, Sink &out)
     {
         map_contact(S, contact, settings, out);
@@ -341,9 +385,12 @@ struct MapFormat {
     {
         map_begin_within(S, centre, settings, out);
     }
-    // A square the quick way, or where it cannot be so, the general way.
+    // A square the quick way, or where it cannot be so, the general way;
+    // none where the map draws no squares.
     static void within(const WithinSquare &square, const Settings &settings, Sink &out)
     {
+        if (!draws_kind(settings, MapKind::square))
+            return;
         if (!map_quick_square<S>(square, settings, out))
             map_within(S, square, settings, out);
     }
@@ -356,6 +403,7 @@ struct MapFormat {
     static constexpr Format format(const char *name)
     {
         Format f(name);
+        f.map = true;
         f.begin = begin;
         f.coordinates = coordinates;
         f.pair = pair;

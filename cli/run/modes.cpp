@@ -5,6 +5,7 @@
 #include "cli/answer/earth.hpp"
 #include "cli/answer/sun.hpp"
 #include "cli/format/format.hpp"
+#include "cli/format/map_kinds.hpp"
 #include "cli/run/adif.hpp"
 #include "cli/run/batch.hpp"
 #include "cli/run/request.hpp"
@@ -264,6 +265,19 @@ std::string check_run(Settings &settings)
     } else if (lines && !writes(*settings.format, mode.answer, true)) {
         return "--batch writes " + format_names_writing(mode.answer, true) + ", not the " +
                settings.format->name;
+    }
+    // The kinds of feature a map draws, of those its mode's maps have.
+    if (settings.features_given) {
+        if (settings.format == nullptr || !settings.format->map)
+            return "--features chooses what a map draws; it is for --format=" +
+                   map_format_names();
+        if ((settings.features & map_kinds_of(mode.answer)) == 0) {
+            std::string kinds;
+            for (size_t k = 0; k < std::size(map_kind_names); ++k)
+                if (map_kinds_of(mode.answer) & map_kind_bit(static_cast<MapKind>(k)))
+                    (kinds += kinds.empty() ? "" : ", ") += map_kind_names[k];
+            return "--features names nothing this map draws; it draws " + kinds;
+        }
     }
     const std::string words = refused_words(mode, settings);
     if (!words.empty())

@@ -4,9 +4,11 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 
 #include "cli/format/format.hpp"
+#include "cli/format/map_kinds.hpp"
 #include "cli/run/modes.hpp"
 #include "geo/geo.hpp"
 
@@ -190,6 +192,38 @@ bool set_adif(Settings &settings, const char *value)
     return replace || std::strcmp(value, "fill") == 0;
 }
 
+// A list of the kinds of feature a map draws, by commas, each of
+// map_kind_names; no empty word.
+bool set_features(Settings &settings, const char *value)
+{
+    const std::string_view list(value);
+    unsigned features = 0;
+    for (size_t at = 0; at <= list.size();) {
+        const size_t comma = std::min(list.find(',', at), list.size());
+        const std::string_view word = list.substr(at, comma - at);
+        bool known = false;
+        for (size_t k = 0; k < std::size(map_kind_names); ++k)
+            if (word == map_kind_names[k]) {
+                features |= map_kind_bit(static_cast<MapKind>(k));
+                known = true;
+            }
+        if (!known)
+            return false;
+        at = comma + 1;
+    }
+    settings.features = features;
+    settings.features_given = true;
+    return true;
+}
+
+std::string feature_kind_names()
+{
+    std::string names;
+    for (std::string_view name : map_kind_names)
+        (names += names.empty() ? "" : ", ") += name;
+    return "a list by commas of " + names;
+}
+
 // An option is a flag, which sets its member of the settings, or takes a
 // value, which `apply` reads; a flag with `apply` may be given a value
 // after "=", which it reads.
@@ -231,6 +265,7 @@ const Option options[] = {
      [] {
          return std::string("a distance from 0 to ") + farthest_within + " in the unit of --units";
      }},
+    {"features", nullptr, set_features, feature_kind_names},
     {"date", nullptr, set_date,
      [] {
          return "a date YYYY-MM-DD from " + std::to_string(geo::first_sun_year) + "-01-01 to " +
@@ -333,6 +368,14 @@ const char *const options_help =
     "                   course to its centre; squares of 4 characters (VUCC's)\n"
     "                   or --precision's, fields around a field, e.g.\n"
     "                   zarv --within=200 JO40HC\n"
+    "  --features=KINDS the kinds of feature a map (geojson, kml) draws, by\n"
+    "                   commas, all without it: square, centre, position,\n"
+    "                   short_path, long_path, stations (a contact's two\n"
+    "                   stations where it has no one path), greyline, error;\n"
+    "                   each kind is of one geometry type, so a map of one\n"
+    "                   converts to a shapefile, e.g.\n"
+    "                   zarv --batch --format=geojson --features=short_path\n"
+    "                   calls.txt >paths.geojson\n"
     "  --output=FILE    write the answer to FILE instead of standard output,\n"
     "                   in every mode: FILE is replaced in one step at the end,\n"
     "                   its permissions kept, so that a log may be written\n"

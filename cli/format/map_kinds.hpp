@@ -1,0 +1,78 @@
+// The kinds of feature a map draws, each of one geometry type (or none):
+// every feature names its kind in its property `kind`, and --features
+// chooses the kinds a map draws, so that a file of one kind is of one
+// geometry type, as a shapefile must be.
+#ifndef ZARV_CLI_FORMAT_MAP_KINDS_HPP
+#define ZARV_CLI_FORMAT_MAP_KINDS_HPP
+
+#include <cstddef>
+#include <initializer_list>
+#include <iterator>
+#include <string_view>
+
+#include "cli/settings.hpp"
+
+namespace zarv {
+
+enum class MapKind {
+    square,      // a Polygon: a locator's square
+    centre,      // a Point: a locator's centre
+    position,    // a Point: a position given (--locate)
+    short_path,  // a MultiLineString: a short path, of a pair or a contact
+    long_path,   // a MultiLineString: a long path, of a pair or a contact
+    stations,    // a MultiPoint: both stations of a contact with no one path
+    greyline,    // a MultiPoint: the two places of a shared greyline (--sun)
+    error,       // no geometry: an answer that is an error
+};
+
+// The names of the kinds, in their order, as `kind` and --features write
+// them.
+inline constexpr std::string_view map_kind_names[] = {
+    "square", "centre", "position", "short_path", "long_path", "stations", "greyline", "error",
+};
+static_assert(std::size(map_kind_names) == static_cast<size_t>(MapKind::error) + 1,
+              "a name for every kind");
+
+// The bit of Settings::features that stands for `kind`.
+constexpr unsigned map_kind_bit(MapKind kind)
+{
+    return 1u << static_cast<unsigned>(kind);
+}
+
+// Whether a map of `settings` draws features of `kind`: those --features
+// names (all, without it).
+constexpr bool draws_kind(const Settings &settings, MapKind kind)
+{
+    return (settings.features & map_kind_bit(kind)) != 0;
+}
+
+// The kinds of feature a map of `answer` may draw, by their bits: an
+// error in every one.
+constexpr unsigned map_kinds_of(Answer answer)
+{
+    const auto bits = [](std::initializer_list<MapKind> kinds) {
+        unsigned b = 0;
+        for (MapKind k : kinds)
+            b |= map_kind_bit(k);
+        return b;
+    };
+    switch (answer) {
+    case Answer::place:
+        return bits({MapKind::square, MapKind::centre, MapKind::position, MapKind::short_path,
+                     MapKind::long_path, MapKind::error});
+    case Answer::sun:
+        return bits({MapKind::centre, MapKind::position, MapKind::greyline, MapKind::error});
+    case Answer::squares:
+        return bits({MapKind::square, MapKind::centre, MapKind::position, MapKind::error});
+    case Answer::contact:
+        return bits({MapKind::short_path, MapKind::long_path, MapKind::stations,
+                     MapKind::error});
+    case Answer::fields:
+        break;
+    }
+    return 0;
+}
+
+}  // namespace zarv
+
+#endif
