@@ -87,7 +87,8 @@ from each station towards the other, and with --long-path the long path
 too. Distances are in kilometres, statute miles or nautical miles, on a
 sphere, on the WGS84 ellipsoid or on a sphere of a radius given.
 --locate gives the locator of a position. JSON and CSV are written for
-scripts, GeoJSON and KML draw the answers on a map. --batch answers
+scripts, GeoJSON and KML draw the answers on a map (--features chooses
+which kinds, so that GIS tools take one geometry type). --batch answers
 every line of the files it names or of standard input; --adif fills in
 the DISTANCE of every contact of an ADIF log; --sun gives the sun's day
 at a place and the greyline two stations share; --within lists the
