@@ -26,6 +26,7 @@ requirements=(
   "python3:command -v python3"
   "python3-ephem:/usr/bin/python3 -c 'import ephem'"
   "gdal-bin:command -v ogrinfo"
+  "geographiclib-tools:command -v GeoConvert"
   "libxml2-utils:command -v xmllint"
   "locales:test -f /usr/share/i18n/locales/de_DE"
   "libbenchmark-dev:test -f /usr/include/benchmark/benchmark.h"
