@@ -345,7 +345,23 @@ double exact_value(const ExactAngle &angle)
     constexpr int most_places = 56 + most_zeros * 10 / 3;
     char text[24 + most_places + 2];
     const long per = angle.per_degree;
-    int n = std::snprintf(text, 24, "%ld.", angle.units / per);
+    // The whole degrees, by hand: snprintf would cost more than the rest.
+    char digits[24];
+    int count = 0;
+    for (long whole = angle.units / per; count == 0 || whole > 0; whole /= 10)
+        digits[count++] = static_cast<char>('0' + whole % 10);
+    int n = 0;
+    while (count > 0)
+        text[n++] = digits[--count];
+    text[n++] = '.';
+    // Decimal degrees of a usual length are that decimal itself, as a
+    // batch gives them by the million.
+    if (per == 1 && angle.fraction.size() <= static_cast<size_t>(most_places)) {
+        std::memcpy(text + n, angle.fraction.data(), angle.fraction.size());
+        double value = 0;
+        std::from_chars(text, text + n + angle.fraction.size(), value, std::chars_format::fixed);
+        return angle.minus ? -value : value;
+    }
     long remainder = angle.units % per;
     const std::string_view f = angle.fraction;
     const bool whole = angle.units / per != 0;

@@ -170,6 +170,15 @@ constexpr Mark marks[] = {
 // The mark at `p`, its unit and length; false for none.
 bool mark_at(const char *p, const char *end, int &unit, size_t &length)
 {
+    // Most bytes begin no mark: a decimal's letter, or its end.
+    if (p == end)
+        return false;
+    switch (static_cast<unsigned char>(*p)) {
+    case 'd': case 'D': case '\'': case '"': case 0xC2: case 0xCA: case 0xCB: case 0xE2:
+        break;
+    default:
+        return false;
+    }
     for (const Mark &m : marks) {
         const size_t n = std::strlen(m.bytes);
         if (static_cast<size_t>(end - p) >= n && std::memcmp(p, m.bytes, n) == 0) {
