@@ -357,7 +357,8 @@ double exact_value(const ExactAngle &angle)
     // Decimal degrees of a usual length are that decimal itself, as a
     // batch gives them by the million.
     if (per == 1 && angle.fraction.size() <= static_cast<size_t>(most_places)) {
-        std::memcpy(text + n, angle.fraction.data(), angle.fraction.size());
+        if (!angle.fraction.empty())  // an empty view may point nowhere
+            std::memcpy(text + n, angle.fraction.data(), angle.fraction.size());
         double value = 0;
         std::from_chars(text, text + n + angle.fraction.size(), value, std::chars_format::fixed);
         return angle.minus ? -value : value;
