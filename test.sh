@@ -27,6 +27,7 @@ requirements=(
   "python3-ephem:/usr/bin/python3 -c 'import ephem'"
   "python3-pandas:/usr/bin/python3 -c 'import pandas'"
   "gdal-bin:command -v ogrinfo"
+  "geographiclib-tools:command -v GeoConvert"
   "libxml2-utils:command -v xmllint"
   "locales:test -f /usr/share/i18n/locales/de_DE"
   "libbenchmark-dev:test -f /usr/include/benchmark/benchmark.h"

@@ -103,7 +103,8 @@ struct Mode {
     int (*run)(Settings &settings, Streams &streams) = nullptr;
     // Of a mode of Words::request: answers the first words of `words` as
     // `kind`, numbered `line` (0: none), in the run's format; gives the
-    // status of the answer.
+    // status of the answer. A position's words come as request.hpp's
+    // position_words says.
     int (*respond)(Kind kind, long line, const std::string_view *words,
                    const Settings &settings, Sink &out) = nullptr;
     // Of a mode of Answer::fields: the names of its answers' values (their

@@ -54,6 +54,7 @@
 #include "cli/settings.hpp"
 #include "geo/geo.hpp"
 #include "tests/expected.hpp"
+#include "text/position.hpp"
 #include "text/utf8.hpp"
 
 namespace {
@@ -301,12 +302,30 @@ void check_json_numbers(const std::string &line, const std::string &out)
     }
 }
 
+// Whether the text at `at` of a message (npos: none) is one of the
+// reasons a latitude or longitude is refused.
+bool known_reason(const std::string &reason, size_t at)
+{
+    if (at == std::string::npos)
+        return false;
+    for (zarv::Reason r : {zarv::Reason::sixty, zarv::Reason::contradicting_sign,
+                           zarv::Reason::doubled_sign, zarv::Reason::two_latitudes,
+                           zarv::Reason::two_longitudes})
+        if (reason == zarv::reason_text(r))
+            return true;
+    return false;
+}
+
 // The errors an answer may name.
 bool known_error(const std::string &e)
 {
     for (const char *known : {"invalid locator", "invalid latitude", "invalid longitude",
                               "OWNZARV is not set", "OWNZARV is not a locator"})
         if (e == known)
+            return true;
+    for (const char *axis : {"invalid latitude: ", "invalid longitude: "})
+        if (e.compare(0, std::strlen(axis), axis) == 0 &&
+            known_reason(e.substr(std::strlen(axis)), 0))
             return true;
     // "expected 1 word, got 3", "expected 2 words, got 1"
     unsigned wanted = 0, count = 0;
@@ -765,15 +784,18 @@ bool plain_decimal(std::string_view word, double most, double &value)
 }
 
 // A position: its locator at `precision`, whose area holds it.
+// Of other counts than two, the words are only judged by the answer's
+// locator.
 void check_position(const Answer &a, std::string_view lat_word, std::string_view lon_word,
-                    int precision, const std::string &out)
+                    bool two, int precision, const std::string &out)
 {
     double lat_plain = 0, lon_plain = 0;
-    const bool plain =
-        plain_decimal(lat_word, 89, lat_plain) && plain_decimal(lon_word, 179, lon_plain);
+    const bool plain = two && plain_decimal(lat_word, 89, lat_plain) &&
+                       plain_decimal(lon_word, 179, lon_plain);
+    // One word may hold both angles ("1,2" "").
     const bool no_digit =
-        std::string(lat_word).find_first_of("0123456789") == std::string::npos ||
-        std::string(lon_word).find_first_of("0123456789") == std::string::npos;
+        two && (std::string(lat_word) + std::string(lon_word)).find_first_of("0123456789") ==
+                   std::string::npos;
     if (a.error) {
         if (plain)
             fail("a plain position refused", out);
@@ -816,12 +838,28 @@ size_t coordinates_width(size_t length)
     return std::max<size_t>(31, length + 25);
 }
 
-// The kind of answer `count` words ask for; false for none.
-bool kind_for(const Run &run, size_t count, Kind &kind)
+// Whether words are one position: two always, other counts where the
+// reader of positions splits them into two angles (text/position.hpp,
+// tested against GeoConvert on its own).
+bool one_position(const std::vector<std::string_view> &words)
 {
+    zarv::AngleWords angles[2];
+    return words.size() <= zarv::most_position_words &&
+           zarv::split_position(words.data(), words.size(), angles);
+}
+
+std::vector<std::string_view> views(const std::vector<const char *> &words)
+{
+    return std::vector<std::string_view>(words.begin(), words.end());
+}
+
+// The kind of answer `words` ask for; false for none.
+bool kind_for(const Run &run, const std::vector<std::string_view> &words, Kind &kind)
+{
+    const size_t count = words.size();
     if (run.settings.locate) {
         kind = Kind::position;
-        return count == 2;
+        return one_position(words);
     }
     if (run.settings.from != nullptr) {
         kind = Kind::pair;
@@ -846,6 +884,7 @@ std::string station_a(const Run &run, std::string_view word, bool &set)
 
 // One answer of a data format to `words` as `kind`.
 void check_answer(const Run &run, const Answer &a, Kind kind, const std::string_view *words,
+                  size_t count,
                   const std::string &out)
 {
     const bool edges = run.format == "json";
@@ -860,7 +899,7 @@ void check_answer(const Run &run, const Answer &a, Kind kind, const std::string_
                           run.settings.earth, out);
     }
     case Kind::position:
-        return check_position(a, words[0], words[1], run.settings.precision, out);
+        return check_position(a, words[0], words[1], count == 2, run.settings.precision, out);
     }
 }
 
@@ -899,7 +938,7 @@ bool refused(const Run &run)
     case zarv::Words::log:
         break;
     case zarv::Words::place:
-        if (s.words.size() != (s.locate ? 2u : 1u))
+        if (s.locate ? !one_position(views(s.words)) : s.words.size() != 1)
             return true;
         break;
     case zarv::Words::request:
@@ -945,7 +984,7 @@ void check_table(const Run &run, const std::string &out, const std::string &err,
         fail("the table wrote to standard error", err);
     const std::vector<const char *> &words = run.settings.words;
     Kind kind;
-    if (!kind_for(run, words.size(), kind)) {
+    if (!kind_for(run, views(words), kind)) {
         if (out != usage_text(run.ownzarv, run.charset) || status != zarv::exit_usage)
             fail("expected the usage text", out);
         return;
@@ -970,13 +1009,21 @@ void check_table(const Run &run, const std::string &out, const std::string &err,
             fail("a table without its unit", out);
     } else {
         if (starts_with(body, "\a")) {
+            // "<.", or "<: " and a reason the form gives, and ".".
+            const size_t colon = body.rfind("<: ");
+            const bool reasoned =
+                colon != std::string::npos && body.size() >= colon + 5 &&
+                body.compare(body.size() - 2, 2, ".\n") == 0 &&
+                known_reason(body.substr(colon + 3, body.size() - 2 - (colon + 3)), colon);
             if (!(starts_with(body, "\aError in latitude >") ||
                   starts_with(body, "\aError in longitude >")) ||
-                body.size() < 4 || body.compare(body.size() - 3, 3, "<.\n") != 0 ||
+                body.size() < 4 ||
+                (body.compare(body.size() - 3, 3, "<.\n") != 0 && !reasoned) ||
                 status != zarv::exit_refused)
                 fail("expected the position error", out);
             double ignored;
-            if (plain_decimal(words[0], 89, ignored) && plain_decimal(words[1], 179, ignored))
+            if (words.size() == 2 && plain_decimal(words[0], 89, ignored) &&
+                plain_decimal(words[1], 179, ignored))
                 fail("a plain position refused", out);
             return;
         }
@@ -999,7 +1046,7 @@ void check_data(const Run &run, const std::string &out, const std::string &err, 
 {
     const std::vector<const char *> &words = run.settings.words;
     Kind kind;
-    if (!kind_for(run, words.size(), kind)) {
+    if (!kind_for(run, views(words), kind)) {
         std::string usage = usage_text(run.ownzarv, run.charset);
         if (!out.empty() || err != usage.substr(1) || status != zarv::exit_usage)
             fail("expected the usage text on standard error", out + err);
@@ -1020,7 +1067,7 @@ void check_data(const Run &run, const std::string &out, const std::string &err, 
         a = read_csv(records[1], header, out);
     }
     const std::string_view first[2] = {words[0], words.size() > 1 ? words[1] : ""};
-    check_answer(run, a, kind, first, out);
+    check_answer(run, a, kind, first, words.size(), out);
     if (status != (a.error ? zarv::exit_refused : zarv::exit_report))
         fail("error answers and status disagree", out);
 }
@@ -1365,7 +1412,7 @@ void check_sun(const Run &run, const std::string &input, const std::string &out,
         return;
     }
     Kind kind;
-    if (!kind_for(run, s.words.size(), kind)) {
+    if (!kind_for(run, views(s.words), kind)) {
         if (status != zarv::exit_usage)
             fail("the sun's usage without status 2", out + err);
         return;
@@ -1472,7 +1519,7 @@ void check_batch(const Run &run, const std::string &input, const std::string &ou
     };
     for (const Line &line : lines) {
         Kind k;
-        const bool counted = kind_for(run, line.words.size(), k);
+        const bool counted = kind_for(run, line.words, k);
         if (!started) {
             if (!counted) {
                 waiting.push_back({&line, true});
@@ -1522,7 +1569,7 @@ void check_batch(const Run &run, const std::string &input, const std::string &ou
         }
         std::string_view words[2] = {e.line->words[0],
                                      e.line->words.size() > 1 ? e.line->words[1] : ""};
-        check_answer(run, a, kind, words, out);
+        check_answer(run, a, kind, words, e.line->words.size(), out);
     }
     if (error != (status == zarv::exit_refused))
         fail("error answers and status disagree", out);
@@ -1654,7 +1701,7 @@ void check_map(const Run &run, const std::string &out, const std::string &err, i
     const zarv::Settings &s = run.settings;
     const bool many = s.batch || s.adif || s.within_given;
     Kind kind;
-    if (!many && !kind_for(run, s.words.size(), kind)) {
+    if (!many && !kind_for(run, views(s.words), kind)) {
         std::string usage = usage_text(run.ownzarv, run.charset);
         if (!out.empty() || err != usage.substr(1) || status != zarv::exit_usage)
             fail("expected the usage text on standard error", out + err);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <numeric>
 #include <string_view>
 
 namespace geo {
@@ -139,6 +140,43 @@ long whole_degrees(const Decimal &d, long limit)
     return degrees;
 }
 
+// Whether the decimal digits from `first` to `last` are all zeros.
+bool all_zeros(const char *first, const char *last)
+{
+    for (; first < last; ++first)
+        if (*first != '0')
+            return false;
+    return true;
+}
+
+bool all_zeros(std::string_view digits)
+{
+    return all_zeros(digits.data(), digits.data() + digits.size());
+}
+
+// The finest step that holds an exact angle on an axis from -limit to
+// limit of `steps_per_degree` steps a degree, counted from -limit: the
+// floor of (units + fraction) steps_per_degree / per_degree, taken as p / q
+// in lowest terms so that each step of the long multiplication stays
+// small; false beyond the axis.
+bool exact_step(const ExactAngle &angle, long limit, long steps_per_degree, long &step)
+{
+    if (!exact_within(angle, limit))
+        return false;
+    const long common = std::gcd(steps_per_degree, angle.per_degree);
+    const long p = steps_per_degree / common, q = angle.per_degree / common;
+    // Any digit left over, or a remainder of q, means the angle lies
+    // inside a step.
+    bool inside = false;
+    const char *first = angle.fraction.data();
+    const long carry = floor_of_fraction(first, first + angle.fraction.size(), p, inside);
+    const long n = angle.units * p + carry;
+    const long steps = n / q;
+    inside = inside || n % q != 0;
+    step = limit * steps_per_degree + (angle.minus ? -steps - (inside ? 1 : 0) : steps);
+    return true;
+}
+
 // Reads a decimal number of degrees, at most `limit` either way, with a
 // sign or with one of the two hemisphere letters after it; finds its
 // finest step exactly, whatever the length of the text.
@@ -160,14 +198,12 @@ bool read_degrees(std::string_view text, char positive, char negative, long limi
     const long degrees = whole_degrees(d, limit);
     if (degrees < 0)
         return false;
-    // Any digit left over means the fraction lies inside a step.
-    bool inside = false;
-    const long carry = floor_of_fraction(d.fraction, d.fraction_end, steps_per_degree, inside);
-    if (degrees == limit && (carry != 0 || inside))
+    ExactAngle angle;
+    angle.minus = minus;
+    angle.units = degrees;
+    angle.fraction = std::string_view(d.fraction, static_cast<size_t>(d.fraction_end - d.fraction));
+    if (!exact_step(angle, limit, steps_per_degree, reading.step))
         return false;
-
-    const long steps = degrees * steps_per_degree + carry;
-    reading.step = limit * steps_per_degree + (minus ? -steps - (inside ? 1 : 0) : steps);
 
     // The number without its sign or letter reads as the nearest double.
     double value = 0;
@@ -283,6 +319,87 @@ bool decimal_is_negative(std::string_view text)
         if (*p >= '1' && *p <= '9')
             return negative;
     return false;
+}
+
+bool exact_within(const ExactAngle &angle, long limit)
+{
+    const long edge = limit * angle.per_degree;
+    return angle.units < edge || (angle.units == edge && all_zeros(angle.fraction));
+}
+
+bool exact_is_negative(const ExactAngle &angle)
+{
+    return angle.minus && (angle.units != 0 || !all_zeros(angle.fraction));
+}
+
+double exact_value(const ExactAngle &angle)
+{
+    // The decimal digits of (units + fraction) / per_degree by long
+    // division, and after them a digit 1 where anything is left over:
+    // from_chars rounds that text as it would the exact value, since no
+    // midpoint between two doubles lies between them. A midpoint of
+    // doubles from 2^e up has at most 53 - e binary places, and as many
+    // decimal ones: 54 places do above 1, and below it three and a third
+    // more for every leading zero.
+    constexpr int most_zeros = 400;  // below 10^-400 every value is 0
+    constexpr int most_places = 56 + most_zeros * 10 / 3;
+    char text[24 + most_places + 2];
+    const long per = angle.per_degree;
+    // The whole degrees, by hand: snprintf would cost more than the rest.
+    char digits[24];
+    int count = 0;
+    for (long whole = angle.units / per; count == 0 || whole > 0; whole /= 10)
+        digits[count++] = static_cast<char>('0' + whole % 10);
+    int n = 0;
+    while (count > 0)
+        text[n++] = digits[--count];
+    text[n++] = '.';
+    // Decimal degrees of a usual length are that decimal itself, as a
+    // batch gives them by the million.
+    if (per == 1 && angle.fraction.size() <= static_cast<size_t>(most_places)) {
+        if (!angle.fraction.empty())  // an empty view may point nowhere
+            std::memcpy(text + n, angle.fraction.data(), angle.fraction.size());
+        double value = 0;
+        std::from_chars(text, text + n + angle.fraction.size(), value, std::chars_format::fixed);
+        return angle.minus ? -value : value;
+    }
+    long remainder = angle.units % per;
+    const std::string_view f = angle.fraction;
+    const bool whole = angle.units / per != 0;
+    size_t i = 0;
+    int places = whole ? 54 : most_places, zeros = 0;
+    for (int place = 0; place < places; ++place, ++i) {
+        remainder = remainder * 10 + (i < f.size() ? f[i] - '0' : 0);
+        const long digit = remainder / per;
+        remainder %= per;
+        text[n++] = static_cast<char>('0' + digit);
+        if (!whole && zeros == place) {
+            if (digit != 0)
+                places = 56 + (place + 1) * 10 / 3;
+            else if (++zeros == most_zeros)
+                return angle.minus ? -0.0 : 0.0;
+        }
+    }
+    if (remainder != 0 || (i < f.size() && !all_zeros(f.substr(i))))
+        text[n++] = '1';
+    double value = 0;
+    std::from_chars(text, text + n, value, std::chars_format::fixed);
+    return angle.minus ? -value : value;
+}
+
+char *exact_angle_text(char *out, const ExactAngle &angle)
+{
+    const long per = angle.per_degree;
+    if (angle.units / per > 999)
+        return put_unknown_angle(out);
+    // Whole seconds, truncated from the exact value.
+    const long to_seconds = 3600 / per;
+    bool inside = false;
+    const char *first = angle.fraction.data();
+    const long seconds = angle.units * to_seconds +
+                         floor_of_fraction(first, first + angle.fraction.size(), to_seconds, inside);
+    return put_angle(out, static_cast<int>(seconds / 3600), static_cast<int>(seconds / 60 % 60),
+                     static_cast<int>(seconds % 60));
 }
 
 Site site(double longitude, double latitude)
@@ -610,6 +727,22 @@ Encoded encode_locator(std::string_view latitude, std::string_view longitude, in
     put_finest(lon.step, lat.step, precision, locator);
     latitude_value = lat.value;
     longitude_value = lon.value;
+    return Encoded::ok;
+}
+
+Encoded encode_exact(const ExactAngle &latitude, const ExactAngle &longitude, int precision,
+                     char *locator, double &latitude_value, double &longitude_value)
+{
+    long lat = 0, lon = 0;
+    if (!exact_step(latitude, 90, finest_count / 180, lat))
+        return Encoded::bad_latitude;
+    if (!exact_step(longitude, 180, finest_count / 360, lon))
+        return Encoded::bad_longitude;
+    if (!valid_length(precision))
+        return Encoded::bad_precision;
+    put_finest(lon, lat, precision, locator);
+    latitude_value = exact_value(latitude);
+    longitude_value = exact_value(longitude);
     return Encoded::ok;
 }
 

@@ -347,6 +347,40 @@ enum class Encoded { ok, bad_latitude, bad_longitude, bad_precision };
 Encoded encode_locator(std::string_view latitude, std::string_view longitude, int precision,
                        char *locator, double &latitude_value, double &longitude_value);
 
+// An angle known exactly, as a text of degrees, minutes and seconds
+// writes it: whole units of a degree's `per_degree`th part (1: degrees, 60:
+// minutes, 3600: seconds) and the decimal digits of a fraction of one
+// unit, with its hemisphere. "52:30N" is 3150 minutes and no fraction;
+// "52d31'15.25\"" 189075 seconds and the fraction "25"; "-0.125" is 0
+// degrees and "125", minus.
+struct ExactAngle {
+    bool minus = false;       // south or west (a zero is neither)
+    long units = 0;           // not negative
+    long per_degree = 1;      // 1, 60 or 3600
+    std::string_view fraction;  // digits '0' to '9' only
+};
+
+// The double nearest to an exact angle (a minus zero where it is minus).
+double exact_value(const ExactAngle &angle);
+
+// Whether an exact angle lies south or west: minus, and not zero.
+bool exact_is_negative(const ExactAngle &angle);
+
+// Whether an exact angle lies within `limit` degrees either way.
+bool exact_within(const ExactAngle &angle, long limit);
+
+// Writes the absolute value of an exact angle in the form of angle_text,
+// truncated from the exact value, as decimal_angle_text does; more than
+// 999 whole degrees give blanks and question marks.
+char *exact_angle_text(char *out, const ExactAngle &angle);
+
+// encode_locator for exact angles: the same rule, an edge decided from the
+// exact value, "52:30" on the edge of the rows north of 52.5 as "52.5" is.
+//   latitude_value, longitude_value  exact_value of each
+// Returns as encode_locator does, and writes nothing unless Encoded::ok.
+Encoded encode_exact(const ExactAngle &latitude, const ExactAngle &longitude, int precision,
+                     char *locator, double &latitude_value, double &longitude_value);
+
 // Writes the locator of the area that holds a position given as doubles
 // (degrees), by encode_locator's rule taken on each double's exact value:
 // a position on an edge belongs to the area north and east of it, 180 and

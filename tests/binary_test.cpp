@@ -273,6 +273,8 @@ TEST(Batch, FixturesGiveTheirExactAnswers)
         {{"--batch", "--locate", "--precision=8"}, "positions.txt", "positions.csv"},
         {{"--precision", "8", "--batch", "--locate", "--format=json"}, "positions.txt",
          "positions.jsonl"},
+        {{"--batch", "--locate", "--format=json"}, "notations.txt", "notations.jsonl"},
+        {{"--batch", "--locate", "--precision=10"}, "notations.txt", "notations.csv"},
     };
     for (Charset charset : both_charsets)
         for (const Case &c : cases) {

@@ -274,7 +274,7 @@ void next_adif_piece(const char *text, const char *end, bool at_end, bool lenien
     }
 }
 
-bool read_adif_location(std::string_view text, bool latitude, double &degrees)
+bool read_adif_location(std::string_view text, bool latitude, AdifLocation &location)
 {
     if (text.size() != 11 || text[4] != ' ' || text[7] != '.')
         return false;
@@ -291,8 +291,18 @@ bool read_adif_location(std::string_view text, bool latitude, double &degrees)
     const int total = (whole * 60 + minutes) * 1000 + thousandths;
     if (minutes > 59 || total > limit * 60000)
         return false;
-    const double value = total / 60000.0;  // one rounding: the nearest double
-    degrees = south_west && total > 0 ? -value : value;  // never -0
+    location.thousandths = total;
+    location.south_west = south_west && total > 0;  // never -0
+    return true;
+}
+
+bool read_adif_location(std::string_view text, bool latitude, double &degrees)
+{
+    AdifLocation location;
+    if (!read_adif_location(text, latitude, location))
+        return false;
+    const double value = location.thousandths / 60000.0;  // one rounding: the nearest double
+    degrees = location.south_west ? -value : value;
     return true;
 }
 

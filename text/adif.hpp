@@ -95,6 +95,15 @@ bool adif_name_is(std::string_view name, std::string_view upper);
 // any other text, or a latitude beyond 90 or a longitude beyond 180.
 bool read_adif_location(std::string_view text, bool latitude, double &degrees);
 
+// The same reading, exact: the angle in thousandths of a minute, and
+// whether it lies south or west (never for 0).
+struct AdifLocation {
+    long thousandths;
+    bool south_west;
+};
+
+bool read_adif_location(std::string_view text, bool latitude, AdifLocation &location);
+
 }  // namespace zarv
 
 #endif

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "cli/answer/earth.hpp"
+#include "text/position.hpp"
 #include "text/upper.hpp"
 
 namespace zarv {
@@ -56,9 +57,11 @@ Fault fault_of(const Position &position)
     case Error::none:
         return {};
     case Error::invalid_latitude:
-        return {position.error, 0, position.latitude_input, position.latitude_input, 0, 0};
+        return {position.error, 0, position.latitude_input, position.latitude_input, 0, 0,
+                position.reason};
     default:
-        return {position.error, 1, position.longitude_input, position.longitude_input, 0, 0};
+        return {position.error, 1, position.longitude_input, position.longitude_input, 0, 0,
+                position.reason};
     }
 }
 
@@ -119,13 +122,68 @@ void measure(const geo::Site &a, const geo::Site &b, bool same, const Settings &
     measure_paths(settings.earth, a, b, settings.unit->km, path);
 }
 
-void answer_position(std::string_view latitude, std::string_view longitude,
-                     const Settings &settings, Position &position)
+namespace {
+
+// The reason a position's fault gives beside its axis.
+Reason reason_of(PositionFault fault)
 {
-    position.latitude_input = latitude;
-    position.longitude_input = longitude;
-    switch (geo::encode_locator(latitude, longitude, settings.precision, position.locator,
-                                position.latitude, position.longitude)) {
+    switch (fault) {
+    case PositionFault::sixty:
+        return Reason::sixty;
+    case PositionFault::contradicting_sign:
+        return Reason::contradicting_sign;
+    case PositionFault::doubled_sign:
+        return Reason::doubled_sign;
+    case PositionFault::two_latitudes:
+        return Reason::two_latitudes;
+    case PositionFault::two_longitudes:
+        return Reason::two_longitudes;
+    case PositionFault::none:
+    case PositionFault::unreadable:
+    case PositionFault::out_of_range:
+        break;
+    }
+    return Reason::none;
+}
+
+// The text of an angle as given: its word, or its two joined.
+std::string_view angle_input(const AngleWords &angle, std::string &joined)
+{
+    if (angle.count != 2)
+        return angle.words[0];
+    joined.assign(angle.words[0]);
+    joined += ' ';
+    joined.append(angle.words[1]);
+    return joined;
+}
+
+}  // namespace
+
+void answer_position(const std::string_view *words, size_t count, const Settings &settings,
+                     Position &position)
+{
+    AngleWords angles[2];
+    // The count was judged before: these are one position's words.
+    if (!split_position(words, count, angles))
+        angles[0].count = angles[1].count = 0;
+    std::string_view input[2];
+    for (int i = 0; i < 2; ++i)
+        input[i] = angle_input(angles[i], position.joined[i]);
+    PositionReading reading;
+    read_position(angles, reading);
+    if (reading.fault != PositionFault::none) {
+        position.error = reading.on_latitude ? Error::invalid_latitude : Error::invalid_longitude;
+        position.reason = reason_of(reading.fault);
+        (reading.on_latitude ? position.latitude_input : position.longitude_input) =
+            input[reading.at];
+        return;
+    }
+    position.latitude_input = input[reading.latitude_at];
+    position.longitude_input = input[1 - reading.latitude_at];
+    position.latitude_angle = reading.latitude;
+    position.longitude_angle = reading.longitude;
+    switch (geo::encode_exact(reading.latitude, reading.longitude, settings.precision,
+                              position.locator, position.latitude, position.longitude)) {
     case geo::Encoded::ok:
         position.error = Error::none;
         break;

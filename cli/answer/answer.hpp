@@ -4,6 +4,8 @@
 #define ZARV_CLI_ANSWER_ANSWER_HPP
 
 #include <cmath>
+#include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "cli/settings.hpp"
@@ -27,6 +29,18 @@ enum class Error {
     invalid_latitude,
     invalid_longitude,
     miscount,           // a line of another count of words than the run's
+};
+
+// Why a latitude or a longitude is refused, where its form says more than
+// that it is none: today's decimals out of range or unreadable have no
+// reason, and are worded as they always were.
+enum class Reason {
+    none,
+    sixty,               // minutes or seconds of 60 or more
+    contradicting_sign,  // a minus sign with N or E
+    doubled_sign,        // a minus sign with S or W
+    two_latitudes,       // both angles marked N or S: the longitude is missing
+    two_longitudes,      // both marked E or W: the latitude is missing
 };
 
 // One locator as answered. The views point into the words of the run (or
@@ -114,12 +128,20 @@ struct GridPair : Path {
     GridStation a, b;
 };
 
-// A position, written as two decimal texts, and the locator that holds it.
+// A position, as the words of one give it (text/position.hpp), and the
+// locator that holds it.
 struct Position {
-    std::string_view latitude_input, longitude_input;  // as given
+    // The texts of its angles as given; at a fault, the text at fault is
+    // that of the angle it is named for.
+    std::string_view latitude_input, longitude_input;
     Error error = Error::none;  // none, invalid_latitude or invalid_longitude
-    double latitude = 0, longitude = 0;  // the doubles the texts read as
+    Reason reason = Reason::none;
+    geo::ExactAngle latitude_angle, longitude_angle;  // as read, exactly
+    double latitude = 0, longitude = 0;  // the doubles nearest to them
     char locator[geo::max_locator_length + 1] = {};
+    // An angle of two words (ADIF's Location), joined by a blank, where
+    // its input is a view of it.
+    std::string joined[2];
 };
 
 // The locators a run takes: of which lengths, and how much of OWNZARV.
@@ -144,6 +166,7 @@ struct Fault {
     std::string_view input;   // the word as typed ("-" for the home locator)
     std::string_view text;    // what was decoded (for "-", the home locator)
     int count = 0, wanted = 0;  // for a miscount: words given and wanted
+    Reason reason = Reason::none;  // for a latitude or longitude
 };
 
 // The fault of each kind of answer: Error::none when it has a value.
@@ -186,9 +209,11 @@ inline bool opposite(const geo::Site &a, const geo::Site &b)
 void measure(const geo::Site &a, const geo::Site &b, bool same, const Settings &settings,
              Path &path);
 
-// Answers a latitude and a longitude with the locator of settings.precision.
-void answer_position(std::string_view latitude, std::string_view longitude,
-                     const Settings &settings, Position &position);
+// Answers the words of one position (`count` of them, at most
+// most_position_words, which split_position takes as one) with the
+// locator of settings.precision.
+void answer_position(const std::string_view *words, size_t count, const Settings &settings,
+                     Position &position);
 
 }  // namespace zarv
 

@@ -159,8 +159,14 @@ std::string format_names();
 // geojson or kml".
 std::string format_names_writing(Answer answer, bool lines = false);
 
+// Why a latitude or longitude is refused, as every format words it
+// after the fault itself: "minutes and seconds must be below 60"; empty
+// for Reason::none.
+const char *reason_text(Reason reason);
+
 // The words of an error in the data formats: "invalid locator",
-// "expected 2 words, got 3".
+// "expected 2 words, got 3", "invalid latitude: two latitudes and no
+// longitude".
 std::string error_text(const Fault &fault);
 
 }  // namespace zarv

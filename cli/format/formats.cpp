@@ -99,6 +99,25 @@ std::string format_names_writing(Answer answer, bool lines)
     return names.empty() ? last : names + " or " + last;
 }
 
+const char *reason_text(Reason reason)
+{
+    switch (reason) {
+    case Reason::none:
+        break;
+    case Reason::sixty:
+        return "minutes and seconds must be below 60";
+    case Reason::contradicting_sign:
+        return "the letter contradicts the minus sign";
+    case Reason::doubled_sign:
+        return "a minus sign and S or W both: give one of them";
+    case Reason::two_latitudes:
+        return "two latitudes and no longitude";
+    case Reason::two_longitudes:
+        return "two longitudes and no latitude";
+    }
+    return "";
+}
+
 std::string error_text(const Fault &fault)
 {
     switch (fault.error) {
@@ -115,9 +134,13 @@ std::string error_text(const Fault &fault)
     case Error::same_locators:
         return "the same locator twice";
     case Error::invalid_latitude:
-        return "invalid latitude";
-    case Error::invalid_longitude:
-        return "invalid longitude";
+    case Error::invalid_longitude: {
+        std::string text =
+            fault.error == Error::invalid_latitude ? "invalid latitude" : "invalid longitude";
+        if (fault.reason != Reason::none)
+            text = text + ": " + reason_text(fault.reason);
+        return text;
+    }
     case Error::miscount:
         return "expected " + std::to_string(fault.wanted) +
                (fault.wanted == 1 ? " word" : " words") + ", got " +

@@ -318,16 +318,16 @@ void position_table(long, const Position &position, const Settings &settings, Si
     std::string &out = sink.text;
     const Charset charset = settings.charset;
     // The angles and hemispheres of a position typed are those of the
-    // decimals written, truncated, never those of the doubles they read as.
+    // values written, truncated, never those of the doubles they read as.
     char latitude[geo::angle_text_size], longitude[geo::angle_text_size];
-    geo::decimal_angle_text(latitude, position.latitude_input);
-    geo::decimal_angle_text(longitude, position.longitude_input);
+    geo::exact_angle_text(latitude, position.latitude_angle);
+    geo::exact_angle_text(longitude, position.longitude_angle);
     put_text(out, charset, position_top.c_str());
     put_text(out, charset, position_name.c_str());
     put_line(out, charset, position_latitude.c_str(), latitude,
-             geo::decimal_is_negative(position.latitude_input) ? 'S' : 'N');
+             geo::exact_is_negative(position.latitude_angle) ? 'S' : 'N');
     put_line(out, charset, position_longitude.c_str(), longitude,
-             geo::decimal_is_negative(position.longitude_input) ? 'W' : 'E');
+             geo::exact_is_negative(position.longitude_angle) ? 'W' : 'E');
     put_line(out, charset, position_locator.c_str(), position.locator);
     put_text(out, charset, position_bottom.c_str());
 }
@@ -345,11 +345,15 @@ void fault_table(long, Kind, const Fault &fault, const Settings &settings, Sink 
     case Error::same_locators:
         return put_line(out, charset, "Locators are the same.\n");
     case Error::invalid_latitude:
-        return put_echo(out, charset, "\aError in latitude >%s<.\n",
-                        std::string(fault.input).c_str());
-    case Error::invalid_longitude:
-        return put_echo(out, charset, "\aError in longitude >%s<.\n",
-                        std::string(fault.input).c_str());
+    case Error::invalid_longitude: {
+        // Today's line, and where the form says more, why.
+        // The input is echoed unchanged, the rest converted as any text.
+        std::string line = fault.error == Error::invalid_latitude ? "\aError in latitude >%s<"
+                                                                  : "\aError in longitude >%s<";
+        if (fault.reason != Reason::none)
+            line = line + ": " + reason_text(fault.reason);
+        return put_echo(out, charset, (line + ".\n").c_str(), std::string(fault.input).c_str());
+    }
     case Error::invalid_locator:
     case Error::home_unset:
     case Error::home_invalid:
@@ -381,12 +385,12 @@ void begin_within_table(const WithinCentre &centre, const Settings &settings, Si
         box_line(out, charset, within_width, line);
         char angle[geo::angle_text_size];
         std::snprintf(line, sizeof line, "  Latitude  :%s %c",
-                      geo::decimal_angle_text(angle, p.latitude_input),
-                      geo::decimal_is_negative(p.latitude_input) ? 'S' : 'N');
+                      geo::exact_angle_text(angle, p.latitude_angle),
+                      geo::exact_is_negative(p.latitude_angle) ? 'S' : 'N');
         box_line(out, charset, within_width, line);
         std::snprintf(line, sizeof line, "  Longitude :%s %c",
-                      geo::decimal_angle_text(angle, p.longitude_input),
-                      geo::decimal_is_negative(p.longitude_input) ? 'W' : 'E');
+                      geo::exact_angle_text(angle, p.longitude_angle),
+                      geo::exact_is_negative(p.longitude_angle) ? 'W' : 'E');
         box_line(out, charset, within_width, line);
     }
     put_text(out, charset, within_rule.c_str());

@@ -81,10 +81,10 @@ void answer_line(Run &run, const char *begin, const char *end)
     if (end > begin && end[-1] == '\r')
         --end;
 
-    // The first two words are kept, the most an answer takes (a pair, or a
-    // position); the rest are only counted. A word that begins with "#"
-    // starts a comment, which runs to the end of the line.
-    constexpr size_t kept_words = 2;
+    // The first four words are kept, the most an answer takes (a position
+    // of ADIF's Location); the rest are only counted. A word that begins
+    // with "#" starts a comment, which runs to the end of the line.
+    constexpr size_t kept_words = most_position_words;
     std::string_view words[kept_words];
     size_t count = 0;
     for (const char *p = begin;;) {
@@ -103,7 +103,7 @@ void answer_line(Run &run, const char *begin, const char *end)
         return;
 
     Kind kind;
-    const bool counted = kind_for(run.settings, count, kind);
+    const bool counted = kind_for(run.settings, words, count, kind);
     if (!run.started) {
         if (counted) {
             start(run, kind);

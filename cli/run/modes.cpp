@@ -205,11 +205,15 @@ std::string refused_words(const Mode &mode, const Settings &settings)
         if (settings.locate && settings.from != nullptr)
             return "--locate and --from do not go together";
         return "";
-    case Words::place:
-        if (settings.words.size() == (settings.locate ? 2u : 1u))
+    case Words::place: {
+        std::string_view words[most_position_words];
+        request_words(settings.words, words);
+        if (settings.locate ? one_position(words, settings.words.size())
+                            : settings.words.size() == 1)
             return "";
         return settings.locate ? named(mode) + " --locate takes one latitude and one longitude"
                                : named(mode) + " takes one locator";
+    }
     case Words::log:
         return "";  // the files the log is read from
     }

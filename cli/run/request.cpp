@@ -58,7 +58,7 @@ int respond_sun(Kind kind, long line, const std::string_view *words, const Setti
         break;
     }
     case Kind::position:
-        answer_position(words[0], words[1], settings, position);
+        answer_position(words, position_words(words), settings, position);
         fault = fault_of(position);
         answer.position = &position;
         if (fault.error == Error::none)
@@ -105,7 +105,7 @@ int respond(Kind kind, long line, const std::string_view *words, const Settings 
     }
     case Kind::position: {
         Position position;
-        answer_position(words[0], words[1], settings, position);
+        answer_position(words, position_words(words), settings, position);
         return write(kind, line, position, fault_of(position), settings, format.position, out);
     }
     }

@@ -6,10 +6,12 @@
 
 #include <cstddef>
 #include <string_view>
+#include <vector>
 
 #include "cli/answer/answer.hpp"
 #include "cli/output/sink.hpp"
 #include "cli/settings.hpp"
+#include "text/position.hpp"
 
 namespace zarv {
 
@@ -35,19 +37,51 @@ inline bool fixed_kind(const Settings &settings, Kind &kind)
 }
 
 // The classic count of words: of four or five the last three are ignored,
-// so that four are one locator and five a pair. A position's two words
-// are never more.
+// so that four are one locator and five a pair.
 inline constexpr size_t ignored_words = 3;
 
-// The kind of answer that `count` words ask for under `settings`; false
-// when the count asks for none (the usage text). Inline, as a batch asks
-// it of every line.
-inline bool kind_for(const Settings &settings, size_t count, Kind &kind)
+// A position's words as a request hands them on: an array of
+// most_position_words views, those after its last word views of no data
+// (std::string_view()). Words of the command line and of a batch's lines
+// always have data, even when empty. Gives how many there are.
+inline size_t position_words(const std::string_view *words)
 {
+    size_t count = 0;
+    while (count < most_position_words && words[count].data() != nullptr)
+        ++count;
+    return count;
+}
+
+// The words of the command line in that array: the first
+// most_position_words of them, the rest of it views of no data.
+inline void request_words(const std::vector<const char *> &given,
+                          std::string_view (&words)[most_position_words])
+{
+    for (size_t i = 0; i < most_position_words; ++i)
+        words[i] = i < given.size() ? std::string_view(given[i]) : std::string_view();
+}
+
+// Whether `count` words, the first of them in `words`, are one position's:
+// two always, as they have always been; one, three or four where they read
+// as one (text/position.hpp).
+inline bool one_position(const std::string_view *words, size_t count)
+{
+    AngleWords angles[2];
+    return count <= most_position_words && split_position(words, count, angles);
+}
+
+// The kind of answer that `count` words (the first of them in `words`, up
+// to most_position_words) ask for under `settings`; false when they ask
+// for none (the usage text). Inline, as a batch asks it of every line.
+inline bool kind_for(const Settings &settings, const std::string_view *words, size_t count,
+                     Kind &kind)
+{
+    if (fixed_kind(settings, kind) && settings.locate)
+        return one_position(words, count);
     // With --from every word is station B: one, or four.
     if (fixed_kind(settings, kind))
         return count == static_cast<size_t>(words_for(settings, kind)) ||
-               (!settings.locate && count == 1 + ignored_words);
+               count == 1 + ignored_words;
     if (count == 1 || count == 1 + ignored_words) {
         kind = Kind::coordinates;
         return true;

@@ -71,12 +71,13 @@ int run_request(Settings &settings, Streams &streams)
         put_line(out, settings.charset, "\n");
     Kind kind;
     const std::vector<const char *> &words = settings.words;
-    if (!kind_for(settings, words.size(), kind))
+    std::string_view first[most_position_words];
+    request_words(words, first);
+    if (!kind_for(settings, first, words.size(), kind))
         return show_usage(settings.ownzarv, settings.charset,
                           rules.usage_on_out ? out : streams.err);
     if (rules.dated && kind == Kind::pair)
         settings.date = local_date(settings.now);
-    const std::string_view first[2] = {words[0], words.size() > 1 ? words[1] : ""};
     Sink sink{out};
     begin_answers(kind, false, settings, sink);
     return settings.mode->respond(kind, 0, first, settings, sink);

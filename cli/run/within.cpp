@@ -112,7 +112,9 @@ int run_within(const Settings &settings, Streams &streams)
     Fault fault;
     if (settings.locate) {
         kind = Kind::position;
-        answer_position(words[0], words[1], settings, position);
+        std::string_view given[most_position_words];
+        request_words(words, given);
+        answer_position(given, words.size(), settings, position);
         fault = fault_of(position);
         centre.position = &position;
         centre.latitude = position.latitude;
