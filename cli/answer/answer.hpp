@@ -27,6 +27,8 @@ enum class Error {
     invalid_latitude,
     invalid_longitude,
     miscount,           // a line of another count of words than the run's
+    short_row,          // a row of CSV input without the columns asked for
+    unclosed_quote,     // a row of CSV input whose quoted field never closes
 };
 
 // One locator as answered. The views point into the words of the run (or
@@ -134,7 +136,8 @@ struct Fault {
     int word = -1;            // -1: no word (a miscount)
     std::string_view input;   // the word as typed ("-" for the home locator)
     std::string_view text;    // what was decoded (for "-", the home locator)
-    int count = 0, wanted = 0;  // for a miscount: words given and wanted
+    int count = 0, wanted = 0;  // for a miscount: words given and wanted; for a
+                                // short row, fields
 };
 
 // The fault of each kind of answer: Error::none when it has a value.
