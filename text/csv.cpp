@@ -1,7 +1,9 @@
 #include "text/csv.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace zarv {
 
@@ -18,10 +20,16 @@ void append(CsvReader &r, const char *from, const char *to)
         r.bytes.append(from, static_cast<size_t>(to - from));
 }
 
+// The last byte of the fields so far, where they hold any.
+bool ends_in_cr(const CsvBytes &bytes, size_t from)
+{
+    return bytes.size > from && bytes.data[bytes.size - 1] == '\r';
+}
+
 void end_field(CsvReader &r)
 {
     if (r.count < r.keep)
-        r.ends.push_back(r.bytes.size());
+        r.ends.push_back(r.bytes.size);
     ++r.count;
     r.state = State::field_start;
 }
@@ -31,11 +39,10 @@ void end_record(CsvReader &r, CsvRecord &record, bool unclosed)
 {
     // The CR of a CR LF (or of the input's last line) is no byte of the
     // field, where it came unquoted.
-    if (r.count < r.keep && r.unquoted_from != unquoted_none && r.bytes.size() > r.unquoted_from &&
-        r.bytes.back() == '\r')
-        r.bytes.pop_back();
+    if (r.count < r.keep && r.unquoted_from != unquoted_none && ends_in_cr(r.bytes, r.unquoted_from))
+        --r.bytes.size;
     end_field(r);
-    record.bytes = r.bytes.data();
+    record.bytes = r.bytes.data;
     record.ends = r.ends.data();
     record.kept = r.ends.size();
     record.count = r.count;
@@ -52,7 +59,7 @@ void clear_done(CsvReader &r)
     if (!r.record_done)
         return;
     r.record_done = false;
-    r.bytes.clear();
+    r.bytes.size = 0;
     r.ends.clear();
     r.count = 0;
 }
@@ -75,7 +82,7 @@ bool parse(CsvReader &r, const char *&q, const char *end, CsvRecord &record)
                 r.unquoted_from = unquoted_none;
             } else {
                 r.state = State::unquoted;  // the byte is read again as such
-                r.unquoted_from = r.bytes.size();
+                r.unquoted_from = r.bytes.size;
             }
             break;
         case State::unquoted: {
@@ -114,7 +121,7 @@ bool parse(CsvReader &r, const char *&q, const char *end, CsvRecord &record)
                 // The quote closed the field; what follows it is read as
                 // unquoted, up to the separator or the line's end.
                 r.state = State::unquoted;
-                r.unquoted_from = r.bytes.size();
+                r.unquoted_from = r.bytes.size;
             }
             break;
         }
@@ -240,18 +247,51 @@ bool csv_last(CsvReader &r, CsvRecord &record)
     return true;
 }
 
+CsvBytes::~CsvBytes()
+{
+    std::free(data);
+}
+
+void CsvBytes::append(const char *from, size_t count)
+{
+    if (count == 0)
+        return;
+    if (capacity - size < count) {
+        const size_t wanted = std::max(capacity * 2, size + count);
+        char *grown = static_cast<char *>(std::realloc(data, wanted));
+        if (grown == nullptr)
+            throw std::bad_alloc();
+        data = grown;
+        capacity = wanted;
+    }
+    std::memcpy(data + size, from, count);
+    size += count;
+}
+
+bool csv_needs_quotes(std::string_view text)
+{
+    return text.find_first_of(",\"\r\n") != std::string_view::npos;
+}
+
+void put_csv_quoted_part(std::string &out, std::string_view part)
+{
+    for (size_t at = 0; at < part.size();) {
+        const size_t quote = std::min(part.find('"', at), part.size());
+        out.append(part, at, quote - at);
+        if (quote < part.size())
+            out += "\"\"";
+        at = quote + 1;
+    }
+}
+
 void put_csv_field(std::string &out, std::string_view text)
 {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+    if (!csv_needs_quotes(text)) {
         out += text;
         return;
     }
     out += '"';
-    for (char c : text) {
-        if (c == '"')
-            out += '"';
-        out += c;
-    }
+    put_csv_quoted_part(out, text);
     out += '"';
 }
 

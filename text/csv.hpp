@@ -37,6 +37,19 @@ struct CsvRecord {
     }
 };
 
+// The bytes of a record's fields. The block grows by realloc, which moves
+// a large block by remapping its pages rather than copying them, so that
+// a field of L bytes costs L while it grows, not twice that.
+struct CsvBytes {
+    char *data = nullptr;
+    size_t size = 0, capacity = 0;
+    CsvBytes() = default;
+    CsvBytes(const CsvBytes &) = delete;
+    CsvBytes &operator=(const CsvBytes &) = delete;
+    ~CsvBytes();
+    void append(const char *from, size_t count);
+};
+
 struct CsvReader {
     // The byte between fields; 0 until found from the first record: the
     // one of ',', ';' and tab it holds most often outside quotes, the
@@ -55,7 +68,7 @@ struct CsvReader {
     bool record_done = false;  // the last record was handed out: clear it first
     long line = 1;            // the line being read
     long record_line = 1;     // where the record being read began
-    std::string bytes;        // the kept fields' bytes, one after another
+    CsvBytes bytes;           // the kept fields' bytes, one after another
     std::vector<size_t> ends;
     size_t count = 0;          // fields of the record ended so far
     size_t unquoted_from = 0;  // the field's bytes from here on came unquoted
@@ -80,6 +93,11 @@ bool csv_last(CsvReader &reader, CsvRecord &record);
 // Appends `text` as one field of CSV written with commas: in quotes, its
 // quotes doubled, where it holds a comma, a quote, CR or LF.
 void put_csv_field(std::string &out, std::string_view text);
+
+// The same in parts, for a long field written in pieces: whether it is
+// quoted, and a part of it with its quotes doubled.
+bool csv_needs_quotes(std::string_view text);
+void put_csv_quoted_part(std::string &out, std::string_view part);
 
 }  // namespace zarv
 

@@ -200,6 +200,26 @@ std::string_view trimmed(std::string_view field)
     return field.substr(first, field.find_last_not_of(" \t") - first + 1);
 }
 
+// A field of the row in CSV, a long one in pieces, the sink handing
+// each on.
+void put_copied_field(Sink &sink, std::string_view field)
+{
+    const size_t piece = Sink::block_size / 4;
+    const bool quoted = csv_needs_quotes(field);
+    if (quoted)
+        sink.text += '"';
+    for (size_t at = 0; at < field.size(); at += piece) {
+        sink.spill();
+        if (quoted)
+            put_csv_quoted_part(sink.text, field.substr(at, piece));
+        else
+            sink.text += field.substr(at, piece);
+    }
+    if (quoted)
+        sink.text += '"';
+    sink.spill();
+}
+
 // Answers one row numbered `line`: its fields, then the answer to the
 // columns asked for, or why it has none.
 void answer_row(CsvRun &run, long line, const CsvRecord &record)
@@ -213,7 +233,7 @@ void answer_row(CsvRun &run, long line, const CsvRecord &record)
         fault.error = Error::unclosed_quote;
     } else if (record.count < run.wanted) {
         fault.error = Error::short_row;
-        fault.count = static_cast<int>(std::min<size_t>(record.count, most_columns + 1));
+        fault.count = static_cast<int>(record.count);  // fewer than the header's
         fault.wanted = static_cast<int>(run.wanted);
     } else {
         for (int c = 0; c < settings.column_count; ++c)
@@ -239,9 +259,8 @@ void answer_row(CsvRun &run, long line, const CsvRecord &record)
         put_line_digits(out, line);
         out += ',';
         for (size_t i = 0; i < run.names.size(); ++i) {
-            put_csv_field(out, field(i));
+            put_copied_field(sink, field(i));
             out += ',';
-            sink.spill();
         }
     }
     // The answer without a line number, which came first; a JSON answer
