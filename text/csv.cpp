@@ -168,25 +168,29 @@ void settle_separator(CsvReader &r)
 }
 
 // Takes the bytes from `p` into the first record's up to its end, an LF
-// outside quotes; true once that is found and the separator set.
+// outside quotes, or up to csv_sought bytes of it; true once the
+// separator is set from them.
 bool seek_separator(CsvReader &r, const char *&p, const char *end)
 {
     hold_in_first(r);
     const char *q = p;
-    for (; q < end; ++q) {
+    const char *stop = p + std::min(static_cast<size_t>(end - p),
+                                    csv_sought - std::min(csv_sought, r.first.size()));
+    for (; q < stop; ++q) {
         if (*q == '"')
             r.first_quoted = !r.first_quoted;
         else if (*q == '\n' && !r.first_quoted)
             break;
     }
-    const bool found = q < end;
+    const bool found = q < stop;
     if (found)
         ++q;
     r.first.append(p, static_cast<size_t>(q - p));
     p = q;
-    if (found)
-        settle_separator(r);
-    return found;
+    if (!found && r.first.size() < csv_sought)
+        return false;
+    settle_separator(r);
+    return true;
 }
 
 // Reads on in what is held back; true where a record ended in it.

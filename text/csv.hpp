@@ -50,10 +50,15 @@ struct CsvBytes {
     void append(const char *from, size_t count);
 };
 
+// The most of the first record the separator is sought in, so that a
+// first record that never ends (a quote never closed) is not held twice.
+constexpr size_t csv_sought = 1 << 20;
+
 struct CsvReader {
-    // The byte between fields; 0 until found from the first record: the
-    // one of ',', ';' and tab it holds most often outside quotes, the
-    // earlier of them in that order on a tie, and ',' where it holds none.
+    // The byte between fields; 0 until found from the first record (its
+    // first csv_sought bytes): the one of ',', ';' and tab it holds most
+    // often outside quotes, the earlier of them in that order on a tie,
+    // and ',' where it holds none.
     char separator = 0;
     // At most this many fields of a record are kept, so that a record's
     // cost is the bytes of those; the rest are only counted.
