@@ -25,6 +25,8 @@ requirements=(
   "nlohmann-json3-dev:test -f /usr/include/nlohmann/json.hpp"
   "python3:command -v python3"
   "python3-ephem:/usr/bin/python3 -c 'import ephem'"
+  "python3-pandas:/usr/bin/python3 -c 'import pandas'"
+  "libreoffice-calc-nogui:command -v soffice"
   "gdal-bin:command -v ogrinfo"
   "libxml2-utils:command -v xmllint"
   "locales:test -f /usr/share/i18n/locales/de_DE"
