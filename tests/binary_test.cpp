@@ -446,6 +446,9 @@ TEST(CsvInput, RowsAnsweredWithTheirFields)
         {"too few fields", {"--batch", "--columns=c"}, "a,b,c\nx,y\nx,y,JO,z\n",
          "line,a,b,c," + answer + "2,x,y,," + none + "\"expected at least 3 fields, got 2\"\n" +
              "3,x,y,JO," + jo, 1},
+        {"an empty field, or blanks", {"--batch", "--columns=2"}, "a,b\nx,\nx, \n",
+         "line,a,b," + answer + "2,x,," + none + "invalid locator\n3,x, ," + none +
+             "invalid locator\n", 1},
         {"a bad locator", {"--batch", "--columns=1"}, "Grid\nzz\n",
          "line,Grid," + answer + "2,zz,zz,,,,,,,invalid locator\n", 1},
         {"a quote never closed", {"--batch", "--columns=2"}, "Call,Grid\nG4XYZ,JO\nF1AB,\"JO\nx,y\n",

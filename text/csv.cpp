@@ -42,7 +42,7 @@ void end_record(CsvReader &r, CsvRecord &record, bool unclosed)
     if (r.count < r.keep && r.unquoted_from != unquoted_none && ends_in_cr(r.bytes, r.unquoted_from))
         --r.bytes.size;
     end_field(r);
-    record.bytes = r.bytes.data;
+    record.bytes = r.bytes.data != nullptr ? r.bytes.data : "";  // an empty field is no null
     record.ends = r.ends.data();
     record.kept = r.ends.size();
     record.count = r.count;

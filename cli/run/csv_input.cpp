@@ -196,7 +196,7 @@ std::string_view trimmed(std::string_view field)
 {
     const size_t first = field.find_first_not_of(" \t");
     if (first == std::string_view::npos)
-        return {};
+        return field.substr(field.size());  // empty, where the field is: never null
     return field.substr(first, field.find_last_not_of(" \t") - first + 1);
 }
 
