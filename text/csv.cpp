@@ -272,9 +272,24 @@ void CsvBytes::append(const char *from, size_t count)
     size += count;
 }
 
+// The bytes a field written with commas is quoted for.
+constexpr struct QuotedFor {
+    bool is[256];
+    constexpr QuotedFor() : is()
+    {
+        for (unsigned char c : {',', '"', '\r', '\n'})
+            is[c] = true;
+    }
+} quoted_for;
+
 bool csv_needs_quotes(std::string_view text)
 {
-    return text.find_first_of(",\"\r\n") != std::string_view::npos;
+    // A byte at a time from a table: find_first_of would search the four
+    // bytes for each byte of the field.
+    for (char c : text)
+        if (quoted_for.is[static_cast<unsigned char>(c)])
+            return true;
+    return false;
 }
 
 void put_csv_quoted_part(std::string &out, std::string_view part)

@@ -39,6 +39,7 @@ struct CsvRun {
     bool started = false;  // the first header is read and the answer's written
     std::vector<std::string> header;  // the first input's names
     std::vector<std::string> names;   // the same as the answer writes them, unique
+    std::vector<std::string> members;  // in JSON, each name as `"name":`, made once
     size_t columns[2] = {0, 0};       // the columns asked for, from 0
     size_t wanted = 0;                // the fields a row needs to hold them
     std::string answer;               // a JSON answer, before the row's fields join it
@@ -178,6 +179,11 @@ bool start(CsvRun &run, const char *file, const CsvRecord &record)
     run.started = true;
     // In JSON the row's fields are members of an object of their own.
     run.names = unique_names(run.header, run.json ? std::vector<std::string>() : answer_names(run));
+    for (const std::string &name : run.names) {
+        std::string member;
+        put_json_string(member, name);
+        run.members.push_back(member + ':');
+    }
     if (!run.json) {
         std::string &out = run.sink.text;
         out += "line,";
@@ -220,6 +226,18 @@ void put_copied_field(Sink &sink, std::string_view field)
     sink.spill();
 }
 
+// A field of the row as a JSON string: whole where it is printable ASCII
+// with nothing to escape, as most fields are, else escaped in pieces.
+void put_json_field(Sink &sink, std::string_view field)
+{
+    for (char c : field)
+        if (c < 0x20 || c > 0x7E || c == '"' || c == '\\')
+            return put_json_string(sink.text, field, &sink);
+    sink.text += '"';
+    sink.text += field;
+    sink.text += '"';
+}
+
 // Answers one row numbered `line`: its fields, then the answer to the
 // columns asked for, or why it has none.
 void answer_row(CsvRun &run, long line, const CsvRecord &record)
@@ -250,9 +268,8 @@ void answer_row(CsvRun &run, long line, const CsvRecord &record)
         for (size_t i = 0; i < run.names.size(); ++i) {
             if (i > 0)
                 out += ',';
-            put_json_string(out, run.names[i]);
-            out += ':';
-            put_json_string(out, field(i), &sink);
+            out += run.members[i];
+            put_json_field(sink, field(i));
         }
         out += '}';
     } else {
@@ -389,7 +406,7 @@ int run_csv_batch(const Settings &settings, Streams &streams)
     Kind kind = Kind::coordinates;
     kind_for(settings, static_cast<size_t>(settings.column_count), kind);
     CsvRun run{settings, streams, sink, kind, settings.format == &json_format, 0, exit_report,
-               false, false, {}, {}, {0, 0}, 0, {}};
+               false, false, {}, {}, {}, {0, 0}, 0, {}};
     bool stopped = false;
     const int read = read_inputs(settings, streams, [&](const char *file) {
         stopped = !answer_input(run, file);
