@@ -157,6 +157,8 @@ memcheck --locate --format=json 91 0
 memcheck --batch <tests/batch/pairs.txt
 memcheck --batch --format=json <tests/batch/coordinates.txt
 memcheck --batch --locate <tests/batch/positions.txt
+memcheck --batch --columns=MyGrid,Grid <tests/batch/spreadsheet.csv
+memcheck --batch --columns=3 --from=- --format=json <tests/batch/spreadsheet.csv
 memcheck --adif <tests/adif/troubles.adi
 memcheck --adif=replace --from=- <tests/adif/header-crlf.adi
 memcheck --adif --format=json --earth=wgs84 <tests/adif/no-header.adi
