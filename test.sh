@@ -26,6 +26,7 @@ requirements=(
   "python3:command -v python3"
   "python3-ephem:/usr/bin/python3 -c 'import ephem'"
   "python3-pandas:/usr/bin/python3 -c 'import pandas'"
+  "libreoffice-calc-nogui:command -v soffice"
   "gdal-bin:command -v ogrinfo"
   "geographiclib-tools:command -v GeoConvert"
   "libxml2-utils:command -v xmllint"
@@ -159,6 +160,8 @@ memcheck --locate --format=json 91 0
 memcheck --batch <tests/batch/pairs.txt
 memcheck --batch --format=json <tests/batch/coordinates.txt
 memcheck --batch --locate <tests/batch/positions.txt
+memcheck --batch --columns=MyGrid,Grid <tests/batch/spreadsheet.csv
+memcheck --batch --columns=3 --from=- --format=json <tests/batch/spreadsheet.csv
 memcheck --adif <tests/adif/troubles.adi
 memcheck --adif=replace --from=- <tests/adif/header-crlf.adi
 memcheck --adif --format=json --earth=wgs84 <tests/adif/no-header.adi

@@ -139,6 +139,12 @@ struct Settings {
     int precision = 6;       // --precision: of the locator --locate gives
     bool precision_given = false;  // --precision
     bool batch = false;      // --batch: lines of standard input
+    // --columns: a batch's input is CSV whose first row is a header, and
+    // these its columns the answer takes (a name, or a number from 1): a
+    // locator, a pair's two, or with --locate a latitude and a longitude.
+    std::string_view columns[2];
+    int column_count = 0;    // 0: the input is words, as without --columns
+    char separator = 0;      // --separator: of CSV input; 0: found from its header
     const char *from = nullptr;  // --from: station A of every pair
     bool adif = false;           // --adif: a log on standard input
     bool adif_replace = false;   // --adif=replace: its distances made anew

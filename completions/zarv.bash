@@ -56,7 +56,11 @@ _zarv()
             compopt -o nospace
             return
             ;;
-        --within | --date)
+        --separator)
+            COMPREPLY=($(compgen -W ', ; tab' -- "$cur"))
+            return
+            ;;
+        --within | --date | --columns)
             # A distance or a day, typed.
             return
             ;;
@@ -75,7 +79,7 @@ _zarv()
         # An option that takes a value is offered with its "=".
         COMPREPLY=($(compgen -W '--format= --long-path --units= --earth=
             --locate --precision= --from= --batch --adif --adif= --within=
-            --sun --date= --output= --quiet --features= --help --version
+            --sun --date= --output= --quiet --features= --columns= --separator= --help --version
             --' -- "$cur"))
         [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
         return

@@ -954,6 +954,13 @@ bool refused(const Run &run)
         return true;
     if (format != nullptr && !zarv::writes(*format, mode.answer, lines))
         return true;
+    // CSV input (--columns): of a batch, in CSV or JSON, with the columns
+    // its kind takes: two of a position, one of station B.
+    if (s.column_count == 0 ? s.separator != 0
+                            : !lines || (s.locate && s.column_count != 2) ||
+                                  (s.from != nullptr && s.column_count != 1) ||
+                                  (format != &zarv::csv_format && format != &zarv::json_format))
+        return true;
     if (s.from == nullptr)
         return false;
     // A log takes all of OWNZARV, as the data formats do.
@@ -1250,6 +1257,50 @@ bool unplaced_error(const std::string &error)
 {
     return starts_with(error, "no MY_GRIDSQUARE, no MY_VUCC_GRIDS") ||
            starts_with(error, "no GRIDSQUARE, no VUCC_GRIDS");
+}
+
+// A batch of CSV input (--columns): a documented status, standard error
+// only zarv's messages, and every answer well-formed and numbered: CSV
+// records as wide as their header, whose names are unique, or JSON
+// objects, each with its line and an object of the row's fields. A row's
+// error is status 1, as is a message of an input.
+void check_csv_input(const Run &run, const std::string &out, const std::string &err, int status)
+{
+    if (status == zarv::exit_usage) {
+        if (!out.empty() || !starts_with(err, "zarv: ") || err.back() != '\n')
+            fail("a header refused without its message, or with answers", out + err);
+        return;
+    }
+    if ((status != zarv::exit_report && status != zarv::exit_refused) ||
+        (!err.empty() && (!starts_with(err, "zarv: ") || err.back() != '\n' ||
+                          status != zarv::exit_refused)))
+        fail("undocumented status of CSV input, or standard error", out + err);
+    bool errors = false;
+    if (run.format == "json") {
+        for (const std::string &line : json_lines(out)) {
+            const nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
+            if (j.is_discarded() || !j.is_object() || !j.contains("line") ||
+                !j["line"].is_number_integer() || !j.contains("row") || !j["row"].is_object())
+                fail("an answer to CSV input that is no numbered object with its row", out);
+            errors = errors || j.contains("error");
+        }
+    } else if (!out.empty()) {
+        const std::vector<std::vector<std::string>> records = csv_records(out, out);
+        const std::vector<std::string> &names = records[0];
+        if (names.front() != "line" || names.back() != "error" ||
+            std::set<std::string>(names.begin(), names.end()).size() != names.size())
+            fail("a header of CSV input's answers without its own names, or unique ones", out);
+        for (size_t r = 1; r < records.size(); ++r) {
+            if (records[r].size() != names.size() || records[r][0].empty() ||
+                records[r][0].find_first_not_of("0123456789") != std::string::npos)
+                fail("a row of CSV input's answers unnumbered, or of another width", out);
+            errors = errors || !records[r].back().empty();
+        }
+    }
+    if (errors && status != zarv::exit_refused)
+        fail("an error in CSV input's answers without status 1", out);
+    if (status == zarv::exit_refused && !errors && err.empty())
+        fail("status 1 of CSV input with neither an error nor a message", out);
 }
 
 // zarv --adif: the log written back, or its answers; a summary of what
@@ -1975,7 +2026,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         check_files(run, err, status);
         return 0;
     }
-    if (run.format == "geojson" || run.format == "kml")
+    if (s.column_count > 0)
+        check_csv_input(run, out, err, status);
+    else if (run.format == "geojson" || run.format == "kml")
         check_map(run, out, err, status);
     else if (answer == zarv::Answer::squares)
         check_within(run, out, err, status);

@@ -372,7 +372,10 @@ long peak_kib(const std::string &options, const std::string &input, int status)
     const std::string command = std::string(ZARV_PEAK_RSS) + " " ZARV_BINARY " " + options +
                                 " <" + input + " >/dev/null 2>" + rss;
     EXPECT_EQ(std::system(command.c_str()), status << 8) << options;
-    const long kib = std::atol(read_file(rss).c_str());
+    // The figure is the last line, after any message of zarv's own.
+    std::string said = read_file(rss);
+    const size_t last = said.rfind('\n', said.size() >= 2 ? said.size() - 2 : 0);
+    const long kib = std::atol(said.c_str() + (last == std::string::npos ? 0 : last + 1));
     std::remove(rss.c_str());
     return kib;
 }
@@ -401,6 +404,181 @@ TEST(Batch, OneLongLineCostsItsLengthAndAFixedBuffer)
         SCOPED_TRACE(c.options);
         const Scratch input("JO\n" + c.line + "\nJO\n");
         EXPECT_LT(peak_kib(c.options, input.path, c.status),
+                  static_cast<long>(length / 1024) + 8 * 1024);
+    }
+}
+#endif
+
+// CSV input (--columns): each input's first row is its header, the row's
+// own fields come before the answer, and every fault of the input has an
+// answer or a message of its own.
+TEST(CsvInput, RowsAnsweredWithTheirFields)
+{
+    struct Case {
+        const char *name;
+        std::vector<std::string> words;
+        std::string input, out;
+        int status;
+        std::string err = "";  // a part of standard error; empty: none at all
+    };
+    const std::string answer = "locator,latitude,longitude,south,north,west,east,error\n";
+    const std::string jo = "JO,55,10,50,60,0,20,\n";
+    const std::string none = ",,,,,,,";  // an answer's columns at fault, before the error
+    const Case cases[] = {
+        {"a quoted comma", {"--batch", "--columns=Locator"},
+         "Call,Locator,Name\nG4XYZ,JO,\"Smith, John\"\n",
+         "line,Call,Locator,Name," + answer + "2,G4XYZ,JO,\"Smith, John\"," + jo, 0},
+        {"as Excel writes it: a mark, semicolons, CR LF", {"--batch", "--columns=Locator"},
+         "\xEF\xBB\xBF" "Call;Locator\r\nG4XYZ;JO\r\nF1AB;\"JO\"\r\n",
+         "line,Call,Locator," + answer + "2,G4XYZ,JO," + jo + "3,F1AB,JO," + jo, 0},
+        {"by number, any case, blanks around", {"--batch", "--columns=2"}, "a\tb\nx\t jo \n",
+         "line,a,b," + answer + "2,x, jo ," + jo, 0},
+        {"a name in another case", {"--batch", "--columns=grid"}, "GRID\nJO\n",
+         "line,GRID," + answer + "2,JO," + jo, 0},
+        {"an exact name before one in another case", {"--batch", "--columns=Grid"},
+         "GRID,Grid\nxx,JO\n", "line,GRID,Grid," + answer + "2,xx,JO," + jo, 0},
+        {"a separator given", {"--batch", "--columns=Grid", "--separator=;"}, "a,b;Grid\n1,2;JO\n",
+         "line,\"a,b\",Grid," + answer + "2,\"1,2\",JO," + jo, 0},
+        {"the answer's own names kept", {"--batch", "--columns=Grid"},
+         "line,latitude,Grid,input_line\n7,8,JO,9\n",
+         "line,input_line,input_latitude,Grid,input_line_2," + answer + "2,7,8,JO,9," + jo, 0},
+        {"the line a row begins on", {"--batch", "--columns=1"},
+         "Grid,Note\nJO,\"two\nlines\"\n\nJO,x\n",
+         "line,Grid,Note," + answer + "2,JO,\"two\nlines\"," + jo + "5,JO,x," + jo, 0},
+        {"too few fields", {"--batch", "--columns=c"}, "a,b,c\nx,y\nx,y,JO,z\n",
+         "line,a,b,c," + answer + "2,x,y,," + none + "\"expected at least 3 fields, got 2\"\n" +
+             "3,x,y,JO," + jo, 1},
+        {"an empty field, or blanks", {"--batch", "--columns=2"}, "a,b\nx,\nx, \n",
+         "line,a,b," + answer + "2,x,," + none + "invalid locator\n3,x, ," + none +
+             "invalid locator\n", 1},
+        {"a bad locator", {"--batch", "--columns=1"}, "Grid\nzz\n",
+         "line,Grid," + answer + "2,zz,zz,,,,,,,invalid locator\n", 1},
+        {"a quote never closed", {"--batch", "--columns=2"}, "Call,Grid\nG4XYZ,JO\nF1AB,\"JO\nx,y\n",
+         "line,Call,Grid," + answer + "2,G4XYZ,JO," + jo + "3,F1AB,," + none +
+             "a quoted field is not closed before the end of the input\n", 1},
+        {"a header alone", {"--batch", "--columns=1"}, "Grid\r\n", "line,Grid," + answer, 1,
+         "zarv: a header and no rows\n"},
+        {"nothing", {"--batch", "--columns=1"}, "", "", 1, "zarv: no header row: the input is empty\n"},
+        {"a header whose quote never closes", {"--batch", "--columns=1"}, "\"Grid\nJO\n", "", 1,
+         "zarv: line 1: a quoted field of the header is not closed; its rows are not answered\n"},
+        {"no such column", {"--batch", "--columns=Grid"}, "Call,Locator\nG4XYZ,JO\n", "", 2,
+         "zarv: --columns: the header has no column 'Grid'; its columns are 'Call', 'Locator'\n"},
+        {"a number past the header", {"--batch", "--columns=3"}, "Call,Locator\nG4XYZ,JO\n", "", 2,
+         "column '3' is past the header's 2 columns"},
+        {"column 0", {"--batch", "--columns=0"}, "Call\nG4XYZ\n", "", 2, "counted from 1"},
+        {"a name of two columns in other cases", {"--batch", "--columns=Grid"}, "grid,GRID\nJO,JO\n",
+         "", 2, "'Grid' is the name of 2 columns"},
+        {"a pair", {"--batch", "--columns=B,A", "--format=json"}, "A,B\nJO,JO\n",
+         "{\"line\":2,\"row\":{\"A\":\"JO\",\"B\":\"JO\"},\"a\":{\"locator\":\"JO\",\"latitude\":55,"
+         "\"longitude\":10,\"south\":50,\"north\":60,\"west\":0,\"east\":20},\"b\":{\"locator\":"
+         "\"JO\",\"latitude\":55,\"longitude\":10,\"south\":50,\"north\":60,\"west\":0,\"east\":20},"
+         "\"distance_km\":0,\"bearing_ab\":null,\"bearing_ba\":null,\"long_path_distance_km\":40009,"
+         "\"long_path_bearing_ab\":null,\"long_path_bearing_ba\":null}\n", 0},
+        {"a position", {"--batch", "--locate", "--columns=Lat,Lon", "--format=json", "--precision=2"},
+         "Name,Lat,Lon\nx,51.52,-0.125\ny,91,0\n",
+         "{\"line\":2,\"row\":{\"Name\":\"x\",\"Lat\":\"51.52\",\"Lon\":\"-0.125\"},\"latitude\":51.52,"
+         "\"longitude\":-0.125,\"locator\":\"IO\"}\n"
+         "{\"line\":3,\"row\":{\"Name\":\"y\",\"Lat\":\"91\",\"Lon\":\"0\"},\"error\":"
+         "\"invalid latitude\",\"input\":\"91\"}\n", 1},
+        {"JSON names unique, faults with the row", {"--batch", "--columns=3", "--format=json"},
+         "Name,Name,Grid\n\"a\"\"b\",c\n",
+         "{\"line\":2,\"row\":{\"Name\":\"a\\\"b\",\"Name_2\":\"c\",\"Grid\":\"\"},\"error\":"
+         "\"expected at least 3 fields, got 2\"}\n", 1},
+        {"station B of a pair from --from", {"--batch", "--columns=Grid", "--from=JO"}, "Grid\nJO\n",
+         "line,Grid,a,b,latitude_a,longitude_a,latitude_b,longitude_b,distance_km,bearing_ab,"
+         "bearing_ba,long_path_distance_km,long_path_bearing_ab,long_path_bearing_ba,error\n"
+         "2,JO,JO,JO,55,10,55,10,0,,,40009,,,\n", 0},
+        {"fields past the header's are not copied", {"--batch", "--columns=1"}, "Grid\nJO,x,y\n",
+         "line,Grid," + answer + "2,JO," + jo, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Scratch input(c.input);
+        const Result r = run(c.words, {"LC_ALL=C"}, Stdout::pipe, input.path);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.status, c.status);
+        if (c.err.empty())
+            EXPECT_EQ(r.err, "");
+        else
+            EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+        // Every answer reads back: JSON a line at a time.
+        if (std::find(c.words.begin(), c.words.end(), "--format=json") != c.words.end()) {
+            for (size_t at = 0; at < r.out.size(); at = r.out.find('\n', at) + 1)
+                EXPECT_NO_THROW(nlohmann::json::parse(r.out.substr(at, r.out.find('\n', at) - at)));
+        }
+    }
+}
+
+TEST(CsvInput, EachFileHasItsHeaderAndTheFirstNamesTheColumns)
+{
+    const Scratch a("Call,Grid\nG4XYZ,JO\n"), b("\xEF\xBB\xBF" "Call;Grid\r\nF1AB;JO\r\n"),
+        other("Grid,Call\nJO,F1AB\n"), empty("");
+    const std::string answer = "locator,latitude,longitude,south,north,west,east,error\n";
+    const std::string jo = "JO,55,10,50,60,0,20,\n";
+    // Lines are counted on across the files, their headers among them.
+    const Result both = run({"--batch", "--columns=Grid", a.path, b.path}, {"LC_ALL=C"});
+    EXPECT_EQ(both.out, "line,Call,Grid," + answer + "2,G4XYZ,JO," + jo + "4,F1AB,JO," + jo);
+    EXPECT_EQ(both.status, 0);
+    EXPECT_EQ(both.err, "");
+    // A file whose header is another is named, and the others answered.
+    const Result mixed =
+        run({"--batch", "--columns=Grid", a.path, other.path, empty.path, b.path}, {"LC_ALL=C"});
+    EXPECT_EQ(mixed.out, "line,Call,Grid," + answer + "2,G4XYZ,JO," + jo + "6,F1AB,JO," + jo);
+    EXPECT_EQ(mixed.status, 1);
+    EXPECT_EQ(mixed.err, "zarv: " + other.path +
+                             ": its header is not the first input's ('Call', 'Grid'); its rows "
+                             "are not answered\nzarv: " +
+                             empty.path + ": no header row: the input is empty\n");
+}
+
+TEST(CsvInput, OptionsRefusedWhereTheyDoNotApply)
+{
+    struct Case {
+        std::vector<std::string> words;
+        const char *err;
+    };
+    const Case cases[] = {
+        {{"--columns=1", "JO"}, "--columns is for the input of --batch"},
+        {{"--batch", "--separator=;"}, "--separator is of CSV input, which --columns asks for"},
+        {{"--batch", "--locate", "--columns=1"}, "--columns with --locate names two columns"},
+        {{"--batch", "--from=JO", "--columns=1,2"}, "--columns with --from names one column"},
+        {{"--batch", "--columns=1", "--format=geojson"}, "--columns writes csv or json, not the geojson"},
+        {{"--batch", "--columns=1", "--format=table"}, "--batch writes"},
+        {{"--batch", "--columns=1,2,3"}, "invalid value '1,2,3' for option '--columns'"},
+        {{"--batch", "--columns=1,"}, "invalid value '1,' for option '--columns'"},
+        {{"--batch", "--columns="}, "invalid value '' for option '--columns'"},
+        {{"--batch", "--columns=1", "--separator=|"}, "invalid value '|' for option '--separator'"},
+        {{"--adif", "--columns=1"}, "--columns is for the input of --batch"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.words));
+        const Scratch input("Grid\nJO\n");
+        const Result r = run(c.words, {"LC_ALL=C"}, Stdout::pipe, input.path);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    }
+}
+
+#ifndef ZARV_SANITIZED  // the sanitizers' shadow memory would dwarf it
+TEST(CsvInput, ALongRowCostsItsLength)
+{
+    // A cell of L bytes, and a quote that never closes before L bytes
+    // more, cost about L each, however their echo grows.
+    const size_t length = 24u << 20;
+    struct Case {
+        std::string input;
+        int status;
+    };
+    const Case cases[] = {
+        {"Grid,Note\nJO,\"" + std::string(length, '"') + "\"\nJO,x\n", 0},
+        {"Grid,Note\nJO,x\nJO,\"" + std::string(length, 'q') + "\n", 1},
+        {"Grid\n" + std::string(length, ',') + "\n", 1},
+        {"\"Grid" + std::string(length, ',') + "\nJO\n", 1},
+    };
+    for (const Case &c : cases) {
+        const Scratch file(c.input);
+        EXPECT_LT(peak_kib("--batch --columns=Grid", file.path, c.status),
                   static_cast<long>(length / 1024) + 8 * 1024);
     }
 }

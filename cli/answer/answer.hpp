@@ -29,6 +29,8 @@ enum class Error {
     invalid_latitude,
     invalid_longitude,
     miscount,           // a line of another count of words than the run's
+    short_row,          // a row of CSV input without the columns asked for
+    unclosed_quote,     // a row of CSV input whose quoted field never closes
 };
 
 // Why a latitude or a longitude is refused, where its form says more than
@@ -165,7 +167,8 @@ struct Fault {
     int word = -1;            // -1: no word (a miscount)
     std::string_view input;   // the word as typed ("-" for the home locator)
     std::string_view text;    // what was decoded (for "-", the home locator)
-    int count = 0, wanted = 0;  // for a miscount: words given and wanted
+    int count = 0, wanted = 0;  // for a miscount: words given and wanted; for a
+                                // short row, fields
     Reason reason = Reason::none;  // for a latitude or longitude
 };
 

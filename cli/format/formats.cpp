@@ -145,6 +145,11 @@ std::string error_text(const Fault &fault)
         return "expected " + std::to_string(fault.wanted) +
                (fault.wanted == 1 ? " word" : " words") + ", got " +
                std::to_string(fault.count);
+    case Error::short_row:
+        return "expected at least " + std::to_string(fault.wanted) + " fields, got " +
+               std::to_string(fault.count);
+    case Error::unclosed_quote:
+        return "a quoted field is not closed before the end of the input";
     }
     return "";
 }

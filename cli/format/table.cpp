@@ -341,6 +341,8 @@ void fault_table(long, Kind, const Fault &fault, const Settings &settings, Sink 
     switch (fault.error) {
     case Error::none:
     case Error::miscount:  // the table answers the command line only
+    case Error::short_row:
+    case Error::unclosed_quote:
         return;
     case Error::same_locators:
         return put_line(out, charset, "Locators are the same.\n");

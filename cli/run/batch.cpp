@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/format/format.hpp"
+#include "cli/run/csv_input.hpp"
 #include "cli/run/input.hpp"
 #include "cli/run/request.hpp"
 #include "cli/run/unreadable.hpp"
@@ -192,6 +193,8 @@ bool answer_input(Run &run, Streams &streams, const char *name)
 
 int run_batch(const Settings &settings, Streams &streams)
 {
+    if (settings.column_count > 0)
+        return run_csv_batch(settings, streams);
     Sink sink{streams.out, streams.flush, streams.context};
     Run run{settings, sink, false, Kind::coordinates, 0, true, exit_report, {}};
     // With --locate or --from every line is of one kind from the start.

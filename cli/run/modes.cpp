@@ -220,6 +220,26 @@ std::string refused_words(const Mode &mode, const Settings &settings)
     return "";
 }
 
+// What CSV input (--columns) asks of the other options; empty where they
+// go with it, or where it is not asked for.
+std::string refused_csv_input(const Mode &mode, const Settings &settings)
+{
+    if (settings.column_count == 0)
+        return settings.separator != 0 ? "--separator is of CSV input, which --columns asks for"
+                                       : "";
+    if (!settings.batch || mode.words != Words::request)
+        return "--columns is for the input of --batch";
+    Kind kind;
+    if (!kind_for(settings, no_words, static_cast<size_t>(settings.column_count), kind)) {
+        if (settings.locate)
+            return "--columns with --locate names two columns, a latitude and a longitude";
+        return "--columns with --from names one column, station B's locator";
+    }
+    if (settings.format != &csv_format && settings.format != &json_format)
+        return std::string("--columns writes csv or json, not the ") + settings.format->name;
+    return "";
+}
+
 }  // namespace
 
 std::string check_run(Settings &settings)
@@ -283,6 +303,9 @@ std::string check_run(Settings &settings)
             return "--features names nothing this map draws; it draws " + kinds;
         }
     }
+    const std::string csv_input = refused_csv_input(mode, settings);
+    if (!csv_input.empty())
+        return csv_input;
     const std::string words = refused_words(mode, settings);
     if (!words.empty())
         return words;

@@ -224,6 +224,37 @@ std::string feature_kind_names()
     return "a list by commas of " + names;
 }
 
+// One column or two, each a name of the header or a number from 1,
+// separated by a comma; blanks around each are not part of it.
+bool set_columns(Settings &settings, const char *value)
+{
+    std::string_view rest(value);
+    settings.column_count = 0;
+    while (true) {
+        const size_t comma = rest.find(',');
+        std::string_view column = rest.substr(0, comma);
+        const size_t first = column.find_first_not_of(" \t");
+        const size_t last = column.find_last_not_of(" \t");
+        if (first == std::string_view::npos || settings.column_count == 2)
+            return false;
+        settings.columns[settings.column_count++] = column.substr(first, last - first + 1);
+        if (comma == std::string_view::npos)
+            return true;
+        rest.remove_prefix(comma + 1);
+    }
+}
+
+// A comma, a semicolon or a tab (as "tab", or the byte itself).
+bool set_separator(Settings &settings, const char *value)
+{
+    const std::string_view text(value);
+    if (text == "," || text == ";" || text == "\t" || text == "tab") {
+        settings.separator = text == "tab" ? '\t' : text[0];
+        return true;
+    }
+    return false;
+}
+
 // An option is a flag, which sets its member of the settings, or takes a
 // value, which `apply` reads; a flag with `apply` may be given a value
 // after "=", which it reads.
@@ -258,6 +289,12 @@ const Option options[] = {
     {"locate", &Settings::locate, nullptr, nullptr},
     {"precision", nullptr, set_precision, [] { return std::string("2, 4, 6, 8, 10"); }},
     {"batch", &Settings::batch, nullptr, nullptr},
+    {"columns", nullptr, set_columns,
+     [] {
+         return std::string("one column or two of the header, by name or by number from 1, "
+                            "separated by a comma");
+     }},
+    {"separator", nullptr, set_separator, [] { return std::string("',', ';' or tab"); }},
     {"from", nullptr, set_from, nullptr},
     {"adif", &Settings::adif, set_adif, [] { return std::string("fill, replace"); }},
     {"quiet", &Settings::quiet, nullptr, nullptr},
@@ -345,6 +382,15 @@ const char *const options_help =
     "                   Lines) with the line number first, counted on across\n"
     "                   the files, e.g.\n"
     "                   zarv --batch --from=- calls.txt >calls.csv\n"
+    "  --columns=COLS   --batch reads CSV (as spreadsheets export it: quotes, a\n"
+    "                   BOM, CR LF) whose first row is a header, and answers\n"
+    "                   COLS: a locator's column, a pair's two, or with\n"
+    "                   --locate a latitude's and a longitude's, by name or\n"
+    "                   number from 1; each answer begins with the row's own\n"
+    "                   fields, e.g.\n"
+    "                   zarv --batch --columns=MyGrid,Grid log.csv >answers.csv\n"
+    "  --separator=SEP  the separator of CSV input: , ; or tab (found from the\n"
+    "                   header without it)\n"
     "  --adif[=HOW] [FILE...]\n"
     "                   read ADIF logs (.adi) from the FILEs, in order (none,\n"
     "                   or -, is standard input), and write them back with the\n"

@@ -70,6 +70,10 @@ inline bool one_position(const std::string_view *words, size_t count)
     return count <= most_position_words && split_position(words, count, angles);
 }
 
+// Words yet to be read (the columns of CSV input), for kind_for: two are
+// a position's, whatever they hold.
+inline constexpr std::string_view no_words[most_position_words] = {};
+
 // The kind of answer that `count` words (the first of them in `words`, up
 // to most_position_words) ask for under `settings`; false when they ask
 // for none (the usage text). Inline, as a batch asks it of every line.
