@@ -90,7 +90,7 @@ sphere, on the WGS84 ellipsoid or on a sphere of a radius given.
 scripts, GeoJSON and KML draw the answers on a map (--features chooses
 which kinds, so that GIS tools take one geometry type). --batch answers
 every line of the files it names or of standard input, or with
---columns the rows of a spreadsheet's CSV; --adif fills in
+--columns (and --separator) the rows of a spreadsheet's CSV; --adif fills in
 the DISTANCE of every contact of an ADIF log; --sun gives the sun's day
 at a place and the greyline two stations share; --within lists the
 squares within a distance. --output=FILE writes the answer to a file,
