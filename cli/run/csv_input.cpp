@@ -246,7 +246,9 @@ void answer_row(CsvRun &run, long line, const CsvRecord &record)
     Sink &sink = run.sink;
     std::string &out = sink.text;
     Fault fault;
-    std::string_view words[2];
+    // As a request hands them on: a position's words are most_position_words
+    // views, those it has not of no data.
+    std::string_view words[most_position_words];
     if (record.unclosed) {
         fault.error = Error::unclosed_quote;
     } else if (record.count < run.wanted) {
@@ -254,8 +256,11 @@ void answer_row(CsvRun &run, long line, const CsvRecord &record)
         fault.count = static_cast<int>(record.count);  // fewer than the header's
         fault.wanted = static_cast<int>(run.wanted);
     } else {
-        for (int c = 0; c < settings.column_count; ++c)
+        for (int c = 0; c < settings.column_count; ++c) {
             words[c] = trimmed(record.field(run.columns[c]));
+            if (words[c].data() == nullptr)
+                words[c] = std::string_view("", 0);  // a word, though empty
+        }
     }
     // The fields the header names; of a quoted field that never closes,
     // which holds all the rest of the input, none.
