@@ -7,6 +7,7 @@
 #include "cli/format/format.hpp"
 #include "cli/run/adif.hpp"
 #include "cli/run/batch.hpp"
+#include "cli/run/edi.hpp"
 #include "cli/run/request.hpp"
 #include "cli/run/within.hpp"
 
@@ -17,6 +18,11 @@ namespace {
 // What the modes' rules ask of the options.
 bool batch_given(const Settings &s) { return s.batch; }
 bool adif_given(const Settings &s) { return s.adif; }
+bool edi_given(const Settings &s) { return s.edi; }
+bool rule_given(const Settings &s) { return s.rule_given; }
+bool multiplier_given(const Settings &s) { return s.multiplier_given; }
+bool units_given(const Settings &s) { return s.unit != &kilometres; }
+bool earth_given(const Settings &s) { return s.earth.kind != Earth::zarv_sphere; }
 bool sun_given(const Settings &s) { return asked_for(*find_mode("sun"), s); }
 bool within_given(const Settings &s) { return s.within_given; }
 bool locate_given(const Settings &s) { return s.locate; }
@@ -54,9 +60,7 @@ constexpr Mode sun_mode = [] {
     m.option = "sun";
     m.clashes[0] = {"adif", adif_given};
     m.clashes[1] = {"long-path", long_path_given};
-    m.own_option = "date";
-    m.own_given = date_given;
-    m.own_is = "the day";
+    m.own[0] = {"date", date_given, "the day"};
     m.answer = Answer::sun;
     m.format = &table_format;
     m.ready = sun_today;
@@ -101,6 +105,35 @@ constexpr Mode adif_mode = [] {
     return m;
 }();
 
+int run_edi_mode(Settings &settings, Streams &streams)
+{
+    return run_edi(settings, streams);
+}
+
+// An EDI log (REG1TEST), from the files named or standard input, scored
+// by a contest's rule: written back with its points and claimed figures,
+// checked, or answered record by record.
+constexpr Mode edi_mode = [] {
+    Mode m;
+    m.option = "edi";
+    m.asked = edi_given;
+    m.clashes[0] = {"batch", batch_given};
+    m.clashes[1] = {"adif", adif_given};
+    m.clashes[2] = {"locate", locate_given};
+    m.clashes[3] = {"long-path", long_path_given};
+    m.clashes[4] = {"earth", earth_given,
+                    "--edi measures on the IARU sphere, 111.2 km a degree; --earth does not go with it"};
+    m.clashes[5] = {"units", units_given, "--edi measures in km, as the contest rule does"};
+    m.own[0] = {"rule", rule_given, "the scoring"};
+    m.own[1] = {"multiplier", multiplier_given, "the band multiplier"};
+    m.words = Words::log;
+    m.answer = Answer::edi;
+    m.own_output = "the log";
+    m.ready = edi_ready;
+    m.run = run_edi_mode;
+    return m;
+}();
+
 // The plain answer: a locator, a pair or a position.
 constexpr Mode place_mode = [] {
     Mode m;
@@ -110,7 +143,7 @@ constexpr Mode place_mode = [] {
     return m;
 }();
 
-const Mode rows[] = {sun_mode, within_mode, adif_mode, place_mode};
+const Mode rows[] = {sun_mode, within_mode, adif_mode, edi_mode, place_mode};
 
 // Settings::asked holds a bit for each.
 static_assert(std::size(rows) <= sizeof(unsigned long) * 8, "a bit for every mode");
@@ -214,9 +247,9 @@ std::string check_run(Settings &settings)
 {
     // An option of one mode given without it.
     for (const Mode &mode : modes)
-        if (mode.own_given != nullptr && mode.own_given(settings) && !asked_for(mode, settings))
-            return std::string("--") + mode.own_option + " is " + mode.own_is + " of " +
-                   named(mode);
+        for (const Mode::Own &own : mode.own)
+            if (own.given != nullptr && own.given(settings) && !asked_for(mode, settings))
+                return std::string("--") + own.option + " is " + own.is + " of " + named(mode);
     // What does not go with each mode asked for, in the table's order.
     for (const Mode &mode : modes) {
         if (!asked_for(mode, settings))
