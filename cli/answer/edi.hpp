@@ -35,7 +35,9 @@ struct EdiStation {
 struct EdiContact {
     long record = 0;  // counted from 1 in its log
     long line = 0;    // counted from 1
-    std::string_view field[edi_field::count];  // as written; all empty where `fields` is not 15
+    // As written, each a view into the record's text (an empty one too);
+    // all empty where `fields` is not 15.
+    std::string_view field[edi_field::count];
     int fields = 0;            // how many the record has
     std::string_view band;     // the log's PBand
     const EdiStation *station = nullptr;

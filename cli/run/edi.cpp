@@ -306,11 +306,16 @@ void check_count(EdiLog &log)
                 std::to_string(log.records));
 }
 
+// A record's two fields written anew, where it is written back otherwise.
+struct Rewrite {
+    std::string points;
+    std::string_view flag;
+};
+
 // One QSO record, `body` its text without the line end; gives whether it
-// is written back otherwise, into `out`.
-bool record_line(EdiLog &log, std::string_view body, std::string &out)
+// is written back otherwise, as `rewrite` says.
+bool record_line(EdiLog &log, std::string_view body, EdiContact &c, Rewrite &rewrite)
 {
-    EdiContact c;
     c.record = ++log.records;
     c.line = log.line;
     c.band = log.header.band;
@@ -334,6 +339,7 @@ bool record_line(EdiLog &log, std::string_view body, std::string &out)
         }
     }
     if (!c.error.empty()) {
+        // A log with no station says so once, not at every record.
         if (!c.station->known && c.fields == edi_field::count) {
             if (!log.said_station)
                 say(log, c.line, c.error);
@@ -361,23 +367,36 @@ bool record_line(EdiLog &log, std::string_view body, std::string &out)
     if (!log.writing || !c.scored)
         return false;
     const bool replace = log.settings.edi_how == Settings::EdiHow::replace;
-    std::string_view new_points = c.field[edi_field::points];
-    std::string_view new_flag = c.field[edi_field::new_wwl];
-    if (replace || edi_trim(new_points).empty())
-        new_points = points;
+    const std::string_view old_points = c.field[edi_field::points];
+    const std::string_view old_flag = c.field[edi_field::new_wwl];
+    rewrite.points = replace || edi_trim(old_points).empty() ? points : std::string(old_points);
+    rewrite.flag = old_flag;
     if (replace)
-        new_flag = c.new_wwl ? "N" : "";
-    else if (edi_trim(new_flag).empty() && c.new_wwl)
-        new_flag = "N";
-    if (new_points == c.field[edi_field::points] && new_flag == c.field[edi_field::new_wwl])
-        return false;
-    out.clear();
-    for (int f = 0; f < edi_field::count; ++f) {
-        if (f > 0)
-            out += ';';
-        out += f == edi_field::points ? new_points : f == edi_field::new_wwl ? new_flag : c.field[f];
-    }
-    return true;
+        rewrite.flag = c.new_wwl ? "N" : "";
+    else if (edi_trim(old_flag).empty() && c.new_wwl)
+        rewrite.flag = "N";
+    return rewrite.points != old_points || rewrite.flag != old_flag;
+}
+
+// Writes a record with its points and New-WWL flag as `rewrite` has them:
+// the bytes between, before and after them as they are, a piece at a
+// time, however long the record.
+void put_record(EdiLog &log, const char *text, const EdiContact &c, const Rewrite &rewrite)
+{
+    const auto at = [text](std::string_view f) { return static_cast<size_t>(f.data() - text); };
+    const std::string_view points = c.field[edi_field::points];
+    const std::string_view flag = c.field[edi_field::new_wwl];
+    // Every field's view points into the record, an empty one too, as
+    // answer_edi cuts them.
+    const size_t points_at = at(points), flag_at = at(flag);
+    pass(log.sink, text, points_at);
+    pass(log.sink, rewrite.points.data(), rewrite.points.size());
+    const size_t between = points_at + points.size();
+    pass(log.sink, text + between, flag_at - between);
+    pass(log.sink, rewrite.flag.data(), rewrite.flag.size());
+    const size_t after = flag_at + flag.size();
+    const std::string_view rest = c.field[edi_field::count - 1];
+    pass(log.sink, text + after, at(rest) + rest.size() - after);
 }
 
 // One line of the log, its line end (LF or CR LF, or none at the end)
@@ -393,6 +412,9 @@ void take_line(EdiLog &log, const char *text, size_t size)
     const std::string_view body(text, body_end);
     std::string replaced;
     bool changed = false;
+    EdiContact contact;
+    Rewrite rewrite;
+    bool record = false;
     if (!body.empty() && body[0] == '[') {
         if (log.section == Section::records)
             check_count(log);
@@ -420,13 +442,16 @@ void take_line(EdiLog &log, const char *text, size_t size)
             changed = true;
         }
     } else if (log.section == Section::records && !edi_trim(body).empty()) {
-        changed = record_line(log, body, replaced);
+        changed = record = record_line(log, body, contact, rewrite);
     }
     if (!log.writing)
         return;
     if (!changed)
         return pass(log.sink, text, size);
-    pass(log.sink, replaced.data(), replaced.size());
+    if (record)
+        put_record(log, text, contact, rewrite);
+    else
+        pass(log.sink, replaced.data(), replaced.size());
     pass(log.sink, text + body_end, size - body_end);
 }
 
