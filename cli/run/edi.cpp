@@ -28,6 +28,7 @@ const char *const figure_names[figures] = {"CQSOs", "CQSOP", "CWWLs", "CWWLB", "
 
 // What the contacts of a log add up to.
 struct Totals {
+    bool station = false;  // the log has a station, that every figure is of
     long qsos = 0, points = 0, squares = 0;
     bool has_best = false;
     double best_km = 0;
@@ -278,7 +279,7 @@ bool header_line(EdiLog &log, std::string_view body, std::string &value_out)
             h.claimed[f] = std::string(edi_trim(value));
             h.line[f] = log.line;
         }
-        if (!log.writing || log.known == nullptr)
+        if (!log.writing || log.known == nullptr || !log.known->station)
             return false;
         const bool replace = log.settings.edi_how == Settings::EdiHow::replace;
         if (!replace && !empty_value(value))
@@ -600,6 +601,7 @@ int run_edi(const Settings &settings, Streams &streams)
             return false;
         }
         finish(first);
+        first.totals.station = first.station.known;
         if (two_readings) {
             EdiLog second = start_log(settings, streams, sink, name, status, from);
             second.writing = true;
