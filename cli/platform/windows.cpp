@@ -285,14 +285,14 @@ bool write_output(void *context, std::string &out)
     if (console != nullptr) {
         written = write_console(console, out);
         if (!written)
-            *static_cast<Failure *>(context) = {"write", windows_error(GetLastError())};
+            *static_cast<Failure *>(context) = {"write", windows_error(GetLastError()), {}};
     } else {
         errno = 0;
         written = std::fwrite(out.data(), 1, out.size(), stdout) == out.size() &&
                   std::fflush(stdout) == 0;
         if (!written)
             *static_cast<Failure *>(context) = {"write",
-                                                std::strerror(errno != 0 ? errno : EIO)};
+                                                std::strerror(errno != 0 ? errno : EIO), {}};
     }
     out.clear();
     return written;
