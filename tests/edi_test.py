@@ -16,6 +16,7 @@ of 100 MB.
 """
 import csv
 import io
+import json
 import math
 import os
 import random
@@ -238,6 +239,20 @@ try:
                 if abs(float(row["distance_km"]) - float(km)) > 1e-9 * max(1, float(km)):
                     check(f"distance {a} {b}", False, f"{row['distance_km']} != {km}")
 
+    # JSON Lines, read back by Python's reader: the same answers as CSV.
+    status, out, err = run(["--edi", "--format=json"] + names[:2], work)
+    rows = [json.loads(line) for line in out.decode("utf-8").splitlines()]
+    flat = [p for e in expected[:2] for p in e]
+    check("json: rows", status == 0 and len(rows) == len(flat), f"{status} {len(rows)}")
+    for row, (a, b, km) in zip(rows, flat):
+        if (row["points"], row["locator_a"], row["locator_b"], row["error"]) != (
+                points(km, "iaru"), a, b, None) or abs(row["distance_km"] - float(km)) > 1e-6:
+            check(f"json {a} {b}", False, repr(row))
+    # The field list's names, those the log's ADIF answers share among them.
+    check("csv: names", list(read_csv(run(["--edi", "--format=csv", names[0]], work)[1])[0]) ==
+          ["record", "line", "date", "time", "call", "band", "locator_a", "locator_b",
+           "distance_km", "claimed_points", "points", "new_wwl", "duplicate", "error"], "")
+
     # --- Logs in the shapes loggers write ---------------------------------
     def expect(station, recs, multiplier=1):
         """Per record (points, new) and the header figures, as the field
@@ -444,6 +459,37 @@ try:
     if not wine and peak > before:
         check("huge: memory", peak * 1024 < 5 * size, f"{peak} KiB for a line of {size}")
     del data, out
+
+    # Logs cut and mangled at random: never a crash; what replace gives,
+    # replace and fill give back byte for byte.
+    base, *_ = shaped(6, "\r\n")
+    mangle = random.Random(7)
+    for i in range(15 if wine else 60):
+        data = bytearray(base)
+        for _ in range(mangle.randrange(1, 6)):
+            at = mangle.randrange(len(data))
+            kind = mangle.randrange(4)
+            if kind == 0:
+                del data[at:at + mangle.randrange(1, 40)]
+            elif kind == 1:
+                data[at:at] = bytes(mangle.choice(b";\r\n\0[]=N D") for _ in range(3))
+            elif kind == 2:
+                data[at] = mangle.randrange(256)
+            else:
+                data = data[:at]
+        with open(os.path.join(work, "mangled.edi"), "wb") as f:
+            f.write(bytes(data))
+        status, once, err = run(["--edi=replace", "mangled.edi"], work)
+        check(f"mangled {i}: status", status in (0, 1), f"{status} {err[-300:]!r}")
+        with open(os.path.join(work, "once.edi"), "wb") as f:
+            f.write(once)
+        for how in ["replace", "fill"]:
+            status, twice, err = run([f"--edi={how}", "once.edi"], work)
+            check(f"mangled {i}: {how} again", status in (0, 1) and twice == once,
+                  f"{status} {err[-300:]!r}")
+        for words in (["--edi=check"], ["--edi", "--format=json"]):
+            status, out, err = run(words + ["mangled.edi"], work)
+            check(f"mangled {i}: {words}", status in (0, 1), f"{status} {err[-300:]!r}")
 
     # --- Options ----------------------------------------------------------
     for words, said in [(["--rule=iaru", "JO40HC"], b"--rule is the scoring of --edi"),
