@@ -417,9 +417,9 @@ try:
     # NUL bytes in a call: scored, and kept.
     data = (header("JO70FC") + "[QSORecords;1]\n" + record(1, "OK\0\0AA", "JN79US") +
             "\n[END;]\n").encode("latin-1")
-    with open(os.path.join(work, "nul.edi"), "wb") as f:
+    with open(os.path.join(work, "nul-bytes.edi"), "wb") as f:
         f.write(data)
-    status, out, err = run(["--edi", "nul.edi"], work)
+    status, out, err = run(["--edi", "nul-bytes.edi"], work)
     want = points(distance("JO70FC", "JN79US"), "iaru")
     check("nul: kept", b"OK\0\0AA" in out and f";{want};;N;;".encode() in out and status == 0,
           repr(err))
