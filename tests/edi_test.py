@@ -366,6 +366,16 @@ try:
             status, out3, err3 = run(["--edi=check", "right.edi"], work)
             check(f"{how} then check: nothing to say", (status, out3, err3) == (0, b"", b""),
                   f"{status} {err3!r}")
+            # --output writes the same bytes, in place of the log too
+            # (which is read twice: the second reading is of the log as it was).
+            status, _, _ = run([f"--edi={how}", "--output=written.edi", name], work)
+            with open(os.path.join(work, "written.edi"), "rb") as f:
+                check(f"{how}: --output", status == 0 and f.read() == out, "")
+            if not wine:  # wine refuses to put a file in place of one open
+                shutil.copy(os.path.join(work, name), os.path.join(work, "inplace.edi"))
+                status, _, err = run([f"--edi={how}", "--output=inplace.edi", "inplace.edi"], work)
+                with open(os.path.join(work, "inplace.edi"), "rb") as f:
+                    check(f"{how}: --output in place", status == 0 and f.read() == out, repr(err))
             # Standard input gives the same bytes as the file.
             status, out4, _ = run([f"--edi={how}"], work, stdin=name)
             check(f"{how}: standard input", out4 == out, "")
