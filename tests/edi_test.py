@@ -446,6 +446,9 @@ try:
         f.write(data)
     status, out, err = run(["--edi", "nostation.edi"], work)
     check("no station", status == 1 and out == data and err.count(b"no station") == 1, repr(err))
+    status, out, err = run(["--edi=check", "nostation.edi"], work)
+    check("no station: checked", status == 1 and err.count(b"\n") == 1 and b"no station" in err,
+          repr(err))
     status, out, err = run(["--edi", "--from=JO70FC", "nostation.edi"], work)
     check("--from", status == 0 and f";{want};;N;;".encode() in out, repr(err))
     # A line of 100 MB (10 under wine): memory in proportion, bytes kept.

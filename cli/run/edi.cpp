@@ -464,7 +464,9 @@ void finish(EdiLog &log)
         check_count(log);
     if (!log.counted)
         say(log, 0, "no [QSORecords;N] line: no QSO records are read");
-    if (log.settings.format != nullptr || log.settings.edi_how != Settings::EdiHow::check)
+    // Without a station nothing is scored, and that is said already.
+    if (log.settings.format != nullptr || log.settings.edi_how != Settings::EdiHow::check ||
+        !log.station.known)
         return;
     for (int f = 0; f < figures; ++f) {
         const std::string ours = figure_value(log, static_cast<Figure>(f), log.totals, log.header);
