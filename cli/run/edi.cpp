@@ -126,7 +126,7 @@ bool begins_with(std::string_view text, const char *word)
 }
 
 // The `n`th of a value's parts separated by ';', blanks left out.
-std::string_view part(std::string_view value, int n)
+std::string_view sub_value(std::string_view value, int n)
 {
     for (; n > 0; --n) {
         const size_t semicolon = value.find(';');
@@ -162,7 +162,7 @@ long multiplier_of(std::string_view text)
 // a count left to fill beside the band multiplier).
 bool empty_value(std::string_view value)
 {
-    return part(value, 0).empty();
+    return sub_value(value, 0).empty();
 }
 
 // A claim as a message quotes it.
@@ -252,9 +252,9 @@ bool header_line(EdiLog &log, std::string_view body, std::string &value_out)
     } else if (same_word(key, "PBand")) {
         h.band = std::string(edi_trim(value));
     } else if (same_word(key, "CExcs")) {
-        h.exchange_multiplier = multiplier_of(part(value, 2));
+        h.exchange_multiplier = multiplier_of(sub_value(value, 2));
     } else if (same_word(key, "CDXCs")) {
-        h.dxcc_multiplier = multiplier_of(part(value, 2));
+        h.dxcc_multiplier = multiplier_of(sub_value(value, 2));
     } else if (same_word(key, "CExcB")) {
         h.exchange_bonus = std::max(whole_number(edi_trim(value)), 0L);
     } else if (same_word(key, "CDXCB")) {
@@ -264,15 +264,15 @@ bool header_line(EdiLog &log, std::string_view body, std::string &value_out)
         if (!same_word(key, figure_names[f]))
             continue;
         if (f == cqsos && !log.settings.multiplier_given) {
-            const long m = whole_number(part(value, 1));
+            const long m = whole_number(sub_value(value, 1));
             if (m >= 1 && m <= 1000)
                 log.scoring.multiplier = m;
         }
         if (f == cwwls) {
-            if (!part(value, 1).empty())
-                h.wwl_bonus = std::string(part(value, 1));
-            if (!part(value, 2).empty())
-                h.wwl_multiplier = std::string(part(value, 2));
+            if (!sub_value(value, 1).empty())
+                h.wwl_bonus = std::string(sub_value(value, 1));
+            if (!sub_value(value, 2).empty())
+                h.wwl_multiplier = std::string(sub_value(value, 2));
         }
         if (!h.seen[f]) {
             h.seen[f] = true;
