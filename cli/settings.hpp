@@ -89,7 +89,7 @@ struct Mode {
         const char *option = nullptr;  // null: the end of the list
         bool (*given)(const Settings &settings) = nullptr;
         const char *is = nullptr;
-    } own[2] = {};
+    } own[3] = {};
     bool sphere_only = false;  // --earth=wgs84 does not go with it
     Words words = Words::request;
     Answer answer = Answer::place;
@@ -151,6 +151,7 @@ struct Settings {
     bool rule_given = false;
     long multiplier = 1;         // --multiplier: a band's
     bool multiplier_given = false;
+    bool score = false;          // --score: a log's score, band by band
     bool sun_date_given = false; // --date
     Date sun_date;               // --date, or today's UTC date
     bool within_given = false;   // --within: the squares within a distance

@@ -840,9 +840,17 @@ bool refused(const Run &run)
     // What the table of modes says does not go together: an option of a
     // mode not asked for, or a clash of a mode that is.
     for (const zarv::Mode &m : zarv::modes) {
-        for (const zarv::Mode::Own &own : m.own)
-            if (own.given != nullptr && own.given(s) && !zarv::asked_for(m, s))
+        // An option of modes none of which is asked for.
+        for (const zarv::Mode::Own &own : m.own) {
+            if (own.given == nullptr || !own.given(s))
+                continue;
+            bool owner_asked = false;
+            for (const zarv::Mode &o : zarv::modes)
+                for (const zarv::Mode::Own &other : o.own)
+                    owner_asked = owner_asked || (other.given == own.given && zarv::asked_for(o, s));
+            if (!owner_asked)
                 return true;
+        }
         if (!zarv::asked_for(m, s))
             continue;
         for (const zarv::Clash &c : m.clashes)
@@ -874,19 +882,24 @@ bool refused(const Run &run)
             return true;
         break;
     }
+    // A log's score is a mode's own answer, the table's by default.
+    if (s.score && s.format != nullptr && !zarv::writes(*s.format, zarv::Answer::fields))
+        return true;
     const bool lines = s.batch && mode.words == zarv::Words::request;
-    const zarv::Format *format = s.format != nullptr ? s.format
+    const zarv::Format *format = s.score && s.format == nullptr ? &zarv::table_format
+                                 : s.format != nullptr ? s.format
                                  : lines             ? &zarv::csv_format
                                                      : mode.format;
     if (format == nullptr && mode.own_unit != nullptr && s.unit->km != 1.0)
         return true;
-    if (format != nullptr && !zarv::writes(*format, mode.answer, lines))
+    if (format != nullptr && !zarv::writes(*format, s.score ? zarv::Answer::fields : mode.answer,
+                                           lines))
         return true;
     if (s.from == nullptr)
         return false;
     // A log takes all of OWNZARV, as the data formats do.
     Run data = run;
-    data.format = format != nullptr ? format->name : "csv";
+    data.format = format != nullptr && !s.score ? format->name : "csv";
     bool set;
     const std::string a = upper(station_a(data, s.from, set));
     // An EDI log's station is a square's centre or a subsquare's.
@@ -1840,7 +1853,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         check_files(run, err, status);
         return 0;
     }
-    if (answer == zarv::Answer::edi)
+    if (s.score) {
+        // A band's summary an answer: only its status is judged here.
+        if (status != zarv::exit_report && status != zarv::exit_refused)
+            fail("a log's score of an undocumented status", out + err);
+    } else if (answer == zarv::Answer::edi)
         check_edi(run, input.text, out, err, status);
     else if (run.format == "geojson" || run.format == "kml")
         check_map(run, out, err, status);

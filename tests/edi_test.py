@@ -504,9 +504,45 @@ try:
             status, out, err = run(words + ["mangled.edi"], work)
             check(f"mangled {i}: {words}", status in (0, 1), f"{status} {err[-300:]!r}")
 
+    # --- A log's score, band by band, EDI and ADIF alike ------------------
+    data, recs, per, figures, _, _ = shaped(8, "\r\n")
+    with open(os.path.join(work, "score.edi"), "wb") as f:
+        f.write(data)
+    adif = "".join(f"<MY_GRIDSQUARE:6>JN69UN<CALL:{len(c)}>{c.lower() if d else c}<BAND:2>2m"
+                   + (f"<GRIDSQUARE:{len(w)}>{w}" if w else "") + "<EOR>\n"
+                   for c, w, d in recs)
+    adif += "<CALL:4>W1AW<BAND:4>70cm<VUCC_GRIDS:9>FN31,FN32<EOR>\n"
+    with open(os.path.join(work, "score.adi"), "w") as f:
+        f.write(adif)
+    worked = [w for (c, w, d) in recs if w and not d]
+    best = max(((distance("JN69UN", w), c, w) for c, w, d in recs if w and not d),
+               key=lambda t: t[0])
+    want = {"contacts": str(len(recs)), "duplicates": "1",
+            "points": str(sum(p for p, _ in per)),
+            "best_call": best[1], "best_locator": best[2],
+            "squares": str(len({w[:4].upper() for w in worked})),
+            "fields": str(len({w[:2].upper() for w in worked}))}
+    for words, band in [(["--edi", "--score", "score.edi"], "144 MHz"),
+                        (["--adif", "--score", "score.adi"], "2m")]:
+        for fmt in ["csv", "json"]:
+            status, out, err = run(words + [f"--format={fmt}"], work)
+            rows = read_csv(out) if fmt == "csv" else [
+                {k: ("" if v is None else str(v)) for k, v in json.loads(l).items()}
+                for l in out.decode().splitlines()]
+            got = {k: rows[0][k] for k in want} if rows else {}
+            check(f"score {words[0]} {fmt}", status == 0 and rows and rows[0]["band"] == band and
+                  got == want and abs(float(rows[0]["best_distance_km"]) - float(best[0])) < 1e-6,
+                  f"{status} {got} != {want} {err!r}")
+            if words[0] == "--adif":
+                check("score: VUCC_GRIDS", len(rows) == 2 and rows[1]["band"] == "70cm" and
+                      rows[1]["squares"] == "2" and rows[1]["points"] == "0", repr(rows[1:]))
+    status, out, err = run(["--edi", "--score", "score.edi"], work)
+    check("score: the table", status == 0 and b"points" in out and want["points"].encode() in out,
+          repr(out[:200]))
+
     # --- Options ----------------------------------------------------------
-    for words, said in [(["--rule=iaru", "JO40HC"], b"--rule is the scoring of --edi"),
-                        (["--multiplier=2", "JO40HC"], b"--multiplier is the band multiplier"),
+    for words, said in [(["--rule=iaru", "JO40HC"], b"--rule is the scoring of --adif or --edi"),
+                        (["--multiplier=2", "JO40HC"], b"--multiplier is the band multiplier of --adif or --edi"),
                         (["--edi", "--rule=nearest"], b"valid values are iaru, truncate"),
                         (["--edi", "--multiplier=0"], b"from 1 to 1000"),
                         (["--edi", "--multiplier=1001"], b"from 1 to 1000"),
@@ -515,7 +551,10 @@ try:
                         (["--edi", "--adif"], b"do not go together"),
                         (["--edi", "--format=table"], b"not the table"),
                         (["--edi", "--from=JO"], b"4 characters or more"),
-                        (["--edi=twice"], b"fill, replace, check")]:
+                        (["--edi=twice"], b"fill, replace, check"),
+                        (["--score", "JO40HC"], b"--score is the score of a log of --adif or --edi"),
+                        (["--adif", "--rule=round"], b"--adif with --score"),
+                        (["--adif", "--score", "--format=kml"], b"not the kml")]:
         status, out, err = run(words, work)
         check(f"{words}: refused", status == 2 and said in err and out == b"", repr(err))
 finally:

@@ -9,6 +9,7 @@
 #include "cli/answer/edi.hpp"
 #include "cli/format/format.hpp"
 #include "cli/run/input.hpp"
+#include "cli/run/score.hpp"
 #include "cli/status.hpp"
 
 namespace zarv {
@@ -69,6 +70,7 @@ struct EdiLog {
     Header header;
     const Totals *known = nullptr;   // the totals of the whole log, once read
     const Header *read_header = nullptr;
+    Scores *scores = nullptr;  // --score: each record counted instead
     long records = 0;
     bool counted = false;  // a [QSORecords;N] line was met
     long declared = -1;    // its N; -1: none readable
@@ -349,6 +351,10 @@ bool record_line(EdiLog &log, std::string_view body, EdiContact &c, Rewrite &rew
             say(log, c.line, c.error);
         }
     }
+    if (log.scores != nullptr) {
+        score_edi(*log.scores, c);
+        return false;
+    }
     if (log.settings.format != nullptr) {
         if (log.saying) {
             log.settings.format->edi(c, log.settings, log.sink);
@@ -583,13 +589,16 @@ int run_edi(const Settings &settings, Streams &streams)
     }
     const bool report = settings.format != nullptr;
     const bool two_readings = !report && settings.edi_how != Settings::EdiHow::check;
-    if (report)
+    Scores scores;  // --score: written once every log is read
+    if (report && !settings.score)
         settings.format->begin_edi(settings, sink);
     else if (two_readings && streams.exact != nullptr)
         streams.exact(streams.context);  // the log's own line ends, whatever they are
     bool stopped = false;
     const int read = read_inputs(settings, streams, [&](const char *name) {
         EdiLog first = start_log(settings, streams, sink, name, status, from);
+        if (settings.score)
+            first.scores = &scores;
         const bool standard = name == nullptr || std::strcmp(name, "-") == 0;
         std::string held;
         first.saying = !two_readings;
@@ -633,7 +642,9 @@ int run_edi(const Settings &settings, Streams &streams)
     });
     if (stopped)
         return exit_io_error;
-    if (report)
+    if (settings.score)
+        write_scores(scores, settings, sink);
+    else if (report)
         settings.format->end(true, settings, sink);
     if (!hand_on(streams, sink))
         return exit_io_error;

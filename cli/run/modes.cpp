@@ -20,6 +20,8 @@ bool batch_given(const Settings &s) { return s.batch; }
 bool adif_given(const Settings &s) { return s.adif; }
 bool edi_given(const Settings &s) { return s.edi; }
 bool rule_given(const Settings &s) { return s.rule_given; }
+bool score_given(const Settings &s) { return s.score; }
+bool rule_not_scored(const Settings &s) { return (s.rule_given || s.multiplier_given) && !s.score; }
 bool multiplier_given(const Settings &s) { return s.multiplier_given; }
 bool units_given(const Settings &s) { return s.unit != &kilometres; }
 bool earth_given(const Settings &s) { return s.earth.kind != Earth::zarv_sphere; }
@@ -97,6 +99,11 @@ constexpr Mode adif_mode = [] {
     m.clashes[1] = {"locate", locate_given};
     m.clashes[2] = {"long-path", long_path_given,
                     "--long-path is for the table; in a log, ANT_PATH chooses the path"};
+    m.clashes[3] = {"rule", rule_not_scored,
+                    "--rule and --multiplier score --edi, or --adif with --score"};
+    m.own[0] = {"score", score_given, "the score of a log"};
+    m.own[1] = {"rule", rule_given, "the scoring"};
+    m.own[2] = {"multiplier", multiplier_given, "the band multiplier"};
     m.words = Words::log;
     m.answer = Answer::contact;
     m.own_output = "the log";
@@ -126,6 +133,7 @@ constexpr Mode edi_mode = [] {
     m.clashes[5] = {"units", units_given, "--edi measures in km, as the contest rule does"};
     m.own[0] = {"rule", rule_given, "the scoring"};
     m.own[1] = {"multiplier", multiplier_given, "the band multiplier"};
+    m.own[2] = {"score", score_given, "the score of a log"};
     m.words = Words::log;
     m.answer = Answer::edi;
     m.own_output = "the log";
@@ -241,15 +249,50 @@ std::string refused_words(const Mode &mode, const Settings &settings)
     return "";
 }
 
+// Whether any mode that owns the option `own` is asked for.
+bool owner_asked(const Mode::Own &own, const Settings &settings)
+{
+    for (const Mode &mode : modes)
+        for (const Mode::Own &o : mode.own)
+            if (o.given == own.given && asked_for(mode, settings))
+                return true;
+    return false;
+}
+
+// The modes that own it, by their options: "--adif or --edi".
+std::string owners(const Mode::Own &own)
+{
+    std::string names;
+    for (const Mode &mode : modes)
+        for (const Mode::Own &o : mode.own)
+            if (o.given == own.given)
+                names += (names.empty() ? "" : " or ") + named(mode);
+    return names;
+}
+
+// The last mode of the table that owns it.
+const Mode *last_owner(const Mode::Own &own)
+{
+    const Mode *last = nullptr;
+    for (const Mode &mode : modes)
+        for (const Mode::Own &o : mode.own)
+            if (o.given == own.given)
+                last = &mode;
+    return last;
+}
+
 }  // namespace
 
 std::string check_run(Settings &settings)
 {
     // An option of one mode given without it.
+    // An option of modes none of which is asked for, named by its last.
     for (const Mode &mode : modes)
         for (const Mode::Own &own : mode.own)
-            if (own.given != nullptr && own.given(settings) && !asked_for(mode, settings))
-                return std::string("--") + own.option + " is " + own.is + " of " + named(mode);
+            if (own.given != nullptr && own.given(settings) && !owner_asked(own, settings) &&
+                &mode == last_owner(own))
+                return std::string("--") + own.option + " is " + own.is + " of " +
+                       owners(own);
     // What does not go with each mode asked for, in the table's order.
     for (const Mode &mode : modes) {
         if (!asked_for(mode, settings))
@@ -276,8 +319,17 @@ std::string check_run(Settings &settings)
             return why;
     if (mode.sphere_only && !is_sphere(settings.earth))
         return named(mode) + " measures on a sphere; --earth=wgs84 does not go with it";
-    // The format: the one named, or the mode's own.
+    // The format: the one named, or the mode's own; a log's score is
+    // a mode's own answer, the table's by default.
     const bool lines = settings.batch && mode.words == Words::request;
+    if (settings.score) {
+        if (settings.format == nullptr)
+            settings.format = &table_format;
+        if (!writes(*settings.format, Answer::fields))
+            return "--score writes " + format_names_writing(Answer::fields) + ", not the " +
+                   settings.format->name;
+        return refused_from(settings, false);
+    }
     if (settings.format == nullptr)
         settings.format = lines ? &csv_format : mode.format;
     if (settings.format == nullptr) {

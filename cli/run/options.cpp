@@ -296,6 +296,7 @@ const Option options[] = {
     {"adif", &Settings::adif, set_adif, [] { return std::string("fill, replace"); }},
     {"edi", &Settings::edi, set_edi, [] { return std::string("fill, replace, check"); }},
     {"rule", nullptr, set_rule, rule_names},
+    {"score", &Settings::score, nullptr, nullptr},
     {"multiplier", nullptr, set_multiplier,
      [] { return "a whole number from 1 to " + std::to_string(most_multiplier); }},
     {"within", nullptr, set_within,
