@@ -885,6 +885,8 @@ bool refused(const Run &run)
     // A log's score is a mode's own answer, the table's by default.
     if (s.score && s.format != nullptr && !zarv::writes(*s.format, zarv::Answer::fields))
         return true;
+    if (s.score && (s.unit->km != 1.0 || s.earth.kind != zarv::Earth::zarv_sphere))
+        return true;
     const bool lines = s.batch && mode.words == zarv::Words::request;
     const zarv::Format *format = s.score && s.format == nullptr ? &zarv::table_format
                                  : s.format != nullptr ? s.format

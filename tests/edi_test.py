@@ -554,7 +554,9 @@ try:
                         (["--edi=twice"], b"fill, replace, check"),
                         (["--score", "JO40HC"], b"--score is the score of a log of --adif or --edi"),
                         (["--adif", "--rule=round"], b"--adif with --score"),
-                        (["--adif", "--score", "--format=kml"], b"not the kml")]:
+                        (["--adif", "--score", "--format=kml"], b"not the kml"),
+                        (["--adif", "--score", "--units=mi"], b"--score measures in km"),
+                        (["--adif", "--score", "--earth=wgs84"], b"--score measures in km")]:
         status, out, err = run(words, work)
         check(f"{words}: refused", status == 2 and said in err and out == b"", repr(err))
 finally:

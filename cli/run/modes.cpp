@@ -285,8 +285,8 @@ const Mode *last_owner(const Mode::Own &own)
 
 std::string check_run(Settings &settings)
 {
-    // An option of one mode given without it.
-    // An option of modes none of which is asked for, named by its last.
+    // An option of modes none of which is asked for, named once, by the
+    // last of them.
     for (const Mode &mode : modes)
         for (const Mode::Own &own : mode.own)
             if (own.given != nullptr && own.given(settings) && !owner_asked(own, settings) &&
@@ -323,6 +323,9 @@ std::string check_run(Settings &settings)
     // a mode's own answer, the table's by default.
     const bool lines = settings.batch && mode.words == Words::request;
     if (settings.score) {
+        if (units_given(settings) || earth_given(settings))
+            return "--score measures in km on the IARU sphere, 111.2 km a degree; --units and "
+                   "--earth do not go with it";
         if (settings.format == nullptr)
             settings.format = &table_format;
         if (!writes(*settings.format, Answer::fields))
