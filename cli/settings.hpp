@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/output/charset.hpp"
+#include "geo/iaru.hpp"
 
 namespace zarv {
 
@@ -51,6 +52,7 @@ enum class Answer {
     sun,      // the sun's day at a place or two
     squares,  // the squares within a distance of a place
     contact,  // the records of a log
+    edi,      // the contacts of an EDI log
     fields,   // a mode's own: a list of named values (Property), the same
               // names for every answer, which every format writes alike
 };
@@ -81,11 +83,13 @@ struct Mode {
     // alone, which takes no value (`Settings::asked`).
     bool (*asked)(const Settings &settings) = nullptr;
     Clash clashes[6] = {};  // what does not go with it, in the order it is named
-    // An option that belongs to this mode alone, and what it is of it:
+    // The options that belong to this mode alone, and what each is of it:
     // "--date is the day of --sun".
-    const char *own_option = nullptr;
-    bool (*own_given)(const Settings &settings) = nullptr;
-    const char *own_is = nullptr;
+    struct Own {
+        const char *option = nullptr;  // null: the end of the list
+        bool (*given)(const Settings &settings) = nullptr;
+        const char *is = nullptr;
+    } own[4] = {};
     bool sphere_only = false;  // --earth=wgs84 does not go with it
     Words words = Words::request;
     Answer answer = Answer::place;
@@ -149,6 +153,13 @@ struct Settings {
     bool adif = false;           // --adif: a log on standard input
     bool adif_replace = false;   // --adif=replace: its distances made anew
     bool quiet = false;          // --quiet: no line that sums up a log's run
+    bool edi = false;            // --edi: an EDI log
+    enum class EdiHow { fill, replace, check } edi_how = EdiHow::fill;  // --edi=HOW
+    geo::PointRule rule = geo::PointRule::iaru;  // --rule: a contest's points
+    bool rule_given = false;
+    long multiplier = 1;         // --multiplier: a band's
+    bool multiplier_given = false;
+    bool score = false;          // --score: a log's score, band by band
     bool sun_date_given = false; // --date
     Date sun_date;               // --date, or today's UTC date
     bool within_given = false;   // --within: the squares within a distance

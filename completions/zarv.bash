@@ -13,7 +13,7 @@ _zarv()
     local i files=false
     for ((i = 1; i < cword; i++)); do
         case ${words[i]} in
-            --batch | --adif | --adif=*) files=true ;;
+            --batch | --adif | --adif=* | --edi | --edi=*) files=true ;;
             --)
                 [[ $files == true ]] && _filedir
                 return
@@ -56,6 +56,21 @@ _zarv()
             compopt -o nospace
             return
             ;;
+        --rule)
+            COMPREPLY=($(compgen -W 'iaru truncate commenced round' -- "$cur"))
+            return
+            ;;
+        --edi)
+            # Its value is only ever after "="; the next word is a file.
+            if [[ $split == true ]]; then
+                COMPREPLY=($(compgen -W 'fill replace check' -- "$cur"))
+                return
+            fi
+            ;;
+        --multiplier)
+            # A number, typed.
+            return
+            ;;
         --separator)
             COMPREPLY=($(compgen -W ', ; tab' -- "$cur"))
             return
@@ -79,7 +94,8 @@ _zarv()
         # An option that takes a value is offered with its "=".
         COMPREPLY=($(compgen -W '--format= --long-path --units= --earth=
             --locate --precision= --from= --batch --adif --adif= --within=
-            --sun --date= --output= --quiet --features= --columns= --separator= --help --version
+            --sun --date= --output= --quiet --features= --columns= --separator=
+            --edi --edi= --rule= --multiplier= --score --help --version
             --' -- "$cur"))
         [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
         return

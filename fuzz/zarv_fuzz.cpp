@@ -913,8 +913,17 @@ bool refused(const Run &run)
     // What the table of modes says does not go together: an option of a
     // mode not asked for, or a clash of a mode that is.
     for (const zarv::Mode &m : zarv::modes) {
-        if (m.own_given != nullptr && m.own_given(s) && !zarv::asked_for(m, s))
-            return true;
+        // An option of modes none of which is asked for.
+        for (const zarv::Mode::Own &own : m.own) {
+            if (own.given == nullptr || !own.given(s))
+                continue;
+            bool owner_asked = false;
+            for (const zarv::Mode &o : zarv::modes)
+                for (const zarv::Mode::Own &other : o.own)
+                    owner_asked = owner_asked || (other.given == own.given && zarv::asked_for(o, s));
+            if (!owner_asked)
+                return true;
+        }
         if (!zarv::asked_for(m, s))
             continue;
         for (const zarv::Clash &c : m.clashes)
@@ -946,13 +955,20 @@ bool refused(const Run &run)
             return true;
         break;
     }
+    // A log's score is a mode's own answer, the table's by default.
+    if (s.score && s.format != nullptr && !zarv::writes(*s.format, zarv::Answer::fields))
+        return true;
+    if (s.score && (s.unit->km != 1.0 || s.earth.kind != zarv::Earth::zarv_sphere))
+        return true;
     const bool lines = s.batch && mode.words == zarv::Words::request;
-    const zarv::Format *format = s.format != nullptr ? s.format
+    const zarv::Format *format = s.score && s.format == nullptr ? &zarv::table_format
+                                 : s.format != nullptr ? s.format
                                  : lines             ? &zarv::csv_format
                                                      : mode.format;
     if (format == nullptr && mode.own_unit != nullptr && s.unit->km != 1.0)
         return true;
-    if (format != nullptr && !zarv::writes(*format, mode.answer, lines))
+    if (format != nullptr && !zarv::writes(*format, s.score ? zarv::Answer::fields : mode.answer,
+                                           lines))
         return true;
     // CSV input (--columns): of a batch, in CSV or JSON, with the columns
     // its kind takes: two of a position, one of station B.
@@ -965,9 +981,12 @@ bool refused(const Run &run)
         return false;
     // A log takes all of OWNZARV, as the data formats do.
     Run data = run;
-    data.format = format != nullptr ? format->name : "csv";
+    data.format = format != nullptr && !s.score ? format->name : "csv";
     bool set;
     const std::string a = upper(station_a(data, s.from, set));
+    // An EDI log's station is a square's centre or a subsquare's.
+    if (set && mode.answer == zarv::Answer::edi && a.size() < 4)
+        return true;
     return !set || (data.format == "table" ? !table_takes(run.options, a) : !valid_any(a));
 }
 
@@ -1301,6 +1320,84 @@ void check_csv_input(const Run &run, const std::string &out, const std::string &
         fail("an error in CSV input's answers without status 1", out);
     if (status == zarv::exit_refused && !errors && err.empty())
         fail("status 1 of CSV input with neither an error nor a message", out);
+}
+
+// zarv --edi: the log written back with no byte changed but a record's
+// QSO-Points and New-WWL and a header line's value; checked, with nothing
+// written and status 1 exactly when something is named; or its answers,
+// one JSON object a line.
+void check_edi(const Run &run, const std::string &input, const std::string &out,
+               const std::string &err, int status)
+{
+    const zarv::Settings &s = run.settings;
+    if (status != zarv::exit_report && status != zarv::exit_refused)
+        fail("undocumented status for an EDI log", out + err);
+    for (size_t at = 0; at < err.size();) {
+        const size_t lf = err.find('\n', at);
+        if (!starts_with(std::string_view(err).substr(at), "zarv: ") || lf == std::string::npos)
+            fail("an EDI message not of one line of its own", err);
+        at = lf + 1;
+    }
+    if ((status == zarv::exit_refused) != !err.empty())
+        fail("an EDI log's status otherwise than by what is named", out + err);
+    if (s.format != nullptr) {
+        if (run.format == "json")
+            for (const std::string &line : json_lines(out))
+                if (!nlohmann::json::parse(line, nullptr, false).is_object())
+                    fail("an EDI answer that is no JSON object", line);
+        return;
+    }
+    if (s.edi_how == zarv::Settings::EdiHow::check) {
+        if (!out.empty())
+            fail("a checked EDI log written", out);
+        return;
+    }
+    const auto lines = [](const std::string &text) {
+        std::vector<std::string_view> v;
+        for (size_t at = 0; at < text.size();) {
+            const size_t lf = text.find('\n', at);
+            const size_t end = lf == std::string::npos ? text.size() : lf + 1;
+            v.push_back(std::string_view(text).substr(at, end - at));
+            at = end;
+        }
+        return v;
+    };
+    const auto fields = [](std::string_view line) {
+        std::vector<std::string_view> v;
+        for (size_t at = 0;;) {
+            const size_t semicolon = line.find(';', at);
+            v.push_back(line.substr(at, semicolon - at));
+            if (semicolon == std::string_view::npos)
+                return v;
+            at = semicolon + 1;
+        }
+    };
+    const auto in = lines(input), written = lines(out);
+    if (in.size() != written.size())
+        fail("an EDI log written back with other lines", out);
+    for (size_t i = 0; i < in.size(); ++i) {
+        if (in[i] == written[i])
+            continue;
+        const auto ends = [](std::string_view l) {
+            return l.substr(l.size() - std::min<size_t>(l.size(), 2)) == "\r\n" ? 2
+                   : !l.empty() && l.back() == '\n'                       ? 1
+                                                                         : 0;
+        };
+        if (ends(in[i]) != ends(written[i]))
+            fail("an EDI line's end changed", out);
+        const std::string_view a = in[i].substr(0, in[i].size() - ends(in[i]));
+        const std::string_view b = written[i].substr(0, written[i].size() - ends(written[i]));
+        const size_t equals = a.find('=');
+        if (equals != std::string_view::npos && b.substr(0, equals + 1) == a.substr(0, equals + 1) &&
+            a.find(';') > equals)
+            continue;  // a header line's value
+        const auto fa = fields(a), fb = fields(b);
+        if (fa.size() != 15 || fb.size() != 15)
+            fail("an EDI line changed that is no record", out);
+        for (size_t f = 0; f < 15; ++f)
+            if (f != 10 && f != 12 && fa[f] != fb[f])
+                fail("an EDI record's field changed that is not its own to fill", out);
+    }
 }
 
 // zarv --adif: the log written back, or its answers; a summary of what
@@ -2021,13 +2118,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     }
     const zarv::Answer answer = zarv::mode_of(s).answer;
-    const bool reads_files = s.batch || answer == zarv::Answer::contact;
+    const bool reads_files =
+        s.batch || answer == zarv::Answer::contact || answer == zarv::Answer::edi;
     if (reads_files && !(s.words.empty() || (s.words.size() == 1 && s.words[0] == std::string("-")))) {
         check_files(run, err, status);
         return 0;
     }
     if (s.column_count > 0)
         check_csv_input(run, out, err, status);
+    else if (s.score) {
+        // A band's summary an answer: only its status is judged here.
+        if (status != zarv::exit_report && status != zarv::exit_refused)
+            fail("a log's score of an undocumented status", out + err);
+    } else if (answer == zarv::Answer::edi)
+        check_edi(run, input.text, out, err, status);
     else if (run.format == "geojson" || run.format == "kml")
         check_map(run, out, err, status);
     else if (answer == zarv::Answer::squares)

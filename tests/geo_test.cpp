@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "geo/geo.hpp"
+#include "geo/iaru.hpp"
 #include "tests/geo_helpers.hpp"
 
 namespace {
@@ -1162,3 +1163,77 @@ TEST(Sun, SharedTwilightOfOnePlaceIsItsOwn)
 }
 
 }  // namespace
+
+// IARU Region 1's points (geo/iaru.hpp): distances on its sphere worked
+// out by hand where they are rational (along a meridian, 111.2 / 48 =
+// 139 / 60 km per 1/48 degree of latitude) or, near a whole or half
+// kilometre, in 70-digit decimal arithmetic (tests/edi_test.py does it
+// anew for every pair of tests/edi/near-whole.txt), and the points of
+// each rule.
+TEST(Iaru, PointsOfEachRule)
+{
+    struct Case {
+        const char *a, *b;
+        long halves;  // floor(2 km)
+        bool at_whole;
+        long iaru, truncate, commenced, round;
+    } cases[] = {
+        // 60/48 degree: 139 km exactly.
+        {"JO40HA", "JO41HG", 278, true, 140, 139, 139, 139},
+        // 1 degree: 111.2 km.
+        {"JO40HA", "JO41HA", 222, false, 112, 111, 112, 111},
+        // 30/48 degree: 69.5 km, a half.
+        {"JO40HA", "JO40HP", 139, false, 70, 69, 70, 70},
+        // One centre twice: 0 km, which scores 1.
+        {"JO40", "JO40", 0, true, 1, 1, 1, 1},
+        // Over the north pole: 2 x 433/48 degree, 2006.23.. km.
+        {"AR00AX", "JR00AX", 4012, false, 2007, 2006, 2007, 2006},
+        // 4489.500000007596 km (decimal): a hair above the half.
+        {"IO91WM", "GM52KC", 8979, false, 4490, 4489, 4490, 4490},
+        // 15526.499999992404 km: a hair below the half.
+        {"IO91WM", "CF47KV", 31052, false, 15527, 15526, 15527, 15526},
+        // 5633.999999993363 km: a hair below a whole.
+        {"JN45AA", "DQ87CM", 11267, false, 5634, 5633, 5634, 5634},
+        // 14382.000000006636 km: a hair above a whole.
+        {"JN45AA", "FB92WL", 28764, false, 14383, 14382, 14383, 14382},
+        // The Region's rule, against a log that claims 116.
+        {"KN16SS", "KN27HM", 233, false, 117, 116, 117, 117},
+    };
+    for (const Case &c : cases) {
+        geo::IaruCentre a, b;
+        ASSERT_TRUE(geo::iaru_centre(c.a, static_cast<int>(std::strlen(c.a)), a)) << c.a;
+        ASSERT_TRUE(geo::iaru_centre(c.b, static_cast<int>(std::strlen(c.b)), b)) << c.b;
+        for (int turn = 0; turn < 2; ++turn) {
+            const geo::IaruDistance d = turn == 0 ? geo::iaru_distance(a, b) : geo::iaru_distance(b, a);
+            EXPECT_EQ(d.halves, c.halves) << c.a << ' ' << c.b << ' ' << d.km;
+            EXPECT_EQ(d.whole, c.halves / 2) << c.a << ' ' << c.b;
+            EXPECT_EQ(d.at_whole, c.at_whole) << c.a << ' ' << c.b;
+            EXPECT_NEAR(d.km, c.halves / 2.0, 0.5 + 1e-9) << c.a << ' ' << c.b;
+            EXPECT_EQ(geo::iaru_points(d, geo::PointRule::iaru, 1), c.iaru) << c.a << ' ' << c.b;
+            EXPECT_EQ(geo::iaru_points(d, geo::PointRule::truncate, 1), c.truncate) << c.a;
+            EXPECT_EQ(geo::iaru_points(d, geo::PointRule::commenced, 1), c.commenced) << c.a;
+            EXPECT_EQ(geo::iaru_points(d, geo::PointRule::round, 1), c.round) << c.a;
+            EXPECT_EQ(geo::iaru_points(d, geo::PointRule::iaru, 4), 4 * c.iaru) << c.a;
+        }
+    }
+}
+
+TEST(Iaru, CentresOfFourAndSixCharacters)
+{
+    // 111.2 km a degree, to the double.
+    EXPECT_NEAR(geo::iaru_radius_km * geo::pi / 180, 111.2, 1e-12);
+    geo::IaruCentre c;
+    ASSERT_TRUE(geo::iaru_centre("jo40hc", 6, c));  // either case
+    // J: 9 fields of 20 degrees, 4: 4 squares of 2, H: 7 subsquares of
+    // 1/12, and half of one: in 1/24 degree.
+    EXPECT_EQ(c.longitude, 9 * 480 + 4 * 48 + 7 * 2 + 1);
+    EXPECT_EQ(c.latitude, 14 * 480 + 0 * 48 + 2 * 2 + 1);
+    ASSERT_TRUE(geo::iaru_centre("JO40", 4, c));
+    EXPECT_EQ(c.longitude, 9 * 480 + 4 * 48 + 24);
+    EXPECT_EQ(c.latitude, 14 * 480 + 24);
+    const geo::IaruCentre untouched = c;
+    for (const char *bad : {"JS40", "SO40", "JOA0", "JO40HY", "JO40H", "JO", "JO40HC00", "J@40"}) {
+        EXPECT_FALSE(geo::iaru_centre(bad, static_cast<int>(std::strlen(bad)), c)) << bad;
+        EXPECT_EQ(c.longitude, untouched.longitude);
+    }
+}

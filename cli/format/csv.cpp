@@ -306,6 +306,19 @@ void contact_csv(const Contact &contact, const Settings &, Sink &sink)
     out += '\n';
 }
 
+// An EDI log's answers: a header, then a row a QSO record.
+void begin_edi_csv(const Settings &settings, Sink &sink)
+{
+    put_names<edi_fields>(sink.text, settings, true);
+    sink.text += '\n';
+}
+
+void edi_csv(const EdiContact &contact, const Settings &, Sink &sink)
+{
+    put_values<edi_fields>(sink.text, contact, true);
+    sink.text += '\n';
+}
+
 void sun_csv(long line, Kind kind, const SunAnswer &answer, const Settings &, Sink &sink)
 {
     std::string &out = sink.text;
@@ -384,6 +397,8 @@ constexpr Format csv_format = [] {
     f.grid_pair = grid_pair_csv;
     f.begin_contacts = begin_contacts_csv;
     f.contact = contact_csv;
+    f.begin_edi = begin_edi_csv;
+    f.edi = edi_csv;
     f.sun = sun_csv;
     f.begin_within = begin_within_csv;
     f.within = within_csv;

@@ -12,6 +12,7 @@
 
 #include "cli/answer/answer.hpp"
 #include "cli/answer/contact.hpp"
+#include "cli/answer/edi.hpp"
 #include "cli/answer/squares.hpp"
 #include "cli/answer/sun.hpp"
 
@@ -199,6 +200,34 @@ inline constexpr Field<Contact> contact_path_fields[] = {
      }},
     {"notice", false, [](const Contact &c) { return input(c.notice); }},
     {"error", false, [](const Contact &c) { return input(c.error); }},
+};
+
+// A contact of an EDI log (--edi): the names a log's contact has in
+// ADIF's answers where they mean the same (record, line, call, the
+// stations' locators, distance, error), the record's own date and time as
+// EDI writes them (YYMMDD, HHMM), the log's band (PBand), and the points:
+// those the record claims, and the rule's.
+constexpr Value edi_flag(bool set, const char *flag) { return set ? text(flag) : none(); }
+
+inline constexpr Field<EdiContact> edi_fields[] = {
+    {"record", false, [](const EdiContact &c) { return number(static_cast<double>(c.record)); }},
+    {"line", false, [](const EdiContact &c) { return number(static_cast<double>(c.line)); }},
+    {"date", false, [](const EdiContact &c) { return input(c.field[edi_field::date]); }},
+    {"time", false, [](const EdiContact &c) { return input(c.field[edi_field::time]); }},
+    {"call", false, [](const EdiContact &c) { return input(c.field[edi_field::call]); }},
+    {"band", false, [](const EdiContact &c) { return input(c.band); }},
+    {"locator_a", false,
+     [](const EdiContact &c) { return c.station->known ? text(c.station->locator) : none(); }},
+    {"locator_b", false, [](const EdiContact &c) { return input(c.field[edi_field::wwl]); }},
+    {"distance", true,
+     [](const EdiContact &c) { return c.scored && c.located ? number(c.distance.km) : none(); }},
+    {"claimed_points", false,
+     [](const EdiContact &c) { return input(edi_trim(c.field[edi_field::points])); }},
+    {"points", false,
+     [](const EdiContact &c) { return c.scored ? number(static_cast<double>(c.points)) : none(); }},
+    {"new_wwl", false, [](const EdiContact &c) { return edi_flag(c.new_wwl, "N"); }},
+    {"duplicate", false, [](const EdiContact &c) { return edi_flag(c.duplicate, "D"); }},
+    {"error", false, [](const EdiContact &c) { return input(c.error); }},
 };
 
 // The sun's day (--sun): what names the place it is of (one locator, a

@@ -14,6 +14,7 @@
 
 #include "cli/answer/answer.hpp"
 #include "cli/answer/contact.hpp"
+#include "cli/answer/edi.hpp"
 #include "cli/answer/squares.hpp"
 #include "cli/answer/sun.hpp"
 #include "cli/format/fields.hpp"
@@ -48,6 +49,8 @@ void fault(long, Kind, const Fault &, const Settings &, Sink &);
 bool grid_pair(long, const GridPair &, const Settings &, Sink &);
 void begin_contacts(const Settings &, Sink &);
 void contact(const Contact &, const Settings &, Sink &);
+void begin_edi(const Settings &, Sink &);
+void edi(const EdiContact &, const Settings &, Sink &);
 void sun(long, Kind, const SunAnswer &, const Settings &, Sink &);
 void end(bool, const Settings &, Sink &);
 void begin_within(const WithinCentre &, const Settings &, Sink &);
@@ -87,6 +90,10 @@ struct Format {
     void (*begin_contacts)(const Settings &settings, Sink &out) = unset::begin_contacts;
     void (*contact)(const Contact &contact, const Settings &settings,
                     Sink &out) = unset::contact;
+    // The answer to one QSO record of an EDI log (--edi), and what comes
+    // once before the first.
+    void (*begin_edi)(const Settings &settings, Sink &out) = unset::begin_edi;
+    void (*edi)(const EdiContact &contact, const Settings &settings, Sink &out) = unset::edi;
     // The sun's day (--sun) as the answer of `kind`.
     void (*sun)(long line, Kind kind, const SunAnswer &answer, const Settings &settings,
                 Sink &out) = unset::sun;

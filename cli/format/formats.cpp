@@ -14,6 +14,8 @@ void fault(long, Kind, const Fault &, const Settings &, Sink &) {}
 bool grid_pair(long, const GridPair &, const Settings &, Sink &) { return false; }
 void begin_contacts(const Settings &, Sink &) {}
 void contact(const Contact &, const Settings &, Sink &) {}
+void begin_edi(const Settings &, Sink &) {}
+void edi(const EdiContact &, const Settings &, Sink &) {}
 void sun(long, Kind, const SunAnswer &, const Settings &, Sink &) {}
 void end(bool, const Settings &, Sink &) {}
 void begin_within(const WithinCentre &, const Settings &, Sink &) {}
@@ -50,6 +52,8 @@ bool writes(const Format &format, Answer answer, bool lines)
                format.position != unset::position;
     case Answer::contact:
         return format.contact != unset::contact;
+    case Answer::edi:
+        return format.edi != unset::edi;
     case Answer::sun:
         return format.sun != unset::sun;
     case Answer::squares:

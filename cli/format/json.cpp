@@ -306,6 +306,15 @@ void contact_json(const Contact &contact, const Settings &settings, Sink &sink)
     out += "}\n";
 }
 
+// An EDI log's answer, one object a QSO record.
+void edi_json(const EdiContact &contact, const Settings &settings, Sink &sink)
+{
+    std::string &out = sink.text;
+    out += '{';
+    put_members<edi_fields>(out, contact, settings, true);
+    out += "}\n";
+}
+
 // The squares within a distance: an object each, on a line of its own.
 void within_json(const WithinSquare &square, const Settings &settings, Sink &sink)
 {
@@ -382,6 +391,7 @@ constexpr Format json_format = [] {
     f.fault = fault_json;
     f.grid_pair = grid_pair_json;
     f.contact = contact_json;
+    f.edi = edi_json;
     f.sun = sun_json;
     f.within = within_json;
     f.fields = fields_json;

@@ -535,6 +535,7 @@ void map_schema(Answer answer, const Kind *kind, bool lines, const Settings &set
         break;
     }
     case Answer::fields:
+    case Answer::edi:  // no map: a contest log is written back or answered as data
         break;
     }
     collected = nullptr;

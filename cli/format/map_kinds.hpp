@@ -68,6 +68,7 @@ constexpr unsigned map_kinds_of(Answer answer)
         return bits({MapKind::short_path, MapKind::long_path, MapKind::stations,
                      MapKind::error});
     case Answer::fields:
+    case Answer::edi:  // no map
         break;
     }
     return 0;

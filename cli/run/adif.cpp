@@ -11,6 +11,7 @@
 #include "cli/format/format.hpp"
 #include "cli/run/input.hpp"
 #include "cli/run/unreadable.hpp"
+#include "cli/run/score.hpp"
 #include "cli/status.hpp"
 #include "text/adif.hpp"
 
@@ -56,6 +57,7 @@ struct Log {
     Streams &streams;
     Sink &sink;
     bool report = false;   // answers in a data format instead of the log
+    Scores *scores = nullptr;  // --score: each record counted instead
     int status = exit_report;
     Counts counts;
     bool read_as_log = false;  // an input was read as a log, not refused whole
@@ -216,6 +218,8 @@ void answer_record(Log &log, const char *text, size_t eor, size_t end)
     }
     Contact contact;
     answer_contact(record, log.settings, contact);
+    if (log.scores != nullptr)
+        return score_adif(*log.scores, contact);
     if (log.report) {
         log.settings.format->contact(contact, log.settings, log.sink);
         log.sink.spill();
@@ -483,7 +487,11 @@ int run_adif(const Settings &settings, Streams &streams)
     Log log(settings, streams, sink);
     // The log itself, or a data format's answers.
     log.report = settings.format != nullptr;
-    if (log.report)
+    Scores scores;
+    scores.scoring = {settings.rule, settings.multiplier};
+    if (settings.score)
+        log.scores = &scores;
+    else if (log.report)
         settings.format->begin_contacts(settings, sink);
     else if (streams.exact != nullptr)
         streams.exact(streams.context);  // the log's own line ends, whatever they are
@@ -494,7 +502,9 @@ int run_adif(const Settings &settings, Streams &streams)
     });
     if (stopped)
         return exit_io_error;
-    if (log.report)
+    if (settings.score)
+        write_scores(scores, settings, sink);
+    else if (log.report)
         settings.format->end(true, settings, sink);
     sum_up(log);
     if (!hand_on(log))

@@ -8,6 +8,7 @@
 #include "cli/format/map_kinds.hpp"
 #include "cli/run/adif.hpp"
 #include "cli/run/batch.hpp"
+#include "cli/run/edi.hpp"
 #include "cli/run/request.hpp"
 #include "cli/run/within.hpp"
 
@@ -18,6 +19,13 @@ namespace {
 // What the modes' rules ask of the options.
 bool batch_given(const Settings &s) { return s.batch; }
 bool adif_given(const Settings &s) { return s.adif; }
+bool edi_given(const Settings &s) { return s.edi; }
+bool rule_given(const Settings &s) { return s.rule_given; }
+bool score_given(const Settings &s) { return s.score; }
+bool rule_not_scored(const Settings &s) { return (s.rule_given || s.multiplier_given) && !s.score; }
+bool multiplier_given(const Settings &s) { return s.multiplier_given; }
+bool units_given(const Settings &s) { return s.unit != &kilometres; }
+bool earth_given(const Settings &s) { return s.earth.kind != Earth::zarv_sphere; }
 bool sun_given(const Settings &s) { return asked_for(*find_mode("sun"), s); }
 bool within_given(const Settings &s) { return s.within_given; }
 bool locate_given(const Settings &s) { return s.locate; }
@@ -56,9 +64,7 @@ constexpr Mode sun_mode = [] {
     m.option = "sun";
     m.clashes[0] = {"adif", adif_given};
     m.clashes[1] = {"long-path", long_path_given};
-    m.own_option = "date";
-    m.own_given = date_given;
-    m.own_is = "the day";
+    m.own[0] = {"date", date_given, "the day"};
     m.answer = Answer::sun;
     m.format = &table_format;
     m.ready = sun_today;
@@ -95,17 +101,47 @@ constexpr Mode adif_mode = [] {
     m.clashes[1] = {"locate", locate_given};
     m.clashes[2] = {"long-path", long_path_given,
                     "--long-path is for the table; in a log, ANT_PATH chooses the path"};
-    // Only a log's run is summed up. The one place to change where
-    // another mode's run is to be summed up too: then an option of more
-    // than one mode.
-    m.own_option = "quiet";
-    m.own_given = quiet_given;
-    m.own_is = "an option";
+    m.clashes[3] = {"rule", rule_not_scored,
+                    "--rule and --multiplier score --edi, or --adif with --score"};
+    m.own[0] = {"quiet", quiet_given, "an option"};
+    m.own[1] = {"score", score_given, "the score of a log"};
+    m.own[2] = {"rule", rule_given, "the scoring"};
+    m.own[3] = {"multiplier", multiplier_given, "the band multiplier"};
     m.words = Words::log;
     m.answer = Answer::contact;
     m.own_output = "the log";
     m.own_unit = "a log's DISTANCE is in km, as ADIF has it";
     m.run = run_adif_mode;
+    return m;
+}();
+
+int run_edi_mode(Settings &settings, Streams &streams)
+{
+    return run_edi(settings, streams);
+}
+
+// An EDI log (REG1TEST), from the files named or standard input, scored
+// by a contest's rule: written back with its points and claimed figures,
+// checked, or answered record by record.
+constexpr Mode edi_mode = [] {
+    Mode m;
+    m.option = "edi";
+    m.asked = edi_given;
+    m.clashes[0] = {"batch", batch_given};
+    m.clashes[1] = {"adif", adif_given};
+    m.clashes[2] = {"locate", locate_given};
+    m.clashes[3] = {"long-path", long_path_given};
+    m.clashes[4] = {"earth", earth_given,
+                    "--edi measures on the IARU sphere, 111.2 km a degree; --earth does not go with it"};
+    m.clashes[5] = {"units", units_given, "--edi measures in km, as the contest rule does"};
+    m.own[0] = {"rule", rule_given, "the scoring"};
+    m.own[1] = {"multiplier", multiplier_given, "the band multiplier"};
+    m.own[2] = {"score", score_given, "the score of a log"};
+    m.words = Words::log;
+    m.answer = Answer::edi;
+    m.own_output = "the log";
+    m.ready = edi_ready;
+    m.run = run_edi_mode;
     return m;
 }();
 
@@ -118,7 +154,7 @@ constexpr Mode place_mode = [] {
     return m;
 }();
 
-const Mode rows[] = {sun_mode, within_mode, adif_mode, place_mode};
+const Mode rows[] = {sun_mode, within_mode, adif_mode, edi_mode, place_mode};
 
 // Settings::asked holds a bit for each.
 static_assert(std::size(rows) <= sizeof(unsigned long) * 8, "a bit for every mode");
@@ -240,15 +276,50 @@ std::string refused_csv_input(const Mode &mode, const Settings &settings)
     return "";
 }
 
+// Whether any mode that owns the option `own` is asked for.
+bool owner_asked(const Mode::Own &own, const Settings &settings)
+{
+    for (const Mode &mode : modes)
+        for (const Mode::Own &o : mode.own)
+            if (o.given == own.given && asked_for(mode, settings))
+                return true;
+    return false;
+}
+
+// The modes that own it, by their options: "--adif or --edi".
+std::string owners(const Mode::Own &own)
+{
+    std::string names;
+    for (const Mode &mode : modes)
+        for (const Mode::Own &o : mode.own)
+            if (o.given == own.given)
+                names += (names.empty() ? "" : " or ") + named(mode);
+    return names;
+}
+
+// The last mode of the table that owns it.
+const Mode *last_owner(const Mode::Own &own)
+{
+    const Mode *last = nullptr;
+    for (const Mode &mode : modes)
+        for (const Mode::Own &o : mode.own)
+            if (o.given == own.given)
+                last = &mode;
+    return last;
+}
+
 }  // namespace
 
 std::string check_run(Settings &settings)
 {
-    // An option of one mode given without it.
+    // An option of modes none of which is asked for, named once, by the
+    // last of them.
     for (const Mode &mode : modes)
-        if (mode.own_given != nullptr && mode.own_given(settings) && !asked_for(mode, settings))
-            return std::string("--") + mode.own_option + " is " + mode.own_is + " of " +
-                   named(mode);
+        for (const Mode::Own &own : mode.own)
+            if (own.given != nullptr && own.given(settings) && !owner_asked(own, settings) &&
+                &mode == last_owner(own))
+                return std::string("--") + own.option + " is " + own.is + " of " +
+                       owners(own);
     // What does not go with each mode asked for, in the table's order.
     for (const Mode &mode : modes) {
         if (!asked_for(mode, settings))
@@ -275,8 +346,20 @@ std::string check_run(Settings &settings)
             return why;
     if (mode.sphere_only && !is_sphere(settings.earth))
         return named(mode) + " measures on a sphere; --earth=wgs84 does not go with it";
-    // The format: the one named, or the mode's own.
+    // The format: the one named, or the mode's own; a log's score is
+    // a mode's own answer, the table's by default.
     const bool lines = settings.batch && mode.words == Words::request;
+    if (settings.score) {
+        if (units_given(settings) || earth_given(settings))
+            return "--score measures in km on the IARU sphere, 111.2 km a degree; --units and "
+                   "--earth do not go with it";
+        if (settings.format == nullptr)
+            settings.format = &table_format;
+        if (!writes(*settings.format, Answer::fields))
+            return "--score writes " + format_names_writing(Answer::fields) + ", not the " +
+                   settings.format->name;
+        return refused_from(settings, every_length);
+    }
     if (settings.format == nullptr)
         settings.format = lines ? &csv_format : mode.format;
     if (settings.format == nullptr) {

@@ -255,6 +255,74 @@ bool set_separator(Settings &settings, const char *value)
     return false;
 }
 
+// "fill", the default, "replace" or "check".
+bool set_edi(Settings &settings, const char *value)
+{
+    const struct {
+        const char *name;
+        Settings::EdiHow how;
+    } hows[] = {{"fill", Settings::EdiHow::fill},
+                {"replace", Settings::EdiHow::replace},
+                {"check", Settings::EdiHow::check}};
+    for (const auto &h : hows)
+        if (std::strcmp(h.name, value) == 0) {
+            settings.edi_how = h.how;
+            return true;
+        }
+    return false;
+}
+
+// The rules a contest scores a distance by (geo/iaru.hpp), by name.
+const struct {
+    const char *name;
+    geo::PointRule rule;
+} point_rules[] = {{"iaru", geo::PointRule::iaru},
+                   {"truncate", geo::PointRule::truncate},
+                   {"commenced", geo::PointRule::commenced},
+                   {"round", geo::PointRule::round}};
+
+bool set_rule(Settings &settings, const char *value)
+{
+    for (const auto &r : point_rules)
+        if (std::strcmp(r.name, value) == 0) {
+            settings.rule = r.rule;
+            settings.rule_given = true;
+            return true;
+        }
+    return false;
+}
+
+std::string rule_names()
+{
+    std::string names;
+    for (const auto &r : point_rules)
+        names += names.empty() ? r.name : std::string(", ") + r.name;
+    return names;
+}
+
+// The largest band multiplier: more than any contest gives, and small
+// enough that no log's total can overflow.
+constexpr long most_multiplier = 1000;
+
+// A whole number from 1 to most_multiplier, digits only.
+bool set_multiplier(Settings &settings, const char *value)
+{
+    const std::string_view text(value);
+    long n = 0;
+    if (text.empty() || text.size() > 4)
+        return false;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+        n = n * 10 + (c - '0');
+    }
+    if (n < 1 || n > most_multiplier)
+        return false;
+    settings.multiplier = n;
+    settings.multiplier_given = true;
+    return true;
+}
+
 // An option is a flag, which sets its member of the settings, or takes a
 // value, which `apply` reads; a flag with `apply` may be given a value
 // after "=", which it reads.
@@ -298,6 +366,11 @@ const Option options[] = {
     {"from", nullptr, set_from, nullptr},
     {"adif", &Settings::adif, set_adif, [] { return std::string("fill, replace"); }},
     {"quiet", &Settings::quiet, nullptr, nullptr},
+    {"edi", &Settings::edi, set_edi, [] { return std::string("fill, replace, check"); }},
+    {"rule", nullptr, set_rule, rule_names},
+    {"score", &Settings::score, nullptr, nullptr},
+    {"multiplier", nullptr, set_multiplier,
+     [] { return "a whole number from 1 to " + std::to_string(most_multiplier); }},
     {"within", nullptr, set_within,
      [] {
          return std::string("a distance from 0 to ") + farthest_within + " in the unit of --units";
@@ -404,6 +477,23 @@ const char *const options_help =
     "                   files, and a summary line ends the run on standard\n"
     "                   error (but with --quiet), e.g.\n"
     "                   zarv --adif --from=- log.adi --output=log.adi\n"
+    "  --edi[=HOW] [FILE...]\n"
+    "                   read EDI contest logs (REG1TEST) from the FILEs or\n"
+    "                   standard input and score them by IARU Region 1's rule\n"
+    "                   (square centres, 111.2 km a degree, the km truncated\n"
+    "                   plus 1): fill (the default) fills in empty QSO-Points,\n"
+    "                   New-WWL flags and claimed figures, replace makes them\n"
+    "                   anew, check writes nothing and names every line whose\n"
+    "                   claim differs (status 1); with --format=csv or json,\n"
+    "                   one answer per record instead, e.g.\n"
+    "                   zarv --edi=check contest.edi\n"
+    "  --rule=RULE      the points of --edi (or --adif --score): iaru (the\n"
+    "                   default), truncate, commenced (every commenced km) or\n"
+    "                   round\n"
+    "  --multiplier=N   the band multiplier, 1 to 1000 (default: the log's\n"
+    "                   CQSOs, else 1)\n"
+    "  --score          with --edi or --adif, the log's score band by band:\n"
+    "                   contacts, duplicates, points, best DX, squares, fields\n"
     "  --sun            the sun's day at a locator (or, with --locate, a\n"
     "                   position) instead: dawn and dusk (civil twilight, the\n"
     "                   sun 6 degrees below), sunrise and sunset, noon and the\n"

@@ -1,0 +1,105 @@
+#include "cli/answer/score.hpp"
+
+#include <cstring>
+
+namespace zarv {
+
+namespace {
+
+BandScore &band_of(Scores &scores, std::string_view band)
+{
+    for (BandScore &b : scores.bands)
+        if (b.band == band)
+            return b;
+    scores.bands.emplace_back();
+    scores.bands.back().band = std::string(band);
+    return scores.bands.back();
+}
+
+// A square worked, by its centre (field and square).
+void work_square(BandScore &b, const geo::IaruCentre &centre)
+{
+    const long lon = centre.longitude / 48, lat = centre.latitude / 48;
+    const size_t square = static_cast<size_t>(lon * 180 + lat);
+    if (!b.squares[square]) {
+        b.squares[square] = true;
+        ++b.square_count;
+    }
+    const size_t field = static_cast<size_t>((lon / 10) * 18 + lat / 10);
+    if (!b.fields[field]) {
+        b.fields[field] = true;
+        ++b.field_count;
+    }
+}
+
+void note_best(BandScore &b, double km, std::string_view call, std::string_view locator)
+{
+    if (b.has_best && km <= b.best_km)
+        return;
+    b.has_best = true;
+    b.best_km = km;
+    b.best_call = std::string(call);
+    b.best_locator = std::string(locator);
+}
+
+// A locator's square or subsquare centre: its first 4 or 6 characters.
+bool centre_of(std::string_view locator, geo::IaruCentre &centre)
+{
+    const size_t length = locator.size() >= 6 ? 6 : locator.size() >= 4 ? 4 : 0;
+    return length > 0 && geo::iaru_centre(locator.data(), static_cast<int>(length), centre);
+}
+
+}  // namespace
+
+void score_edi(Scores &scores, const EdiContact &c)
+{
+    if (c.fields != edi_field::count)
+        return;  // no contact: a line that is no record
+    BandScore &b = band_of(scores, c.band);
+    ++b.contacts;
+    if (c.duplicate) {
+        ++b.duplicates;
+        return;
+    }
+    b.points += c.points;
+    if (!c.scored || !c.located)
+        return;
+    work_square(b, c.centre);
+    note_best(b, c.distance.km, edi_trim(c.field[edi_field::call]),
+              edi_trim(c.field[edi_field::wwl]));
+}
+
+void score_adif(Scores &scores, const Contact &c)
+{
+    BandScore &b = band_of(scores, c.record->field[Record::band]);
+    ++b.contacts;
+    std::string call(c.record->field[Record::call]);
+    for (char &ch : call)
+        if (ch >= 'a' && ch <= 'z')
+            ch = static_cast<char>(ch - 'a' + 'A');
+    if (!call.empty() && !b.calls.insert(call).second) {
+        ++b.duplicates;
+        return;
+    }
+    geo::IaruCentre a, other;
+    const bool placed_a = c.a.located && centre_of(c.a.locator, a);
+    const bool placed_b = c.b.located && centre_of(c.b.locator, other);
+    if (placed_b)
+        work_square(b, other);
+    // Each of VUCC_GRIDS, separated by commas and blanks.
+    const std::string_view grids = c.record->field[Record::vucc_grids];
+    for (size_t at = 0; at < grids.size();) {
+        const size_t end = std::min(grids.find_first_of(", ", at), grids.size());
+        geo::IaruCentre g;
+        if (end - at == 4 && geo::iaru_centre(grids.data() + at, 4, g))
+            work_square(b, g);
+        at = end + 1;
+    }
+    if (!placed_a || !placed_b)
+        return;
+    const geo::IaruDistance d = geo::iaru_distance(a, other);
+    b.points += geo::iaru_points(d, scores.scoring.rule, scores.scoring.multiplier);
+    note_best(b, d.km, c.record->field[Record::call], c.b.locator);
+}
+
+}  // namespace zarv

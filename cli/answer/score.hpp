@@ -1,0 +1,50 @@
+// A log's score and squares (--score), band by band, for EDI and ADIF
+// logs alike: the contacts and duplicates, the points under the contest's
+// rule, the best DX, and the squares (4 characters) and fields worked.
+#ifndef ZARV_CLI_ANSWER_SCORE_HPP
+#define ZARV_CLI_ANSWER_SCORE_HPP
+
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/answer/contact.hpp"
+#include "cli/answer/edi.hpp"
+
+namespace zarv {
+
+// The score of one band.
+struct BandScore {
+    std::string band;  // ADIF's BAND or EDI's PBand, as written; empty: none
+    long contacts = 0, duplicates = 0, points = 0;
+    bool has_best = false;
+    double best_km = 0;
+    std::string best_call, best_locator;
+    std::vector<bool> squares = std::vector<bool>(static_cast<size_t>(edi_squares));
+    long square_count = 0;
+    std::vector<bool> fields = std::vector<bool>(18 * 18);
+    long field_count = 0;
+    std::set<std::string> calls;  // of an ADIF log: each call met on the band
+};
+
+// The scores of a run, in the order their bands are first met.
+struct Scores {
+    EdiScoring scoring;
+    std::vector<BandScore> bands;
+};
+
+// Counts one contact of an EDI log: a duplicate is its D; its points are
+// those its answer scored.
+void score_edi(Scores &scores, const EdiContact &contact);
+
+// Counts one record of an ADIF log: a duplicate is a call (in any case)
+// met before on the band; its points are the rule's from the station's
+// locator to the other's (4 characters or more: the first 6, on the IARU
+// sphere), none where either has none; its squares those of GRIDSQUARE
+// or of each of VUCC_GRIDS.
+void score_adif(Scores &scores, const Contact &contact);
+
+}  // namespace zarv
+
+#endif

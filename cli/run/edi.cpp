@@ -1,0 +1,654 @@
+#include "cli/run/edi.hpp"
+
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/answer/answer.hpp"
+#include "cli/answer/edi.hpp"
+#include "cli/format/format.hpp"
+#include "cli/run/input.hpp"
+#include "cli/run/score.hpp"
+#include "cli/status.hpp"
+
+namespace zarv {
+
+namespace {
+
+// Standard error is handed on once it holds this much.
+constexpr size_t err_block = 1 << 12;
+
+// Where in the log a line is.
+enum class Section { start, header, remarks, records, after };
+
+// The claimed figures of the header that zarv owns, in the order of the
+// field list.
+enum Figure { cqsos, cqsop, cwwls, cwwlb, ctosc, codxc, figures };
+const char *const figure_names[figures] = {"CQSOs", "CQSOP", "CWWLs", "CWWLB", "CToSc", "CODXC"};
+
+// What the contacts of a log add up to.
+struct Totals {
+    bool station = false;  // the log has a station, that every figure is of
+    long qsos = 0, points = 0, squares = 0;
+    bool has_best = false;
+    double best_km = 0;
+    long best_whole = 0;
+    std::string best_call, best_wwl;
+};
+
+// What the header says, of what zarv reads.
+struct Header {
+    bool seen[figures] = {};
+    std::string claimed[figures];  // the value, blanks around it left out
+    long line[figures] = {};
+    std::string band;               // PBand
+    std::string wwl_bonus = "0", wwl_multiplier = "1";  // CWWLs' second and third
+    long exchange_bonus = 0, dxcc_bonus = 0;            // CExcB, CDXCB
+    long exchange_multiplier = 1, dxcc_multiplier = 1;  // CExcs', CDXCs' third
+};
+
+// The state of one input, a log of its own, through one reading of it.
+struct EdiLog {
+    EdiLog(const Settings &settings, Streams &streams, Sink &sink)
+        : settings(settings), streams(streams), sink(sink)
+    {
+    }
+    const Settings &settings;
+    Streams &streams;
+    Sink &sink;
+    bool saying = true;   // this reading names what is wrong
+    bool writing = false; // this reading writes the log back
+    const char *file = nullptr;  // null: standard input, alone
+    int *status = nullptr;
+    long line = 0;
+    Section section = Section::start;
+    EdiStation station;
+    EdiScoring scoring;
+    std::vector<bool> squares = std::vector<bool>(static_cast<size_t>(edi_squares));
+    Totals totals;
+    Header header;
+    const Totals *known = nullptr;   // the totals of the whole log, once read
+    const Header *read_header = nullptr;
+    Scores *scores = nullptr;  // --score: each record counted instead
+    long records = 0;
+    bool counted = false;  // a [QSORecords;N] line was met
+    long declared = -1;    // its N; -1: none readable
+    long declared_line = 0;
+    bool count_checked = false;
+    bool said_station = false;
+};
+
+void say(EdiLog &log, long line, const std::string &what)
+{
+    if (!log.saying)
+        return;
+    std::string &err = log.streams.err;
+    err += "zarv: ";
+    if (log.file != nullptr)
+        err += input_label(log.file) + ": ";
+    if (line > 0)
+        err += "line " + std::to_string(line) + ": ";
+    err += what;
+    err += '\n';
+    *log.status = exit_refused;
+    if (log.streams.flush_err != nullptr && err.size() >= err_block)
+        log.streams.flush_err(log.streams.context, err);
+}
+
+// Writes `size` bytes as they are, handed on in blocks.
+void pass(Sink &sink, const char *text, size_t size)
+{
+    while (size > 0) {
+        const size_t piece = std::min(size, Sink::block_size);
+        sink.text.append(text, piece);
+        sink.spill();
+        text += piece;
+        size -= piece;
+    }
+}
+
+bool same_word(std::string_view a, const char *b)
+{
+    const size_t n = std::strlen(b);
+    if (a.size() != n)
+        return false;
+    for (size_t i = 0; i < n; ++i) {
+        const char x = a[i] >= 'a' && a[i] <= 'z' ? static_cast<char>(a[i] - 'a' + 'A') : a[i];
+        const char y = b[i] >= 'a' && b[i] <= 'z' ? static_cast<char>(b[i] - 'a' + 'A') : b[i];
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+bool begins_with(std::string_view text, const char *word)
+{
+    return text.size() >= std::strlen(word) && same_word(text.substr(0, std::strlen(word)), word);
+}
+
+// The `n`th of a value's parts separated by ';', blanks left out.
+std::string_view sub_value(std::string_view value, int n)
+{
+    for (; n > 0; --n) {
+        const size_t semicolon = value.find(';');
+        if (semicolon == std::string_view::npos)
+            return {};
+        value = value.substr(semicolon + 1);
+    }
+    return edi_trim(value.substr(0, value.find(';')));
+}
+
+// A whole number of digits alone, below a billion; -1 where it is none.
+long whole_number(std::string_view text)
+{
+    if (text.empty() || text.size() > 9)
+        return -1;
+    long n = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return -1;
+        n = n * 10 + (c - '0');
+    }
+    return n;
+}
+
+// A multiplier as a log writes it: empty or 0 counts as 1.
+long multiplier_of(std::string_view text)
+{
+    const long n = whole_number(text);
+    return n > 0 ? n : 1;
+}
+
+// Whether a claimed figure is left empty: its first part is ("CQSOs=;1",
+// a count left to fill beside the band multiplier).
+bool empty_value(std::string_view value)
+{
+    return sub_value(value, 0).empty();
+}
+
+// A claim as a message quotes it.
+std::string claim(std::string_view value)
+{
+    return value.empty() ? std::string("nothing") : "'" + std::string(value) + "'";
+}
+
+const char *rule_name(geo::PointRule rule)
+{
+    switch (rule) {
+    case geo::PointRule::iaru:
+        return "iaru";
+    case geo::PointRule::truncate:
+        return "truncate";
+    case geo::PointRule::commenced:
+        return "commenced";
+    case geo::PointRule::round:
+        return "round";
+    }
+    return "";
+}
+
+// The value zarv gives a figure, of the totals and the header.
+std::string figure_value(const EdiLog &log, Figure figure, const Totals &t, const Header &h)
+{
+    const long bonus = std::max(whole_number(h.wwl_bonus), 0L);
+    const long wwl_bonus_total = t.squares * bonus;
+    switch (figure) {
+    case cqsos:
+        return std::to_string(t.qsos) + ";" + std::to_string(log.scoring.multiplier);
+    case cqsop:
+        return std::to_string(t.points);
+    case cwwls:
+        return std::to_string(t.squares) + ";" + h.wwl_bonus + ";" + h.wwl_multiplier;
+    case cwwlb:
+        return std::to_string(wwl_bonus_total);
+    case ctosc: {
+        const long long sum = static_cast<long long>(t.points) + wwl_bonus_total +
+                              h.exchange_bonus + h.dxcc_bonus;
+        return std::to_string(sum * multiplier_of(h.wwl_multiplier) * h.exchange_multiplier *
+                              h.dxcc_multiplier);
+    }
+    case codxc:
+        if (!t.has_best)
+            return "";
+        return t.best_call + ";" + t.best_wwl + ";" + std::to_string(t.best_whole);
+    case figures:
+        break;
+    }
+    return "";
+}
+
+// The station by PWWLo, where --from does not give it.
+void read_station(EdiLog &log, std::string_view value, long line)
+{
+    const std::string_view wwl = edi_trim(value);
+    log.station = EdiStation();
+    char text[6];
+    const bool fits = wwl.size() == 4 || wwl.size() == 6;
+    if (fits)
+        std::memcpy(text, wwl.data(), wwl.size());
+    if (!fits || !geo::iaru_centre(text, static_cast<int>(wwl.size()), log.station.centre)) {
+        say(log, line, "PWWLo is no locator of 4 or 6 characters; no contact is scored");
+        log.said_station = true;
+        return;
+    }
+    log.station.known = true;
+    for (size_t i = 0; i < wwl.size(); ++i)
+        log.station.locator[i] =
+            wwl[i] >= 'a' && wwl[i] <= 'z' ? static_cast<char>(wwl[i] - 'a' + 'A') : wwl[i];
+}
+
+// A header line `Key=value`; gives the value written back in its place,
+// or false where it stays.
+bool header_line(EdiLog &log, std::string_view body, std::string &value_out)
+{
+    const size_t equals = body.find('=');
+    if (equals == std::string_view::npos)
+        return false;
+    const std::string_view key = edi_trim(body.substr(0, equals));
+    const std::string_view value = body.substr(equals + 1);
+    Header &h = log.header;
+    if (same_word(key, "PWWLo")) {
+        if (log.settings.from == nullptr)
+            read_station(log, value, log.line);
+    } else if (same_word(key, "PBand")) {
+        h.band = std::string(edi_trim(value));
+    } else if (same_word(key, "CExcs")) {
+        h.exchange_multiplier = multiplier_of(sub_value(value, 2));
+    } else if (same_word(key, "CDXCs")) {
+        h.dxcc_multiplier = multiplier_of(sub_value(value, 2));
+    } else if (same_word(key, "CExcB")) {
+        h.exchange_bonus = std::max(whole_number(edi_trim(value)), 0L);
+    } else if (same_word(key, "CDXCB")) {
+        h.dxcc_bonus = std::max(whole_number(edi_trim(value)), 0L);
+    }
+    for (int f = 0; f < figures; ++f) {
+        if (!same_word(key, figure_names[f]))
+            continue;
+        if (f == cqsos && !log.settings.multiplier_given) {
+            const long m = whole_number(sub_value(value, 1));
+            if (m >= 1 && m <= 1000)
+                log.scoring.multiplier = m;
+        }
+        if (f == cwwls) {
+            if (!sub_value(value, 1).empty())
+                h.wwl_bonus = std::string(sub_value(value, 1));
+            if (!sub_value(value, 2).empty())
+                h.wwl_multiplier = std::string(sub_value(value, 2));
+        }
+        if (!h.seen[f]) {
+            h.seen[f] = true;
+            h.claimed[f] = std::string(edi_trim(value));
+            h.line[f] = log.line;
+        }
+        if (!log.writing || log.known == nullptr || !log.known->station)
+            return false;
+        const bool replace = log.settings.edi_how == Settings::EdiHow::replace;
+        if (!replace && !empty_value(value))
+            return false;
+        value_out = figure_value(log, static_cast<Figure>(f), *log.known, *log.read_header);
+        return value_out != value;
+    }
+    return false;
+}
+
+// The count of [QSORecords;N] against the records that followed it.
+void check_count(EdiLog &log)
+{
+    if (!log.counted || log.count_checked)
+        return;
+    log.count_checked = true;
+    if (log.declared < 0)
+        say(log, log.declared_line,
+            "[QSORecords;N] gives no count; the log holds " + std::to_string(log.records) +
+                " records");
+    else if (log.declared != log.records)
+        say(log, log.declared_line,
+            "[QSORecords;" + std::to_string(log.declared) + "] counts " +
+                std::to_string(log.declared) + " records; the log holds " +
+                std::to_string(log.records));
+}
+
+// A record's two fields written anew, where it is written back otherwise.
+struct Rewrite {
+    std::string points;
+    std::string_view flag;
+};
+
+// One QSO record, `body` its text without the line end; gives whether it
+// is written back otherwise, as `rewrite` says.
+bool record_line(EdiLog &log, std::string_view body, EdiContact &c, Rewrite &rewrite)
+{
+    c.record = ++log.records;
+    c.line = log.line;
+    c.band = log.header.band;
+    answer_edi(body, log.station, log.scoring, c);
+    if (c.scored && c.located && !c.duplicate) {
+        const size_t square = static_cast<size_t>(c.square);
+        if (!log.squares[square]) {
+            log.squares[square] = true;
+            c.new_wwl = true;
+            ++log.totals.squares;
+        }
+        Totals &t = log.totals;
+        ++t.qsos;
+        t.points += c.points;
+        if (!t.has_best || c.distance.km > t.best_km) {
+            t.has_best = true;
+            t.best_km = c.distance.km;
+            t.best_whole = c.distance.whole;
+            t.best_call = std::string(edi_trim(c.field[edi_field::call]));
+            t.best_wwl = std::string(edi_trim(c.field[edi_field::wwl]));
+        }
+    }
+    if (!c.error.empty()) {
+        // A log with no station says so once, not at every record.
+        if (!c.station->known && c.fields == edi_field::count) {
+            if (!log.said_station)
+                say(log, c.line, c.error);
+            log.said_station = true;
+        } else {
+            say(log, c.line, c.error);
+        }
+    }
+    if (log.scores != nullptr) {
+        score_edi(*log.scores, c);
+        return false;
+    }
+    if (log.settings.format != nullptr) {
+        if (log.saying) {
+            log.settings.format->edi(c, log.settings, log.sink);
+            log.sink.spill();
+        }
+        return false;
+    }
+    const std::string points = std::to_string(c.points);
+    if (log.settings.edi_how == Settings::EdiHow::check) {
+        const std::string_view claimed = edi_trim(c.field[edi_field::points]);
+        if (c.scored && claimed != points)
+            say(log, c.line,
+                "QSO-Points claims " + claim(claimed) + "; the " + rule_name(log.scoring.rule) +
+                    " rule gives " + points);
+        return false;
+    }
+    if (!log.writing || !c.scored)
+        return false;
+    const bool replace = log.settings.edi_how == Settings::EdiHow::replace;
+    const std::string_view old_points = c.field[edi_field::points];
+    const std::string_view old_flag = c.field[edi_field::new_wwl];
+    rewrite.points = replace || edi_trim(old_points).empty() ? points : std::string(old_points);
+    rewrite.flag = old_flag;
+    if (replace)
+        rewrite.flag = c.new_wwl ? "N" : "";
+    else if (edi_trim(old_flag).empty() && c.new_wwl)
+        rewrite.flag = "N";
+    return rewrite.points != old_points || rewrite.flag != old_flag;
+}
+
+// Writes a record with its points and New-WWL flag as `rewrite` has them:
+// the bytes between, before and after them as they are, a piece at a
+// time, however long the record.
+void put_record(EdiLog &log, const char *text, const EdiContact &c, const Rewrite &rewrite)
+{
+    const auto at = [text](std::string_view f) { return static_cast<size_t>(f.data() - text); };
+    const std::string_view points = c.field[edi_field::points];
+    const std::string_view flag = c.field[edi_field::new_wwl];
+    // Every field's view points into the record, an empty one too, as
+    // answer_edi cuts them.
+    const size_t points_at = at(points), flag_at = at(flag);
+    pass(log.sink, text, points_at);
+    pass(log.sink, rewrite.points.data(), rewrite.points.size());
+    const size_t between = points_at + points.size();
+    pass(log.sink, text + between, flag_at - between);
+    pass(log.sink, rewrite.flag.data(), rewrite.flag.size());
+    const size_t after = flag_at + flag.size();
+    const std::string_view rest = c.field[edi_field::count - 1];
+    pass(log.sink, text + after, at(rest) + rest.size() - after);
+}
+
+// One line of the log, its line end (LF or CR LF, or none at the end)
+// included.
+void take_line(EdiLog &log, const char *text, size_t size)
+{
+    ++log.line;
+    size_t body_end = size;
+    if (body_end > 0 && text[body_end - 1] == '\n')
+        --body_end;
+    if (body_end > 0 && text[body_end - 1] == '\r')
+        --body_end;
+    const std::string_view body(text, body_end);
+    std::string replaced;
+    bool changed = false;
+    EdiContact contact;
+    Rewrite rewrite;
+    bool record = false;
+    if (!body.empty() && body[0] == '[') {
+        if (log.section == Section::records)
+            check_count(log);
+        if (begins_with(body, "[REG1TEST")) {
+            log.section = Section::header;
+        } else if (begins_with(body, "[Remarks]")) {
+            log.section = Section::remarks;
+        } else if (begins_with(body, "[QSORecords")) {
+            log.section = Section::records;
+            log.counted = true;
+            log.count_checked = false;
+            log.declared_line = log.line;
+            const size_t semicolon = body.find(';'), close = body.find(']');
+            log.declared = semicolon != std::string_view::npos && close != std::string_view::npos &&
+                                   close > semicolon
+                               ? whole_number(body.substr(semicolon + 1, close - semicolon - 1))
+                               : -1;
+        } else if (log.section == Section::records) {
+            log.section = Section::after;
+        }
+    } else if (log.section == Section::start || log.section == Section::header) {
+        std::string value;
+        if (header_line(log, body, value)) {
+            replaced = std::string(body.substr(0, body.find('=') + 1)) + value;
+            changed = true;
+        }
+    } else if (log.section == Section::records && !edi_trim(body).empty()) {
+        changed = record = record_line(log, body, contact, rewrite);
+    }
+    if (!log.writing)
+        return;
+    if (!changed)
+        return pass(log.sink, text, size);
+    if (record)
+        put_record(log, text, contact, rewrite);
+    else
+        pass(log.sink, replaced.data(), replaced.size());
+    pass(log.sink, text + body_end, size - body_end);
+}
+
+// The end of one reading: the count, and the figures where they are
+// checked.
+void finish(EdiLog &log)
+{
+    if (log.section == Section::records)
+        check_count(log);
+    if (!log.counted)
+        say(log, 0, "no [QSORecords;N] line: no QSO records are read");
+    // Without a station nothing is scored, and that is said already.
+    if (log.settings.format != nullptr || log.settings.edi_how != Settings::EdiHow::check ||
+        !log.station.known)
+        return;
+    for (int f = 0; f < figures; ++f) {
+        const std::string ours = figure_value(log, static_cast<Figure>(f), log.totals, log.header);
+        if (!log.header.seen[f])
+            say(log, 0, std::string("the header has no ") + figure_names[f] +
+                            "; the contacts give '" + ours + "'");
+        else if (log.header.claimed[f] != ours)
+            say(log, log.header.line[f],
+                std::string(figure_names[f]) + " claims " + claim(log.header.claimed[f]) +
+                    "; the contacts give '" + ours + "'");
+    }
+}
+
+// Calls `take(text, size)` with each line of what `read` gives, its LF
+// included (the last may have none); and with `held`, appends all that
+// is read to it. False where a read failed.
+template <class Take>
+bool each_line(Streams &streams, std::string *held, Take take)
+{
+    Input block;
+    size_t begin = 0;
+    while (true) {
+        if (begin > 0) {
+            block.size -= begin;
+            std::memmove(block.data, block.data + begin, block.size);
+            begin = 0;
+        }
+        const size_t scan = block.size;
+        char *at = block.room(read_size);
+        const long n = streams.read != nullptr ? streams.read(streams.context, at, read_size) : 0;
+        if (n < 0)
+            return false;
+        block.size += static_cast<size_t>(n);
+        if (held != nullptr)
+            held->append(at, static_cast<size_t>(n));
+        size_t from = scan;
+        while (from < block.size) {
+            const void *lf = std::memchr(block.data + from, '\n', block.size - from);
+            if (lf == nullptr)
+                break;
+            const size_t end = static_cast<size_t>(static_cast<const char *>(lf) - block.data) + 1;
+            take(block.data + begin, end - begin);
+            begin = from = end;
+        }
+        if (n == 0) {
+            if (begin < block.size)
+                take(block.data + begin, block.size - begin);
+            return true;
+        }
+    }
+}
+
+// The same of text held whole.
+template <class Take>
+void each_held_line(const std::string &held, Take take)
+{
+    size_t begin = 0;
+    while (begin < held.size()) {
+        const size_t lf = held.find('\n', begin);
+        const size_t end = lf == std::string::npos ? held.size() : lf + 1;
+        take(held.data() + begin, end - begin);
+        begin = end;
+    }
+}
+
+// Hands on what is written and said so far; false where writing failed.
+bool hand_on(Streams &streams, Sink &sink)
+{
+    if (streams.flush_err != nullptr && !streams.err.empty())
+        streams.flush_err(streams.context, streams.err);
+    return sink.drain();
+}
+
+// A fresh reading of one input.
+EdiLog start_log(const Settings &settings, Streams &streams, Sink &sink, const char *name,
+                 int &status, const EdiStation &from)
+{
+    EdiLog log(settings, streams, sink);
+    log.file = name;
+    log.status = &status;
+    log.scoring.rule = settings.rule;
+    log.scoring.multiplier = settings.multiplier;
+    if (settings.from != nullptr)
+        log.station = from;
+    return log;
+}
+
+}  // namespace
+
+const char *edi_ready(Settings &settings)
+{
+    if (settings.from == nullptr)
+        return nullptr;
+    Station a;
+    answer_first(settings.from, every_length, settings, a);
+    if (a.error == Error::none && std::strlen(a.locator) < 4)
+        return "--edi takes a --from of 4 characters or more: the contest rule measures "
+               "from a square's centre or a subsquare's";
+    return nullptr;
+}
+
+int run_edi(const Settings &settings, Streams &streams)
+{
+    Sink sink{streams.out, streams.flush, streams.context};
+    int status = exit_report;
+    // --from, as the check of the run has found it: cut to its subsquare.
+    EdiStation from;
+    if (settings.from != nullptr) {
+        Station a;
+        answer_first(settings.from, every_length, settings, a);
+        const size_t length = std::min<size_t>(std::strlen(a.locator), 6);
+        std::memcpy(from.locator, a.locator, length);
+        from.known = geo::iaru_centre(from.locator, static_cast<int>(length), from.centre);
+    }
+    const bool report = settings.format != nullptr;
+    const bool two_readings = !report && settings.edi_how != Settings::EdiHow::check;
+    Scores scores;  // --score: written once every log is read
+    if (report && !settings.score)
+        settings.format->begin_edi(settings, sink);
+    else if (two_readings && streams.exact != nullptr)
+        streams.exact(streams.context);  // the log's own line ends, whatever they are
+    bool stopped = false;
+    const int read = read_inputs(settings, streams, [&](const char *name) {
+        EdiLog first = start_log(settings, streams, sink, name, status, from);
+        if (settings.score)
+            first.scores = &scores;
+        const bool standard = name == nullptr || std::strcmp(name, "-") == 0;
+        std::string held;
+        first.saying = !two_readings;
+        const auto take_first = [&](const char *text, size_t size) {
+            take_line(first, text, size);
+        };
+        if (!each_line(streams, two_readings && standard ? &held : nullptr, take_first)) {
+            streams.err += "zarv: " + input_label(name != nullptr ? name : "-") +
+                           ": cannot be read to its end\n";
+            stopped = true;
+            return false;
+        }
+        finish(first);
+        first.totals.station = first.station.known;
+        if (two_readings) {
+            EdiLog second = start_log(settings, streams, sink, name, status, from);
+            second.writing = true;
+            second.known = &first.totals;
+            second.read_header = &first.header;
+            const auto take_second = [&](const char *text, size_t size) {
+                take_line(second, text, size);
+            };
+            if (standard) {
+                each_held_line(held, take_second);
+            } else {
+                std::string cause;
+                if (!streams.open(streams.context, name, cause) ||
+                    !each_line(streams, nullptr, take_second)) {
+                    streams.err += "zarv: " + input_label(name) + ": cannot be read again\n";
+                    stopped = true;
+                    return false;
+                }
+            }
+            finish(second);
+        }
+        if (!hand_on(streams, sink)) {
+            stopped = true;
+            return false;
+        }
+        return true;
+    });
+    if (stopped)
+        return exit_io_error;
+    if (settings.score)
+        write_scores(scores, settings, sink);
+    else if (report)
+        settings.format->end(true, settings, sink);
+    if (!hand_on(streams, sink))
+        return exit_io_error;
+    return read != exit_report ? read : status;
+}
+
+}  // namespace zarv

@@ -1,0 +1,568 @@
+#!/usr/bin/env python3
+"""EDI logs (REG1TEST) scored by zarv --edi, with zarv as a process (or
+zarv.exe under wine), against arithmetic of its own: every locator's
+centre from the locator's definition in exact fractions, distances on the
+IARU sphere (111.2 km a degree) in decimal arithmetic of 70 digits, sines
+by their series; pairs on one meridian or on two opposite ones exactly, in
+fractions. The points of every rule, for pairs a hair either side of a
+whole or half kilometre, pairs at a whole kilometre, and random ones. Then
+logs in the shapes loggers write, from the field list: filled and
+replaced, only the owned fields change; a log whose points are right
+comes back byte for byte; check names exactly the lines made wrong; and
+hostile input: wrong field counts, bad WWLs, NUL bytes, no header, a line
+of 100 MB.
+
+    edi_test.py [--wine WINE] ZARV EDI_DIR
+"""
+import csv
+import io
+import json
+import math
+import os
+import random
+import re
+import resource
+import shutil
+import subprocess
+import sys
+import tempfile
+from decimal import Decimal as D, getcontext
+from fractions import Fraction as F
+
+args = sys.argv[1:]
+wine = None
+if args[0] == "--wine":
+    wine, args = args[1], args[2:]
+zarv, edi_dir = (os.path.abspath(a) for a in args)
+prefix = [wine, zarv] if wine else [zarv]
+failures = []
+
+
+def check(name, ok, detail=""):
+    if not ok:
+        failures.append(f"{name}: {detail}")
+
+
+def run(words, cwd, stdin=None):
+    env = {"PATH": os.environ.get("PATH", ""), "HOME": os.environ.get("HOME", "/"),
+           "LANG": "C.UTF-8", "TZ": "UTC"}
+    env.update({k: v for k, v in os.environ.items() if k.startswith("WINE")})
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        source = open(os.path.join(cwd, stdin), "rb") if stdin else subprocess.DEVNULL
+        try:
+            status = subprocess.run(prefix + words, cwd=cwd, stdin=source, stdout=out,
+                                    stderr=err, env=env, timeout=600).returncode
+        finally:
+            if stdin:
+                source.close()
+        out.seek(0)
+        err.seek(0)
+        return status, out.read(), err.read()
+
+
+# --- The arithmetic -------------------------------------------------------
+
+getcontext().prec = 70
+PI = D("3.14159265358979323846264338327950288419716939937510582097494459230781640628620899")
+TINY = D(10) ** -72
+
+
+def sin(x):
+    term, total, n, x2 = x, x, 1, x * x
+    while abs(term) > TINY:
+        term = -term * x2 / ((2 * n) * (2 * n + 1))
+        total += term
+        n += 1
+    return total
+
+
+def cos(x):
+    term, total, n, x2 = D(1), D(1), 1, x * x
+    while abs(term) > TINY:
+        term = -term * x2 / ((2 * n - 1) * (2 * n))
+        total += term
+        n += 1
+    return total
+
+
+def asin(s):
+    y = D(math.asin(float(s)))
+    for _ in range(6):  # Newton's, from the double: 16, 32, 64 digits
+        y -= (sin(y) - s) / cos(y)
+    return y
+
+
+def centre(locator):
+    """(longitude, latitude) of a locator's centre in exact degrees."""
+    t = locator.upper()
+    lon = F(-180 + 20 * (ord(t[0]) - 65) + 2 * int(t[2]))
+    lat = F(-90 + 10 * (ord(t[1]) - 65) + int(t[3]))
+    if len(t) == 6:
+        return lon + F(2 * (ord(t[4]) - 65) + 1, 24), lat + F(2 * (ord(t[5]) - 65) + 1, 48)
+    return lon + 1, lat + F(1, 2)
+
+
+def distance(a, b):
+    """Kilometres between two centres: a Fraction where exact, else a
+    Decimal of 70 digits."""
+    (lon_a, lat_a), (lon_b, lat_b) = centre(a), centre(b)
+    dlon = abs(lon_a - lon_b) % 360
+    dlon = min(dlon, 360 - dlon)
+    if dlon == 0:
+        return abs(lat_a - lat_b) * F(1112, 10)
+    if dlon == 180:
+        return (180 - abs(lat_a + lat_b)) * F(1112, 10)
+    rad = PI / 180
+    fa, fb, dl = (D(x.numerator) / D(x.denominator) * rad for x in (lat_a, lat_b, dlon))
+    h = sin((fb - fa) / 2) ** 2 + cos(fa) * cos(fb) * sin(dl / 2) ** 2
+    theta = 2 * asin(h.sqrt()) if h <= D("0.5") else PI - 2 * asin((1 - h).sqrt())
+    km = theta / rad * D("111.2")
+    gap = abs(km * 2 - (km * 2).to_integral_value())
+    assert gap > D(10) ** -50, f"{a} {b} lies at {km}: not decided here"
+    return km
+
+
+def floor(x):
+    return math.floor(x)
+
+
+def points(km, rule, multiplier=1):
+    whole = floor(km)
+    p = {"iaru": whole + 1,
+         "truncate": whole,
+         "commenced": math.ceil(km),
+         "round": floor(km + F(1, 2) if isinstance(km, F) else km + D("0.5"))}[rule]
+    return max(p, 1) * multiplier
+
+
+RULES = ["iaru", "truncate", "commenced", "round"]
+LETTERS = "ABCDEFGHIJKLMNOPQRSTUVWX"
+
+
+def locator6(rng):
+    return (rng.choice(LETTERS[:18]) + rng.choice(LETTERS[:18]) + str(rng.randrange(10)) +
+            str(rng.randrange(10)) + rng.choice(LETTERS) + rng.choice(LETTERS))
+
+
+# --- Logs -----------------------------------------------------------------
+
+def header(station, band="144 MHz", end="\r\n", figures=None, keywords=None):
+    figures = figures or {}
+    lines = ["[REG1TEST;1]", "TName=Test Contest", "TDate=20260905;20260906",
+             "PCall=OK1TST", f"PWWLo={station}", "PExch=", f"PBand={band}", "PSect=SINGLE"]
+    lines += keywords or []
+    for key, default in [("CQSOs", ";1"), ("CQSOP", ""), ("CWWLs", ";0;1"), ("CWWLB", ""),
+                         ("CExcs", ";0;1"), ("CExcB", ""), ("CDXCs", ";0;1"), ("CDXCB", ""),
+                         ("CToSc", ""), ("CODXC", "")]:
+        lines.append(f"{key}={figures.get(key, default)}")
+    lines += ["[Remarks]", "Made by hand; [brackets] in a remark stay."]
+    return end.join(lines) + end
+
+
+def record(n, call, wwl, points_text="", new="", dupe=""):
+    return (f"260905;{1400 + n % 60:04d};{call};1;59;{n:03d};59;{n:03d};;{wwl};"
+            f"{points_text};;{new};;{dupe}")
+
+
+def log_of(station, others, end="\r\n", count=None, **kw):
+    body = [record(i + 1, f"OK{i % 10}A{chr(65 + i % 26)}", w) for i, w in enumerate(others)]
+    n = len(body) if count is None else count
+    return (header(station, end=end, **kw) + f"[QSORecords;{n}]{end}" +
+            "".join(r + end for r in body) + f"[END;]{end}").encode("latin-1")
+
+
+def read_csv(data):
+    return list(csv.DictReader(io.StringIO(data.decode("utf-8"), newline="")))
+
+
+work = tempfile.mkdtemp(prefix="zarv-edi-")
+try:
+    # Points: every pair of a log against the arithmetic, under each rule.
+    near = {}
+    with open(os.path.join(edi_dir, "near-whole.txt")) as f:
+        for line in f:
+            if not line.startswith("#") and line.strip():
+                a, b = line.split()
+                near.setdefault(a, []).append(b)
+    rng = random.Random(20260905)
+    pairs = {s: list(bs) for s, bs in near.items()}
+    # At whole kilometres: one meridian, 1.25 degrees (139 km) apart and
+    # every other number of subsquares; and opposite meridians.
+    for s in list(pairs)[:4]:
+        lon, lat = s[0], s[2]
+        for row in range(0, 18 * 10 * 24, 37):
+            field, rest = divmod(row, 240)
+            square, sub = divmod(rest, 24)
+            pairs[s].append(f"{lon}{LETTERS[field]}{lat}{square}{s[4]}{LETTERS[sub]}")
+        opposite = LETTERS[(ord(s[0]) - 65 + 9) % 18]
+        for row in range(0, 18 * 10 * 24, 53):
+            field, rest = divmod(row, 240)
+            square, sub = divmod(rest, 24)
+            pairs[s].append(f"{opposite}{LETTERS[field]}{s[2]}{square}{s[4]}{LETTERS[sub]}")
+    pairs["KN16SS"].append("KN27HM")
+    # Random pairs, 4- and 6-character, lower case too.
+    for s in ["JO40HC", "IO91WM"]:
+        for _ in range(400):
+            b = locator6(rng)
+            pairs[s].append(b[:4] if rng.random() < 0.2 else
+                            b.lower() if rng.random() < 0.1 else b)
+    names, expected = [], []
+    for i, (s, others) in enumerate(pairs.items()):
+        name = f"points-{i}.edi"
+        with open(os.path.join(work, name), "wb") as f:
+            f.write(log_of(s, others))
+        names.append(name)
+        expected.append([(s, b, distance(s, b)) for b in others])
+    kn = distance("KN16SS", "KN27HM")
+    check("KN16SS-KN27HM", points(kn, "iaru") == 117, str(kn))
+    whole_pairs = sum(1 for e in expected for _, _, km in e if isinstance(km, F) and
+                      km.denominator == 1)
+    check("pairs at a whole kilometre", whole_pairs > 20, str(whole_pairs))
+    hairs = [km for e in expected for _, _, km in e
+             if isinstance(km, D) and abs(km * 2 - (km * 2).to_integral_value()) < D("2e-8")]
+    check("pairs within 1e-8 km of a whole or half kilometre", len(hairs) >= 10, str(len(hairs)))
+    for rule in RULES:
+        for multiplier in ([1, 3] if rule == "iaru" else [1]):
+            words = ["--edi", "--format=csv", f"--rule={rule}"]
+            if multiplier != 1:
+                words.append(f"--multiplier={multiplier}")
+            status, out, err = run(words + names, work)
+            check(f"{rule} x{multiplier}: status", status == 0, f"{status} {err[:300]!r}")
+            rows = read_csv(out)
+            flat = [p for e in expected for p in e]
+            check(f"{rule}: rows", len(rows) == len(flat), f"{len(rows)} != {len(flat)}")
+            for row, (a, b, km) in zip(rows, flat):
+                want = points(km, rule, multiplier)
+                if int(row["points"]) != want or row["locator_b"] != b:
+                    check(f"{rule} x{multiplier} {a} {b}", False,
+                          f"zarv {row['points']}, exactly {km} gives {want}")
+                if abs(float(row["distance_km"]) - float(km)) > 1e-9 * max(1, float(km)):
+                    check(f"distance {a} {b}", False, f"{row['distance_km']} != {km}")
+
+    # JSON Lines, read back by Python's reader: the same answers as CSV.
+    status, out, err = run(["--edi", "--format=json"] + names[:2], work)
+    rows = [json.loads(line) for line in out.decode("utf-8").splitlines()]
+    flat = [p for e in expected[:2] for p in e]
+    check("json: rows", status == 0 and len(rows) == len(flat), f"{status} {len(rows)}")
+    for row, (a, b, km) in zip(rows, flat):
+        if (row["points"], row["locator_a"], row["locator_b"], row["error"]) != (
+                points(km, "iaru"), a, b, None) or abs(row["distance_km"] - float(km)) > 1e-6:
+            check(f"json {a} {b}", False, repr(row))
+    # The field list's names, those the log's ADIF answers share among them.
+    check("csv: names", list(read_csv(run(["--edi", "--format=csv", names[0]], work)[1])[0]) ==
+          ["record", "line", "date", "time", "call", "band", "locator_a", "locator_b",
+           "distance_km", "claimed_points", "points", "new_wwl", "duplicate", "error"], "")
+
+    # --- Logs in the shapes loggers write ---------------------------------
+    def expect(station, recs, multiplier=1):
+        """Per record (points, new) and the header figures, as the field
+        list and the documented choices give them."""
+        seen, out, qsos, total, best = set(), [], 0, 0, None
+        for call, wwl, dupe in recs:
+            if dupe or not wwl:
+                out.append((0, False))
+                continue
+            km = distance(station, wwl)
+            p = points(km, "iaru", multiplier)
+            new = wwl[:4].upper() not in seen
+            seen.add(wwl[:4].upper())
+            qsos += 1
+            total += p
+            if best is None or km > best[2]:
+                best = (call, wwl, km)
+            out.append((p, new))
+        figures = {"CQSOs": f"{qsos};{multiplier}", "CQSOP": str(total),
+                   "CWWLs": f"{len(seen)};0;1", "CWWLB": "0", "CToSc": str(total),
+                   "CODXC": f"{best[0]};{best[1]};{floor(best[2])}" if best else ""}
+        return out, figures
+
+    def shaped(seed, end, count_wrong=False, wrong_lines=(), wrong_figures=(), claim=True,
+               keyword_case=False):
+        """A log: its bytes, its records' (call, wwl, dupe), the line of each
+        record, and the lines made wrong."""
+        r = random.Random(seed)
+        station = "JN69UN"
+        recs = []
+        for i in range(40):
+            wwl = locator6(r)
+            wwl = wwl[:2] + "6" + wwl[3:]  # a few squares, met again
+            wwl = "JN" + wwl[2:] if r.random() < 0.7 else wwl
+            if r.random() < 0.15:
+                wwl = wwl[:4]
+            recs.append((f"S5{i}AB", wwl, ""))
+        recs[7] = (recs[3][0], recs[3][1], "D")  # a duplicate
+        recs[12] = ("OE1XYZ", "", "")             # no WWL
+        per, figures = expect(station, recs)
+        lines_wrong = []
+        keywords = ["XSoftware=by hand", "pCall2=lower case keyword", "Unknown"]
+        if keyword_case:
+            keywords.append("cqsop-note=not ours")
+        header_figures = dict(figures) if claim else {}
+        for key in wrong_figures:
+            header_figures[key] = "999999"
+        text = header(station, end=end, figures={k: v for k, v in header_figures.items()},
+                      keywords=keywords)
+        head_lines = text.count(end)
+        figure_line = {}
+        for n, line in enumerate(text.split(end), 1):
+            m = re.match(r"(C\w+)=", line)
+            if m:
+                figure_line[m.group(1)] = n
+        wrong = set(figure_line[k] for k in wrong_figures)
+        body = []
+        for i, ((call, wwl, dupe), (p, new)) in enumerate(zip(recs, per)):
+            line_no = head_lines + 2 + i
+            text_points = str(p) if claim else ""
+            if i in wrong_lines:
+                text_points = str(p + 1) if i % 2 else ("" if claim else "1")
+                wrong.add(line_no)
+            body.append(record(i + 1, call, wwl, text_points, "N" if claim and new else "", dupe))
+        count = len(body) + (1 if count_wrong else 0)
+        data = text + f"[QSORecords;{count}]{end}" + "".join(b + end for b in body)
+        data += f"[END;]{end}trailing text after the end{end}"
+        return data.encode(), recs, per, figures, head_lines + 1, wrong
+
+    owned = {"CQSOs", "CQSOP", "CWWLs", "CWWLB", "CToSc", "CODXC"}
+
+    def split_lines(data):
+        return re.findall(rb"[^\n]*\n|[^\n]+$", data)
+
+    for end in ["\r\n", "\n"]:
+        for how in ["fill", "replace"]:
+            data, recs, per, figures, count_line, _ = shaped(1, end, claim=False)
+            name = f"shape-{how}-{len(end)}.edi"
+            with open(os.path.join(work, name), "wb") as f:
+                f.write(data)
+            status, out, err = run([f"--edi={how}", name], work)
+            check(f"{how} {end!r}: status", status == 0, f"{status} {err!r}")
+            a, b = split_lines(data), split_lines(out)
+            check(f"{how} {end!r}: lines", len(a) == len(b), f"{len(a)} != {len(b)}")
+            rec_no = 0
+            for la, lb in zip(a, b):
+                ea, eb = la[len(la.rstrip(b"\r\n")):], lb[len(lb.rstrip(b"\r\n")):]
+                check(f"{how}: line end kept", ea == eb, f"{la!r} {lb!r}")
+                ta, tb = la.rstrip(b"\r\n").decode(), lb.rstrip(b"\r\n").decode()
+                key = ta.split("=", 1)[0]
+                if key in owned:
+                    check(f"{how}: {key}", tb == f"{key}={figures[key]}", f"{tb!r}")
+                elif ta.count(";") == 14 and ta[:6].isdigit():
+                    fa, fb = ta.split(";"), tb.split(";")
+                    p, new = per[rec_no]
+                    rec_no += 1
+                    same = [i for i in range(15) if i not in (10, 12)]
+                    check(f"{how}: other fields kept", [fa[i] for i in same] ==
+                          [fb[i] for i in same], f"{ta!r} -> {tb!r}")
+                    check(f"{how}: points", fb[10] == str(p), f"{tb!r} wants {p}")
+                    check(f"{how}: New-WWL", fb[12] == ("N" if new else ""), f"{tb!r}")
+                else:
+                    check(f"{how}: kept", la == lb, f"{la!r} -> {lb!r}")
+            # The log made right comes back byte for byte, whatever is asked.
+            with open(os.path.join(work, "right.edi"), "wb") as f:
+                f.write(out)
+            for again in ["fill", "replace"]:
+                status, out2, err2 = run([f"--edi={again}", "right.edi"], work)
+                check(f"{how} then {again}: same bytes", out2 == out and status == 0,
+                      f"{status} {err2!r}")
+            status, out3, err3 = run(["--edi=check", "right.edi"], work)
+            check(f"{how} then check: nothing to say", (status, out3, err3) == (0, b"", b""),
+                  f"{status} {err3!r}")
+            # --output writes the same bytes, in place of the log too
+            # (which is read twice: the second reading is of the log as it was).
+            status, _, _ = run([f"--edi={how}", "--output=written.edi", name], work)
+            with open(os.path.join(work, "written.edi"), "rb") as f:
+                check(f"{how}: --output", status == 0 and f.read() == out, "")
+            if not wine:  # wine refuses to put a file in place of one open
+                shutil.copy(os.path.join(work, name), os.path.join(work, "inplace.edi"))
+                status, _, err = run([f"--edi={how}", "--output=inplace.edi", "inplace.edi"], work)
+                with open(os.path.join(work, "inplace.edi"), "rb") as f:
+                    check(f"{how}: --output in place", status == 0 and f.read() == out, repr(err))
+            # Standard input gives the same bytes as the file.
+            status, out4, _ = run([f"--edi={how}"], work, stdin=name)
+            check(f"{how}: standard input", out4 == out, "")
+
+    # Check names exactly the lines made wrong.
+    for seed, lines_made, figs in [(2, {0, 5, 9, 33}, ["CQSOP"]), (3, set(), []),
+                                   (4, {39}, ["CODXC", "CToSc", "CWWLs"])]:
+        data, recs, per, figures, count_line, wrong = shaped(
+            seed, "\r\n", wrong_lines=lines_made, wrong_figures=figs)
+        with open(os.path.join(work, "check.edi"), "wb") as f:
+            f.write(data)
+        status, out, err = run(["--edi=check", "check.edi"], work)
+        named = set(int(n) for n in re.findall(rb"check\.edi: line (\d+):", err))
+        check(f"check {seed}: lines named", named == wrong, f"{sorted(named)} != {sorted(wrong)}")
+        check(f"check {seed}: status", status == (1 if wrong else 0), str(status))
+        check(f"check {seed}: nothing written", out == b"", repr(out[:80]))
+
+    # A wrong record count is named, and cuts nothing.
+    data, recs, per, figures, count_line, _ = shaped(5, "\n", count_wrong=True, claim=True)
+    with open(os.path.join(work, "count.edi"), "wb") as f:
+        f.write(data)
+    status, out, err = run(["--edi", "count.edi"], work)
+    check("wrong count: named", f"count.edi: line {count_line}: ".encode() in err, repr(err))
+    check("wrong count: kept", out == data and status == 1, f"{status}")
+
+    # --- Hostile input ----------------------------------------------------
+    good = record(1, "OK1AA", "JN79US")
+    hostile = [
+        ("fields 14", record(2, "OK1AB", "JN79US")[:-1].rsplit(";", 1)[0], "fields, not 15"),
+        ("fields 16", record(3, "OK1AC", "JN79US") + ";", "16 fields"),
+        ("truncated", "260905;1402;OK1", "3 fields"),
+        ("bad wwl", record(4, "OK1AD", "JN7"), "'JN7'"),
+        ("bad letters", record(5, "OK1AE", "ZZ99AA"), "'ZZ99AA'"),
+        ("nul in wwl", record(6, "OK1AF", "JN\0\x30US"), "no locator"),
+        ("long wwl", record(7, "OK1AG", "JN79US" * 100), "of 600 bytes"),
+    ]
+    for name, line, said in hostile:
+        data = (header("JO70FC") + "[QSORecords;2]\r\n" + good + "\r\n" + line + "\r\n" +
+                "[END;]\r\n").encode("latin-1")
+        with open(os.path.join(work, "bad.edi"), "wb") as f:
+            f.write(data)
+        status, out, err = run(["--edi=replace", "bad.edi"], work)
+        bad_line = data.count(b"\n") - 1
+        check(f"{name}: status", status == 1, str(status))
+        check(f"{name}: message", f"bad.edi: line {bad_line}: ".encode() in err and
+              said.encode() in err, repr(err))
+        check(f"{name}: the line kept", split_lines(out)[bad_line - 1] ==
+              split_lines(data)[bad_line - 1], "")
+    # NUL bytes in a call: scored, and kept.
+    data = (header("JO70FC") + "[QSORecords;1]\n" + record(1, "OK\0\0AA", "JN79US") +
+            "\n[END;]\n").encode("latin-1")
+    with open(os.path.join(work, "nul-bytes.edi"), "wb") as f:
+        f.write(data)
+    status, out, err = run(["--edi", "nul-bytes.edi"], work)
+    want = points(distance("JO70FC", "JN79US"), "iaru")
+    check("nul: kept", b"OK\0\0AA" in out and f";{want};;N;;".encode() in out and status == 0,
+          repr(err))
+    # No header, no section: nothing is a record; written back as it came.
+    data = (good + "\r\n" + good + "\r\n").encode()
+    with open(os.path.join(work, "bare.edi"), "wb") as f:
+        f.write(data)
+    status, out, err = run(["--edi", "bare.edi"], work)
+    check("no header", (status, out) == (1, data) and b"no [QSORecords;N]" in err, repr(err))
+    # No station: said once, nothing scored.
+    data = (header("").replace("PWWLo=\r\n", "") + "[QSORecords;2]\r\n" + good + "\r\n" +
+            good + "\r\n").encode()
+    with open(os.path.join(work, "nostation.edi"), "wb") as f:
+        f.write(data)
+    status, out, err = run(["--edi", "nostation.edi"], work)
+    check("no station", status == 1 and out == data and err.count(b"no station") == 1, repr(err))
+    status, out, err = run(["--edi=check", "nostation.edi"], work)
+    check("no station: checked", status == 1 and err.count(b"\n") == 1 and b"no station" in err,
+          repr(err))
+    status, out, err = run(["--edi", "--from=JO70FC", "nostation.edi"], work)
+    check("--from", status == 0 and f";{want};;N;;".encode() in out, repr(err))
+    # A line of 100 MB (10 under wine): memory in proportion, bytes kept.
+    size = (10 if wine else 100) << 20
+    exchange = "X" * size  # the Received exchange, which no figure repeats
+    data = (header("JO70FC") + "[QSORecords;1]\r\n" +
+            record(1, "OK1AA", "JN79US").replace(";;JN79US", f";{exchange};JN79US") +
+            "\r\n[END;]\r\n").encode()
+    with open(os.path.join(work, "huge.edi"), "wb") as f:
+        f.write(data)
+    del exchange
+    before = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
+    status, out, err = run(["--edi", "huge.edi"], work)
+    peak = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
+    check("huge: status", status == 0, repr(err[:200]))
+    # The record's points and flag, and the header's figures.
+    filled = sum(len(v) for v in ["1", str(want), "1", "0", str(want),
+                                  f"OK1AA;JN79US;{want - 1}"]) + len(str(want)) + 1
+    check("huge: bytes", len(out) == len(data) + filled and
+          out.endswith(f";{want};;N;;\r\n[END;]\r\n".encode()), str(len(out)))
+    if not wine and peak > before:
+        check("huge: memory", peak * 1024 < 5 * size, f"{peak} KiB for a line of {size}")
+    del data, out
+
+    # Logs cut and mangled at random: never a crash; what replace gives,
+    # replace and fill give back byte for byte.
+    base, *_ = shaped(6, "\r\n")
+    mangle = random.Random(7)
+    for i in range(15 if wine else 60):
+        data = bytearray(base)
+        for _ in range(mangle.randrange(1, 6)):
+            at = mangle.randrange(len(data))
+            kind = mangle.randrange(4)
+            if kind == 0:
+                del data[at:at + mangle.randrange(1, 40)]
+            elif kind == 1:
+                data[at:at] = bytes(mangle.choice(b";\r\n\0[]=N D") for _ in range(3))
+            elif kind == 2:
+                data[at] = mangle.randrange(256)
+            else:
+                data = data[:at]
+        with open(os.path.join(work, "mangled.edi"), "wb") as f:
+            f.write(bytes(data))
+        status, once, err = run(["--edi=replace", "mangled.edi"], work)
+        check(f"mangled {i}: status", status in (0, 1), f"{status} {err[-300:]!r}")
+        with open(os.path.join(work, "once.edi"), "wb") as f:
+            f.write(once)
+        for how in ["replace", "fill"]:
+            status, twice, err = run([f"--edi={how}", "once.edi"], work)
+            check(f"mangled {i}: {how} again", status in (0, 1) and twice == once,
+                  f"{status} {err[-300:]!r}")
+        for words in (["--edi=check"], ["--edi", "--format=json"]):
+            status, out, err = run(words + ["mangled.edi"], work)
+            check(f"mangled {i}: {words}", status in (0, 1), f"{status} {err[-300:]!r}")
+
+    # --- A log's score, band by band, EDI and ADIF alike ------------------
+    data, recs, per, figures, _, _ = shaped(8, "\r\n")
+    with open(os.path.join(work, "score.edi"), "wb") as f:
+        f.write(data)
+    adif = "".join(f"<MY_GRIDSQUARE:6>JN69UN<CALL:{len(c)}>{c.lower() if d else c}<BAND:2>2m"
+                   + (f"<GRIDSQUARE:{len(w)}>{w}" if w else "") + "<EOR>\n"
+                   for c, w, d in recs)
+    adif += "<CALL:4>W1AW<BAND:4>70cm<VUCC_GRIDS:9>FN31,FN32<EOR>\n"
+    with open(os.path.join(work, "score.adi"), "w") as f:
+        f.write(adif)
+    worked = [w for (c, w, d) in recs if w and not d]
+    best = max(((distance("JN69UN", w), c, w) for c, w, d in recs if w and not d),
+               key=lambda t: t[0])
+    want = {"contacts": str(len(recs)), "duplicates": "1",
+            "points": str(sum(p for p, _ in per)),
+            "best_call": best[1], "best_locator": best[2],
+            "squares": str(len({w[:4].upper() for w in worked})),
+            "fields": str(len({w[:2].upper() for w in worked}))}
+    for words, band in [(["--edi", "--score", "score.edi"], "144 MHz"),
+                        (["--adif", "--score", "score.adi"], "2m")]:
+        for fmt in ["csv", "json"]:
+            status, out, err = run(words + [f"--format={fmt}"], work)
+            rows = read_csv(out) if fmt == "csv" else [
+                {k: ("" if v is None else str(v)) for k, v in json.loads(l).items()}
+                for l in out.decode().splitlines()]
+            got = {k: rows[0][k] for k in want} if rows else {}
+            check(f"score {words[0]} {fmt}", status == 0 and rows and rows[0]["band"] == band and
+                  got == want and abs(float(rows[0]["best_distance_km"]) - float(best[0])) < 1e-6,
+                  f"{status} {got} != {want} {err!r}")
+            if words[0] == "--adif":
+                check("score: VUCC_GRIDS", len(rows) == 2 and rows[1]["band"] == "70cm" and
+                      rows[1]["squares"] == "2" and rows[1]["points"] == "0", repr(rows[1:]))
+    status, out, err = run(["--edi", "--score", "score.edi"], work)
+    check("score: the table", status == 0 and b"points" in out and want["points"].encode() in out,
+          repr(out[:200]))
+
+    # --- Options ----------------------------------------------------------
+    for words, said in [(["--rule=iaru", "JO40HC"], b"--rule is the scoring of --adif or --edi"),
+                        (["--multiplier=2", "JO40HC"], b"--multiplier is the band multiplier of --adif or --edi"),
+                        (["--edi", "--rule=nearest"], b"valid values are iaru, truncate"),
+                        (["--edi", "--multiplier=0"], b"from 1 to 1000"),
+                        (["--edi", "--multiplier=1001"], b"from 1 to 1000"),
+                        (["--edi", "--earth=wgs84"], b"IARU sphere"),
+                        (["--edi", "--units=mi"], b"in km"),
+                        (["--edi", "--adif"], b"do not go together"),
+                        (["--edi", "--format=table"], b"not the table"),
+                        (["--edi", "--from=JO"], b"4 characters or more"),
+                        (["--edi=twice"], b"fill, replace, check"),
+                        (["--score", "JO40HC"], b"--score is the score of a log of --adif or --edi"),
+                        (["--adif", "--rule=round"], b"--adif with --score"),
+                        (["--adif", "--score", "--format=kml"], b"not the kml"),
+                        (["--adif", "--score", "--units=mi"], b"--score measures in km"),
+                        (["--adif", "--score", "--earth=wgs84"], b"--score measures in km")]:
+        status, out, err = run(words, work)
+        check(f"{words}: refused", status == 2 and said in err and out == b"", repr(err))
+finally:
+    shutil.rmtree(work, ignore_errors=True)
+
+for f in failures[:40]:
+    print(f)
+print(f"{len(failures)} failures" if failures else "every EDI check passed")
+sys.exit(1 if failures else 0)
