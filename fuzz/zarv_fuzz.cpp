@@ -1827,6 +1827,10 @@ bool well_formed_xml(const std::string &out)
                 open.pop_back();
                 continue;
             }
+            // An element of no content closes itself: <SimpleField .../>.
+            const bool empty = tag.back() == '/';
+            if (empty)
+                tag.pop_back();
             const size_t space = tag.find(' ');
             if (space != std::string::npos) {
                 // Attributes: name="value", with nothing to escape in them.
@@ -1834,7 +1838,10 @@ bool well_formed_xml(const std::string &out)
                     return false;
                 tag.resize(space);
             }
-            open.push_back(tag);
+            if (tag.empty())
+                return false;
+            if (!empty)
+                open.push_back(tag);
         } else if (c == '>') {
             return false;
         }
@@ -1898,7 +1905,7 @@ void check_map(const Run &run, const std::string &out, const std::string &err, i
             out.compare(out.size() - 19, 19, "</Document>\n</kml>\n") != 0 ||
             !well_formed_xml(out))
             fail("KML that is no well-formed KML document", out);
-        errors = out.find("<Data name=\"error\">") != std::string::npos;
+        errors = out.find("<SimpleData name=\"error\">") != std::string::npos;
     }
     if (!s.adif && status != (errors ? zarv::exit_refused : zarv::exit_report))
         fail("a map's errors and status disagree", out);
@@ -2122,6 +2129,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         s.batch || answer == zarv::Answer::contact || answer == zarv::Answer::edi;
     if (reads_files && !(s.words.empty() || (s.words.size() == 1 && s.words[0] == std::string("-")))) {
         check_files(run, err, status);
+        return 0;
+    }
+    // A batch of UTF-16 text is named by its first bytes and no line of it
+    // is answered: what comes before the answers may still be written.
+    const std::string unread = s.batch ? unreadable_log(input.text) : std::string();
+    if (s.column_count == 0 && starts_with(unread, "UTF-16")) {
+        if (status != zarv::exit_refused || err != "zarv: " + unread + "\n")
+            fail("a batch of UTF-16 text not named as such", out + err);
         return 0;
     }
     if (s.column_count > 0)
