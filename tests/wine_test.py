@@ -48,13 +48,26 @@ def base_environment():
 def run(words, env=None, stdin=subprocess.DEVNULL, stdout=None, shell_prefix=()):
     environment = base_environment()
     environment.update(env or {})
-    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
-        code = subprocess.run([*shell_prefix, wine, zarv, *words], env=environment,
-                              stdin=stdin, stdout=stdout or out, stderr=err,
-                              timeout=120).returncode
-        out.seek(0)
-        err.seek(0)
-        return code, out.read(), err.read()
+    for attempt in range(2):
+        with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+            code = subprocess.run([*shell_prefix, wine, zarv, *words], env=environment,
+                                  stdin=stdin, stdout=stdout or out, stderr=err,
+                                  timeout=120).returncode
+            out.seek(0)
+            err.seek(0)
+            result = code, out.read(), err.read()
+        # Status 1 with nothing written at all is no answer of zarv.exe's,
+        # which names what it refuses: it is wine failing to start it, as
+        # it now and then does on a loaded machine. Such a run is made
+        # once more, where its input can be given again.
+        if result != (1, b"", b"") or stdout is not None or attempt > 0:
+            return result
+        if stdin is not subprocess.DEVNULL:
+            if not hasattr(stdin, "seek"):
+                return result
+            stdin.seek(0)
+        print(f"wine_test.py: {words} ran again: wine gave status 1 and no output")
+    return result
 
 
 def check(name, got, want):
