@@ -1,5 +1,6 @@
 #include "cli/answer/score.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 namespace zarv {
@@ -16,16 +17,20 @@ BandScore &band_of(Scores &scores, std::string_view band)
     return scores.bands.back();
 }
 
-// A square worked, by its centre (field and square).
-void work_square(BandScore &b, const geo::IaruCentre &centre)
+// The square of a centre (field and square), as BandScore::squares
+// numbers it.
+size_t square_of(const geo::IaruCentre &centre)
 {
-    const long lon = centre.longitude / 48, lat = centre.latitude / 48;
-    const size_t square = static_cast<size_t>(lon * 180 + lat);
-    if (!b.squares[square]) {
-        b.squares[square] = true;
+    return static_cast<size_t>((centre.longitude / 48) * 180 + centre.latitude / 48);
+}
+
+// A contact in a square.
+void work_square(BandScore &b, size_t square)
+{
+    if (b.squares[square]++ == 0)
         ++b.square_count;
-    }
-    const size_t field = static_cast<size_t>((lon / 10) * 18 + lat / 10);
+    const size_t lon = square / 180, lat = square % 180;
+    const size_t field = (lon / 10) * 18 + lat / 10;
     if (!b.fields[field]) {
         b.fields[field] = true;
         ++b.field_count;
@@ -64,7 +69,7 @@ void score_edi(Scores &scores, const EdiContact &c)
     b.points += c.points;
     if (!c.scored || !c.located)
         return;
-    work_square(b, c.centre);
+    work_square(b, square_of(c.centre));
     note_best(b, c.distance.km, edi_trim(c.field[edi_field::call]),
               edi_trim(c.field[edi_field::wwl]));
 }
@@ -84,17 +89,23 @@ void score_adif(Scores &scores, const Contact &c)
     geo::IaruCentre a, other;
     const bool placed_a = c.a.located && centre_of(c.a.locator, a);
     const bool placed_b = c.b.located && centre_of(c.b.locator, other);
+    // The squares of GRIDSQUARE and of each of VUCC_GRIDS (separated by
+    // commas and blanks), the contact counted once in each.
+    std::vector<size_t> squares;
     if (placed_b)
-        work_square(b, other);
-    // Each of VUCC_GRIDS, separated by commas and blanks.
+        squares.push_back(square_of(other));
     const std::string_view grids = c.record->field[Record::vucc_grids];
     for (size_t at = 0; at < grids.size();) {
         const size_t end = std::min(grids.find_first_of(", ", at), grids.size());
         geo::IaruCentre g;
         if (end - at == 4 && geo::iaru_centre(grids.data() + at, 4, g))
-            work_square(b, g);
+            squares.push_back(square_of(g));
         at = end + 1;
     }
+    std::sort(squares.begin(), squares.end());
+    squares.erase(std::unique(squares.begin(), squares.end()), squares.end());
+    for (size_t square : squares)
+        work_square(b, square);
     if (!placed_a || !placed_b)
         return;
     const geo::IaruDistance d = geo::iaru_distance(a, other);

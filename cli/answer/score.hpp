@@ -21,7 +21,9 @@ struct BandScore {
     bool has_best = false;
     double best_km = 0;
     std::string best_call, best_locator;
-    std::vector<bool> squares = std::vector<bool>(static_cast<size_t>(edi_squares));
+    // The contacts in each square (of edi_squares, by longitude, then
+    // latitude): a contact counts once in each square it names.
+    std::vector<long> squares = std::vector<long>(static_cast<size_t>(edi_squares));
     long square_count = 0;
     std::vector<bool> fields = std::vector<bool>(18 * 18);
     long field_count = 0;
