@@ -55,6 +55,7 @@ enum class Answer {
     edi,      // the contacts of an EDI log
     fields,   // a mode's own: a list of named values (Property), the same
               // names for every answer, which every format writes alike
+    worked,   // the squares worked of a log's score, band by band, on a map
 };
 
 // Where a mode takes its words from.

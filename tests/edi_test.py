@@ -26,6 +26,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import xml.etree.ElementTree as ET
 from decimal import Decimal as D, getcontext
 from fractions import Fraction as F
 
@@ -512,6 +513,9 @@ try:
                    + (f"<GRIDSQUARE:{len(w)}>{w}" if w else "") + "<EOR>\n"
                    for c, w, d in recs)
     adif += "<CALL:4>W1AW<BAND:4>70cm<VUCC_GRIDS:9>FN31,FN32<EOR>\n"
+    # A square named twice by one contact: counted once in it.
+    adif += ("<MY_GRIDSQUARE:6>JN69UN<CALL:4>K1AB<BAND:4>23cm<GRIDSQUARE:6>FN31PR"
+             "<VUCC_GRIDS:9>FN31,FN32<EOR>\n")
     with open(os.path.join(work, "score.adi"), "w") as f:
         f.write(adif)
     worked = [w for (c, w, d) in recs if w and not d]
@@ -534,8 +538,61 @@ try:
                   got == want and abs(float(rows[0]["best_distance_km"]) - float(best[0])) < 1e-6,
                   f"{status} {got} != {want} {err!r}")
             if words[0] == "--adif":
-                check("score: VUCC_GRIDS", len(rows) == 2 and rows[1]["band"] == "70cm" and
+                check("score: VUCC_GRIDS", len(rows) == 3 and rows[1]["band"] == "70cm" and
                       rows[1]["squares"] == "2" and rows[1]["points"] == "0", repr(rows[1:]))
+    # The squares worked as a map: a square's outline each, by band, with
+    # the contacts Python counts in it (a contact once in each square it
+    # names), in GeoJSON and in KML.
+    squares = {}
+    for w in worked:
+        squares[w[:4].upper()] = squares.get(w[:4].upper(), 0) + 1
+
+    def bounds(square):
+        west = (ord(square[0]) - 65) * 20 - 180 + int(square[2]) * 2
+        south = (ord(square[1]) - 65) * 10 - 90 + int(square[3])
+        return west, west + 2, south, south + 1
+
+    for words, band in [(["--edi", "--score", "score.edi"], "144 MHz"),
+                        (["--adif", "--score", "score.adi"], "2m")]:
+        want_map = {(band, k): v for k, v in squares.items()}
+        if words[0] == "--adif":
+            want_map.update({("70cm", "FN31"): 1, ("70cm", "FN32"): 1,
+                             ("23cm", "FN31"): 1, ("23cm", "FN32"): 1})
+        status, out, err = run(words + ["--format=geojson"], work)
+        try:
+            doc = json.loads(out, parse_constant=lambda c: None)
+        except ValueError as e:
+            doc = {"features": []}
+            check(f"score map {words[0]}: JSON", False, str(e))
+        features = doc.get("features", [])
+        got = {(f["properties"]["band"], f["properties"]["locator"]): f["properties"]["contacts"]
+               for f in features}
+        check(f"score map {words[0]}", status == 0 and doc.get("type") == "FeatureCollection" and
+              len(features) == len(want_map) and got == want_map,
+              f"{status} {sorted(got.items())} != {sorted(want_map.items())} {err!r}")
+        for f in features:
+            p, ring = f["properties"], f["geometry"]["coordinates"][0]
+            lons, lats = [q[0] for q in ring], [q[1] for q in ring]
+            # Counter-clockwise: a positive area by the shoelace.
+            area = sum(a[0] * b[1] - b[0] * a[1] for a, b in zip(ring, ring[1:]))
+            check(f"score map {words[0]}: {p['locator']}",
+                  p["kind"] == "square" and f["geometry"]["type"] == "Polygon" and
+                  isinstance(p["contacts"], int) and ring[0] == ring[-1] and area > 0 and
+                  (min(lons), max(lons), min(lats), max(lats)) == bounds(p["locator"]),
+                  repr(f)[:300])
+        status, out, err = run(words + ["--format=kml"], work)
+        ns = "{http://www.opengis.net/kml/2.2}"
+        try:
+            marks = list(ET.fromstring(out).iter(ns + "Placemark"))
+        except ET.ParseError as e:
+            marks = []
+            check(f"score map {words[0]}: KML", False, str(e))
+        got = {}
+        for m in marks:
+            data = {d.get("name"): d.text for d in m.iter(ns + "SimpleData")}
+            got[(data.get("band"), data.get("locator"))] = int(data.get("contacts", "-1"))
+        check(f"score map {words[0]} kml", status == 0 and len(marks) == len(want_map) and
+              got == want_map, f"{status} {sorted(got.items())} {err!r}")
     status, out, err = run(["--edi", "--score", "score.edi"], work)
     check("score: the table", status == 0 and b"points" in out and want["points"].encode() in out,
           repr(out[:200]))
@@ -554,7 +611,9 @@ try:
                         (["--edi=twice"], b"fill, replace, check"),
                         (["--score", "JO40HC"], b"--score is the score of a log of --adif or --edi"),
                         (["--adif", "--rule=round"], b"--adif with --score"),
-                        (["--adif", "--score", "--format=kml"], b"not the kml"),
+                        (["--adif", "--score", "--features=square"], b"for --format=geojson or kml"),
+                        (["--edi", "--score", "--format=kml", "--features=centre"],
+                         b"it draws square"),
                         (["--adif", "--score", "--units=mi"], b"--score measures in km"),
                         (["--adif", "--score", "--earth=wgs84"], b"--score measures in km")]:
         status, out, err = run(words, work)

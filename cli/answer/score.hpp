@@ -11,6 +11,7 @@
 
 #include "cli/answer/contact.hpp"
 #include "cli/answer/edi.hpp"
+#include "geo/geo.hpp"
 
 namespace zarv {
 
@@ -28,6 +29,15 @@ struct BandScore {
     std::vector<bool> fields = std::vector<bool>(18 * 18);
     long field_count = 0;
     std::set<std::string> calls;  // of an ADIF log: each call met on the band
+};
+
+// A square worked on a band, as a map of the score draws it: its
+// 4-character locator, its area and the band's contacts in it.
+struct WorkedSquare {
+    std::string_view band;
+    char locator[5] = {};
+    geo::Area area{};
+    long contacts = 0;
 };
 
 // The scores of a run, in the order their bands are first met.

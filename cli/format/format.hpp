@@ -15,6 +15,7 @@
 #include "cli/answer/answer.hpp"
 #include "cli/answer/contact.hpp"
 #include "cli/answer/edi.hpp"
+#include "cli/answer/score.hpp"
 #include "cli/answer/squares.hpp"
 #include "cli/answer/sun.hpp"
 #include "cli/format/fields.hpp"
@@ -58,6 +59,8 @@ void within(const WithinSquare &, const Settings &, Sink &);
 void end_within(const WithinCentre &, long, const Settings &, Sink &);
 void begin_fields(const Property *, size_t, bool, const Settings &, Sink &);
 void fields(long, Kind, const Property *, size_t, const Fault &, const Settings &, Sink &);
+void begin_worked(const Settings &, Sink &);
+void worked(const WorkedSquare &, const Settings &, Sink &);
 }  // namespace unset
 
 // Every answer function takes the number of the input line it answers, or
@@ -120,6 +123,13 @@ struct Format {
     void (*fields)(long line, Kind kind, const Property *fields, size_t count,
                    const Fault &fault, const Settings &settings,
                    Sink &out) = unset::fields;
+
+    // The squares worked of a log's score (--score) on a map: what comes
+    // once before the first, and each square of a band; `end` comes after
+    // the last.
+    void (*begin_worked)(const Settings &settings, Sink &out) = unset::begin_worked;
+    void (*worked)(const WorkedSquare &square, const Settings &settings,
+                   Sink &out) = unset::worked;
 
     explicit constexpr Format(const char *format_name) : name(format_name) {}
 };

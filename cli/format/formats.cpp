@@ -23,6 +23,8 @@ void within(const WithinSquare &, const Settings &, Sink &) {}
 void end_within(const WithinCentre &, long, const Settings &, Sink &) {}
 void begin_fields(const Property *, size_t, bool, const Settings &, Sink &) {}
 void fields(long, Kind, const Property *, size_t, const Fault &, const Settings &, Sink &) {}
+void begin_worked(const Settings &, Sink &) {}
+void worked(const WorkedSquare &, const Settings &, Sink &) {}
 
 }  // namespace unset
 
@@ -60,6 +62,8 @@ bool writes(const Format &format, Answer answer, bool lines)
         return format.within != unset::within;
     case Answer::fields:
         return format.fields != unset::fields;
+    case Answer::worked:
+        return format.worked != unset::worked;
     }
     return false;
 }

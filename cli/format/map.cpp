@@ -402,6 +402,19 @@ void map_end_within(const MapSyntax &syntax, Sink &out)
     syntax.close(out);
 }
 
+void map_worked(const MapSyntax &syntax, const WorkedSquare &square, const Settings &settings,
+                Sink &out)
+{
+    Ring ring;
+    area_ring(square.area, syntax.parallels_every, ring);
+    Features features(syntax, settings, out);
+    Properties properties(0, MapKind::square);
+    properties.add("band", false, input(square.band));
+    properties.add("locator", false, text(square.locator));
+    properties.add("contacts", false, number(static_cast<double>(square.contacts)));
+    features.add(square.locator, polygon_of(ring), properties);
+}
+
 namespace {
 
 // The schema the collecting syntax's features add their properties to.
@@ -412,7 +425,7 @@ MapSchema *collected = nullptr;
 bool whole_number(std::string_view name)
 {
     const std::string_view minutes = "_minutes";
-    return name == "line" || name == "record" || name == "greyline_count" ||
+    return name == "line" || name == "record" || name == "greyline_count" || name == "contacts" ||
            (name.size() > minutes.size() &&
             name.compare(name.size() - minutes.size(), minutes.size(), minutes) == 0);
 }
@@ -532,6 +545,14 @@ void map_schema(Answer answer, const Kind *kind, bool lines, const Settings &set
             end->located = true;
         }
         map_contact(collecting, contact, all, sink);
+        break;
+    }
+    case Answer::worked: {
+        WorkedSquare square;
+        square.band = "1";
+        std::memcpy(square.locator, "JJ00", 5);
+        geo::decode_area(square.locator, square.area);
+        map_worked(collecting, square, all, sink);
         break;
     }
     case Answer::fields:

@@ -135,6 +135,11 @@ void map_within(const MapSyntax &syntax, const WithinSquare &square, const Setti
                 Sink &out);
 void map_end_within(const MapSyntax &syntax, Sink &out);
 
+// A square worked on a band (--score), in the run's collection: its
+// outline, with its band, locator and contacts.
+void map_worked(const MapSyntax &syntax, const WorkedSquare &square, const Settings &settings,
+                Sink &out);
+
 // A path as a line on the map, from a to b along the great circle or, on
 // WGS84, the geodesic; the long way where `long_way`. False where it has
 // no one line: one place twice, exact antipodes (every course is a
@@ -398,6 +403,14 @@ struct MapFormat {
     {
         map_end_within(S, out);
     }
+    static void begin_worked(const Settings &settings, Sink &out)
+    {
+        map_open(S, Answer::worked, nullptr, false, settings, out);
+    }
+    static void worked(const WorkedSquare &square, const Settings &settings, Sink &out)
+    {
+        map_worked(S, square, settings, out);
+    }
 
     // The format named `name`.
     static constexpr Format format(const char *name)
@@ -416,6 +429,8 @@ struct MapFormat {
         f.begin_within = begin_within;
         f.within = within;
         f.end_within = end_within;
+        f.begin_worked = begin_worked;
+        f.worked = worked;
         return f;
     }
 };

@@ -67,6 +67,8 @@ constexpr unsigned map_kinds_of(Answer answer)
     case Answer::contact:
         return bits({MapKind::short_path, MapKind::long_path, MapKind::stations,
                      MapKind::error});
+    case Answer::worked:  // no error: a square is drawn where a contact is
+        return bits({MapKind::square});
     case Answer::fields:
     case Answer::edi:  // no map
         break;

@@ -256,6 +256,24 @@ std::string refused_words(const Mode &mode, const Settings &settings)
     return "";
 }
 
+// Why --features is refused for a map of `answer` in the run's format:
+// for a format that is no map, or naming none of the kinds the map has;
+// empty where it is not given or takes.
+std::string refused_features(const Settings &settings, Answer answer)
+{
+    if (!settings.features_given)
+        return "";
+    if (settings.format == nullptr || !settings.format->map)
+        return "--features chooses what a map draws; it is for --format=" + map_format_names();
+    if ((settings.features & map_kinds_of(answer)) != 0)
+        return "";
+    std::string kinds;
+    for (size_t k = 0; k < std::size(map_kind_names); ++k)
+        if (map_kinds_of(answer) & map_kind_bit(static_cast<MapKind>(k)))
+            (kinds += kinds.empty() ? "" : ", ") += map_kind_names[k];
+    return "--features names nothing this map draws; it draws " + kinds;
+}
+
 // What CSV input (--columns) asks of the other options; empty where they
 // go with it, or where it is not asked for.
 std::string refused_csv_input(const Mode &mode, const Settings &settings)
@@ -355,9 +373,14 @@ std::string check_run(Settings &settings)
                    "--earth do not go with it";
         if (settings.format == nullptr)
             settings.format = &table_format;
-        if (!writes(*settings.format, Answer::fields))
+        // A map of the squares worked where the format is a map.
+        const bool map = writes(*settings.format, Answer::worked);
+        if (!writes(*settings.format, Answer::fields) && !map)
             return "--score writes " + format_names_writing(Answer::fields) + ", not the " +
                    settings.format->name;
+        const std::string features = refused_features(settings, Answer::worked);
+        if (!features.empty())
+            return features;
         return refused_from(settings, every_length);
     }
     if (settings.format == nullptr)
@@ -374,18 +397,9 @@ std::string check_run(Settings &settings)
                settings.format->name;
     }
     // The kinds of feature a map draws, of those its mode's maps have.
-    if (settings.features_given) {
-        if (settings.format == nullptr || !settings.format->map)
-            return "--features chooses what a map draws; it is for --format=" +
-                   map_format_names();
-        if ((settings.features & map_kinds_of(mode.answer)) == 0) {
-            std::string kinds;
-            for (size_t k = 0; k < std::size(map_kind_names); ++k)
-                if (map_kinds_of(mode.answer) & map_kind_bit(static_cast<MapKind>(k)))
-                    (kinds += kinds.empty() ? "" : ", ") += map_kind_names[k];
-            return "--features names nothing this map draws; it draws " + kinds;
-        }
-    }
+    const std::string features = refused_features(settings, mode.answer);
+    if (!features.empty())
+        return features;
     const std::string csv_input = refused_csv_input(mode, settings);
     if (!csv_input.empty())
         return csv_input;

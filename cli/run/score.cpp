@@ -1,5 +1,7 @@
 #include "cli/run/score.hpp"
 
+#include <cstring>
+
 #include "cli/answer/answer.hpp"
 #include "cli/format/format.hpp"
 
@@ -37,8 +39,42 @@ const Property score_names[count] = {
 };
 const size_t score_name_count = count;
 
+namespace {
+
+// A map of the squares worked: a band's squares each, by their locators.
+void write_worked(const Scores &scores, const Settings &settings, Sink &sink)
+{
+    settings.format->begin_worked(settings, sink);
+    for (const BandScore &b : scores.bands) {
+        WorkedSquare square;
+        square.band = b.band;
+        for (size_t field = 0; field < 18 * 18; ++field)
+            for (size_t in = 0; in < 10 * 10; ++in) {
+                const size_t lon = field / 18 * 10 + in / 10, lat = field % 18 * 10 + in % 10;
+                square.contacts = b.squares[lon * 180 + lat];
+                if (square.contacts == 0)
+                    continue;
+                const char locator[] = {static_cast<char>('A' + field / 18),
+                                        static_cast<char>('A' + field % 18),
+                                        static_cast<char>('0' + in / 10),
+                                        static_cast<char>('0' + in % 10), '\0'};
+                std::memcpy(square.locator, locator, sizeof locator);
+                geo::decode_area(square.locator, square.area);
+                settings.format->worked(square, settings, sink);
+            }
+        sink.spill();
+    }
+    settings.format->end(true, settings, sink);
+}
+
+}  // namespace
+
 void write_scores(const Scores &scores, const Settings &settings, Sink &sink)
 {
+    if (!writes(*settings.format, Answer::fields)) {
+        write_worked(scores, settings, sink);
+        return;
+    }
     settings.format->begin_fields(score_names, count, false, settings, sink);
     for (const BandScore &b : scores.bands) {
         Property p[count];
