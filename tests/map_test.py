@@ -677,7 +677,17 @@ crossing_log = (b"<CALL:5>VK2AB <GRIDSQUARE:4>QF56 <ANT_PATH:1>L <QSO_DATE:8>202
                 b"<CALL:4>BAD1 <GRIDSQUARE:6>FN31ZZ <EOR>\n")
 stations_log = crossing_log + (b"<CALL:4>HOME <GRIDSQUARE:6>IO91WM <EOR>\n"
                                b"<CALL:4>FAR1 <GRIDSQUARE:6>IO91WM <ANT_PATH:1>L <EOR>\n")
+score_adif = (b"<MY_GRIDSQUARE:6>JO40HC<CALL:4>DL1A<BAND:2>2m<GRIDSQUARE:6>JO41AA<EOR>\n"
+              b"<MY_GRIDSQUARE:6>JO40HC<CALL:4>DL1B<BAND:2>2m<GRIDSQUARE:6>JO41XX<EOR>\n"
+              b"<MY_GRIDSQUARE:6>JO40HC<CALL:4>DL1C<BAND:4>70cm<GRIDSQUARE:4>RA90"
+              b"<VUCC_GRIDS:9>AR09,JO41<EOR>\n")
+score_edi = ("[REG1TEST;1]\r\nPWWLo=JO40HC\r\nPBand=144 MHz\r\n[QSORecords;3]\r\n" +
+             "".join(f"260905;140{n};OK{n}AB;1;59;00{n};59;00{n};;{w};;;;;\r\n"
+                     for n, w in enumerate(["JO41AA", "JO41XX", "IO91WM"], 1)) +
+             "[END;]\r\n").encode()
 scenarios = [
+    (["--adif", "--score"], score_adif, 0),
+    (["--edi", "--score"], score_edi, 0),
     (["IO91WM", "PM95VQ"], b"", 0),
     (["KP20LE", "kp20le"], b"", 0),
     (["--locate", "51.52", "-0.125"], b"", 0),
@@ -758,6 +768,40 @@ check(declared.get("greyline_count") == "int" and declared.get("greyline_1_minut
 declared = check_types(["--within=300", "JO40HC"], b"", 0, "within types")
 check(all(declared.get(n) == "double" for n in ("nearest_km", "centre_km", "within_km",
                                                   "bearing")), f"within schema: {declared}")
+
+# A log's squares worked: a square each by band, its contacts whole
+# numbers to GDAL from KML's Schema and from GeoJSON's values alike.
+for args, stdin, want in [(["--adif", "--score"], score_adif,
+                           {("2m", "JO41"): 2, ("70cm", "RA90"): 1, ("70cm", "AR09"): 1,
+                            ("70cm", "JO41"): 1}),
+                          (["--edi", "--score"], score_edi,
+                           {("144 MHz", "JO41"): 2, ("144 MHz", "IO91"): 1})]:
+    what = " ".join(args)
+    features, marks = both(args, stdin, 0, what=what)
+    got = {(f["properties"]["band"], f["properties"]["locator"]): f["properties"]["contacts"]
+           for f in features}
+    check(len(features) == len(want) and got == want, f"{what}: {got}")
+    declared = check_types(args, stdin, 0, what)
+    check(declared == {"kind": "string", "band": "string", "locator": "string",
+                       "contacts": "int"}, f"{what}: schema {declared}")
+    for suffix, driver in ((".kml", "LIBKML"), (".geojson", "GeoJSON")):
+        path = os.path.join(scratch, "score" + suffix)
+        with open(path, "wb") as f:
+            f.write(run(["--format=" + suffix[1:], *args], stdin))
+        fields, geometries = ogr_layer(path, driver)
+        check(fields.get("contacts") == "Integer" and geometries in (["Polygon"], ["Unknown (any)"]),
+              f"{what}{suffix}: {driver} reads {fields} {geometries}")
+        check(ogr_count(path, driver if driver != "GeoJSON" else None) == len(want),
+              f"{what}{suffix}: {driver} counts")
+    # Each polygon the square's outline: AR09's and RA90's at the map's edges.
+    for f in features:
+        ring = f["geometry"]["coordinates"][0]
+        square = f["properties"]["locator"]
+        west = (ord(square[0]) - 65) * 20 - 180 + int(square[2]) * 2
+        south = (ord(square[1]) - 65) * 10 - 90 + int(square[3])
+        check((min(p[0] for p in ring), max(p[0] for p in ring), min(p[1] for p in ring),
+               max(p[1] for p in ring)) == (west, west + 2, south, south + 1),
+              f"{what}: {square} {ring}")
 
 # A log's paths, across 180 degrees or not, are of one geometry type, and
 # its contacts carry their date and time.
