@@ -955,8 +955,12 @@ bool refused(const Run &run)
             return true;
         break;
     }
-    // A log's score is a mode's own answer, the table's by default.
-    if (s.score && s.format != nullptr && !zarv::writes(*s.format, zarv::Answer::fields))
+    // A log's score is a mode's own answer, the table's by default, or in
+    // a map format the squares worked.
+    const auto scores_in = [](const zarv::Format &f) {
+        return zarv::writes(f, zarv::Answer::fields) || zarv::writes(f, zarv::Answer::worked);
+    };
+    if (s.score && s.format != nullptr && !scores_in(*s.format))
         return true;
     if (s.score && (s.unit->km != 1.0 || s.earth.kind != zarv::Earth::zarv_sphere))
         return true;
@@ -967,8 +971,8 @@ bool refused(const Run &run)
                                                      : mode.format;
     if (format == nullptr && mode.own_unit != nullptr && s.unit->km != 1.0)
         return true;
-    if (format != nullptr && !zarv::writes(*format, s.score ? zarv::Answer::fields : mode.answer,
-                                           lines))
+    if (format != nullptr && !(s.score ? scores_in(*format) : zarv::writes(*format, mode.answer,
+                                                                         lines)))
         return true;
     // CSV input (--columns): of a batch, in CSV or JSON, with the columns
     // its kind takes: two of a position, one of station B.
