@@ -23,6 +23,19 @@ struct Sink {
     // separates (a map's features); -1 while none is open.
     long items = -1;
 
+    // Appends `size` bytes as they are, handed on in blocks, so that a
+    // long stretch passed through (a log's) is never held whole.
+    void pass(const char *bytes, size_t size)
+    {
+        while (size > 0) {
+            const size_t piece = size < block_size ? size : block_size;
+            text.append(bytes, piece);
+            spill();
+            bytes += piece;
+            size -= piece;
+        }
+    }
+
     // Hands the text on once it holds a block.
     void spill()
     {

@@ -94,18 +94,6 @@ long lines_in(const char *text, size_t size)
     return lines;
 }
 
-// Writes `size` bytes as they are, handed on in blocks.
-void pass(Sink &sink, const char *text, size_t size)
-{
-    while (size > 0) {
-        const size_t piece = std::min(size, Sink::block_size);
-        sink.text.append(text, piece);
-        sink.spill();
-        text += piece;
-        size -= piece;
-    }
-}
-
 // Names what is wrong on standard error: in a record, on a line, or (line
 // 0) of the input as a whole.
 void say(Log &log, long line, const std::string &what, long record = 0)
@@ -214,7 +202,7 @@ void answer_record(Log &log, const char *text, size_t eor, size_t end)
     const bool logged = !record.field[Record::distance].empty();
     if (logged && !log.settings.adif_replace && !log.report) {
         ++log.counts.kept;
-        return pass(log.sink, text, end);
+        return log.sink.pass(text, end);
     }
     Contact contact;
     answer_contact(record, log.settings, contact);
@@ -232,7 +220,7 @@ void answer_record(Log &log, const char *text, size_t eor, size_t end)
     double km;
     if (!contact_distance(contact, km)) {
         count_failure(log, record, contact);
-        return pass(log.sink, text, end);
+        return log.sink.pass(text, end);
     }
     ++(logged ? log.counts.replaced : log.counts.added);
     const std::string value = distance_text(km);
@@ -242,17 +230,17 @@ void answer_record(Log &log, const char *text, size_t eor, size_t end)
         // last field.
         const size_t at = eor != no_eor ? eor : log.last_end;
         const bool lower = eor != no_eor && text[eor + 1] == 'e';
-        pass(log.sink, text, at);
+        log.sink.pass(text, at);
         put_distance(out, lower ? "distance" : "DISTANCE", "", value);
-        return pass(log.sink, text + at, end - at);
+        return log.sink.pass(text + at, end - at);
     }
     size_t from = 0;
     for (const DistanceField &d : log.distances) {
-        pass(log.sink, text + from, d.tag - from);
+        log.sink.pass(text + from, d.tag - from);
         put_distance(out, view(d.name), view(d.type), value);
         from = d.end;
     }
-    pass(log.sink, text + from, end - from);
+    log.sink.pass(text + from, end - from);
 }
 
 // The pending text: from `base` in the input's block to its end.
@@ -320,7 +308,7 @@ void take(Log &log, Pending &input, size_t &scan, bool at_end)
             // a log written as it goes comes back so, its line ends too.
             if (log.fields == 0 && scan > 0) {
                 if (!log.report)
-                    pass(log.sink, text, scan);
+                    log.sink.pass(text, scan);
                 drop(log, input, scan);
                 scan = 0;
             }
@@ -346,7 +334,7 @@ void take(Log &log, Pending &input, size_t &scan, bool at_end)
             if (piece.kind == AdifPiece::end_of_record && log.fields > 0)
                 answer_record(log, text, static_cast<size_t>(piece.tag - text), end);
             else if (!log.report)
-                pass(log.sink, text, end);
+                log.sink.pass(text, end);
             done_with(log, input, end);
             scan = 0;
             continue;
@@ -356,7 +344,7 @@ void take(Log &log, Pending &input, size_t &scan, bool at_end)
             if (log.fields > 0)
                 answer_record(log, text, no_eor, input.size());
             else if (!log.report)
-                pass(log.sink, text, input.size());
+                log.sink.pass(text, input.size());
             done_with(log, input, input.size());
             scan = 0;
             return;
@@ -364,7 +352,7 @@ void take(Log &log, Pending &input, size_t &scan, bool at_end)
     }
     // After a fault all of it goes out as it came.
     if (!log.report)
-        pass(log.sink, input.text(), input.size());
+        log.sink.pass(input.text(), input.size());
     input.base = input.input.size;
     scan = 0;
 }
@@ -445,7 +433,7 @@ bool read_log(Log &log, const char *name)
         if (n < 0) {
             // What was read goes out as it came, as far as it goes.
             if (!log.report)
-                pass(sink, input.text(), input.size());
+                sink.pass(input.text(), input.size());
             hand_on(log);
             return false;
         }

@@ -96,18 +96,6 @@ void say(EdiLog &log, long line, const std::string &what)
         log.streams.flush_err(log.streams.context, err);
 }
 
-// Writes `size` bytes as they are, handed on in blocks.
-void pass(Sink &sink, const char *text, size_t size)
-{
-    while (size > 0) {
-        const size_t piece = std::min(size, Sink::block_size);
-        sink.text.append(text, piece);
-        sink.spill();
-        text += piece;
-        size -= piece;
-    }
-}
-
 bool same_word(std::string_view a, const char *b)
 {
     const size_t n = std::strlen(b);
@@ -396,14 +384,14 @@ void put_record(EdiLog &log, const char *text, const EdiContact &c, const Rewrit
     // Every field's view points into the record, an empty one too, as
     // answer_edi cuts them.
     const size_t points_at = at(points), flag_at = at(flag);
-    pass(log.sink, text, points_at);
-    pass(log.sink, rewrite.points.data(), rewrite.points.size());
+    log.sink.pass(text, points_at);
+    log.sink.pass(rewrite.points.data(), rewrite.points.size());
     const size_t between = points_at + points.size();
-    pass(log.sink, text + between, flag_at - between);
-    pass(log.sink, rewrite.flag.data(), rewrite.flag.size());
+    log.sink.pass(text + between, flag_at - between);
+    log.sink.pass(rewrite.flag.data(), rewrite.flag.size());
     const size_t after = flag_at + flag.size();
     const std::string_view rest = c.field[edi_field::count - 1];
-    pass(log.sink, text + after, at(rest) + rest.size() - after);
+    log.sink.pass(text + after, at(rest) + rest.size() - after);
 }
 
 // One line of the log, its line end (LF or CR LF, or none at the end)
@@ -454,12 +442,12 @@ void take_line(EdiLog &log, const char *text, size_t size)
     if (!log.writing)
         return;
     if (!changed)
-        return pass(log.sink, text, size);
+        return log.sink.pass(text, size);
     if (record)
         put_record(log, text, contact, rewrite);
     else
-        pass(log.sink, replaced.data(), replaced.size());
-    pass(log.sink, text + body_end, size - body_end);
+        log.sink.pass(replaced.data(), replaced.size());
+    log.sink.pass(text + body_end, size - body_end);
 }
 
 // The end of one reading: the count, and the figures where they are
