@@ -10,6 +10,7 @@
 #include "cli/format/format.hpp"
 #include "cli/format/row.hpp"
 #include "cli/format/value.hpp"
+#include "text/csv.hpp"
 #include "text/numbers.hpp"
 
 namespace zarv {
@@ -17,28 +18,24 @@ namespace zarv {
 namespace {
 
 // A field is quoted when it holds a comma, a double quote, CR or LF, and
-// its quotes are doubled; its bytes are otherwise written as they are.
+// its quotes are doubled (by the rule CSV input is read by); its bytes are
+// otherwise written as they are.
 // With a sink, a long field is written in pieces, the sink handing each
 // on.
 void put_field(std::string &out, std::string_view text, Sink *sink = nullptr)
 {
     const size_t piece = Sink::block_size / 4;
-    const bool quoted = text.find_first_of(",\"\r\n") != std::string_view::npos;
+    const bool quoted = csv_needs_quotes(text);
     if (quoted)
         out += '"';
     for (size_t at = 0; at < text.size(); at += piece) {
         if (sink != nullptr)
             sink->spill();
         const std::string_view part = text.substr(at, piece);
-        if (!quoted) {
+        if (quoted)
+            put_csv_quoted_part(out, part);
+        else
             out += part;
-            continue;
-        }
-        for (char c : part) {
-            if (c == '"')
-                out += '"';
-            out += c;
-        }
     }
     if (quoted)
         out += '"';
