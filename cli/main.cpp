@@ -3,6 +3,7 @@
 // This file only gathers what the process gives and writes the result; the
 // command itself is run_command, and what differs between platforms is in
 // platform.hpp.
+#include <cstring>
 #include <ctime>
 #include <string>
 
@@ -45,8 +46,14 @@ int main(int argc, char *argv[])
     // failure to deliver all of it (a full disk, a closed descriptor) must
     // not look like success. A file named for the output takes the place
     // of the one before only when all of it is written and nothing failed.
-    if (failure.what == nullptr)
-        zarv::write_output(&failure, streams.out);
+    // Answers made before a read failed are written all the same; only a
+    // failed write drops what follows it.
+    if (failure.what == nullptr || std::strcmp(failure.what, "read") == 0) {
+        zarv::Failure written;
+        zarv::write_output(&written, streams.out);
+        if (failure.what == nullptr)
+            failure = written;
+    }
     std::string left_alone;
     if (failure.what == nullptr && status != zarv::exit_io_error)
         zarv::close_output(failure);
