@@ -43,6 +43,7 @@ requirements=(
   "googletest:test -f /usr/src/googletest/CMakeLists.txt"
   "wine:command -v wine"
   "wine64:test -x /usr/lib/wine/wine64"
+  "acl:command -v setfacl"
   "tmux:command -v tmux"
   "bash-completion:test -f /usr/share/bash-completion/bash_completion"
   "zsh:command -v zsh"

@@ -34,6 +34,7 @@ int main(int argc, char *argv[])
     streams.flush_err = write_errors;
     streams.open_output = zarv::open_output;
     streams.exact = zarv::output_exact;
+    streams.same_file = zarv::same_file;
     streams.context = &failure;
     streams.out.reserve(1024);  // every output but a long echoed word fits
     int status = zarv::run_command(static_cast<int>(process.argv.size()) - 1,
@@ -46,6 +47,11 @@ int main(int argc, char *argv[])
     // failure to deliver all of it (a full disk, a closed descriptor) must
     // not look like success. A file named for the output takes the place
     // of the one before only when all of it is written and nothing failed.
+    // A refusal leaves a file named for the output as it was, and makes
+    // none: what it writes (the usage text) goes to standard output.
+    if (status == zarv::exit_usage)
+        zarv::abandon_output();
+
     // Answers made before a read failed are written all the same; only a
     // failed write drops what follows it.
     if (failure.what == nullptr || std::strcmp(failure.what, "read") == 0) {

@@ -8,6 +8,13 @@
 
 namespace zarv {
 
+// How the output named is one of the run's inputs.
+enum class Sameness {
+    none,      // it is not
+    replaced,  // it is, and the output takes its place whole at the end
+    written,   // it is, and is written as it is read (a descriptor named)
+};
+
 // The command appends what it writes to `out` and `err`; a batch run reads
 // its input through `read` and hands `out` to `flush` in blocks as it
 // goes, so that it streams, and whenever reading would wait.
@@ -33,6 +40,10 @@ struct Streams {
     // with `cause` set, when it cannot be. Null: `out` stays where it is.
     bool (*open_output)(void *context, const char *name, Charset &charset,
                         std::string &cause) = nullptr;
+    // Whether the file `output` names is the input `input` names
+    // (standard input where null), links followed: the files themselves,
+    // not their names. Null: never.
+    Sameness (*same_file)(void *context, const char *output, const char *input) = nullptr;
     // Has `out` written byte for byte from then on, where the platform
     // would make each line end CR LF. Null: it always is.
     void (*exact)(void *context) = nullptr;

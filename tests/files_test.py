@@ -10,6 +10,7 @@ writing.
     files_test.py [--wine WINE] ZARV BATCH_DIR ADIF_DIR
 """
 import os
+import random
 import resource
 import shutil
 import signal
@@ -232,11 +233,214 @@ try:
             process.kill()
             process.wait()
         check("a run killed while writing", read(log) == before, "the log changed")
+        # SIGKILL alone may leave the temporary file behind.
+        for name in os.listdir(work):
+            if ".zarv-" in name:
+                os.unlink(os.path.join(work, name))
+
+        # Other signals that end a run, at any moment: while it waits for
+        # input or while it writes, the temporary file is removed and the
+        # run dies by the signal; the target is as it was.
+        rng = random.Random(20270105)
+        write(os.path.join(work, "target.txt"), b"as it was\n")
+        for n in range(36):
+            sig = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)[n % 3]
+            if n % 2 == 0:
+                words = ["--within=20100", "--precision=6", "--format=csv", "JO40HC"]
+                source = subprocess.DEVNULL
+            else:
+                words = ["--batch", "-"]
+                source = subprocess.PIPE
+            process = subprocess.Popen(prefix + words + ["--output=target.txt"], cwd=work,
+                                       env=environment(), stdin=source,
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            if source == subprocess.PIPE:
+                process.stdin.write(b"IO91WM JO40HC\n" * 20000)
+                process.stdin.flush()
+            time.sleep(rng.uniform(0.0, 0.3))
+            process.send_signal(sig)
+            status = process.wait(timeout=60)
+            if source == subprocess.PIPE:
+                process.stdin.close()
+            check(f"signal {sig.name} after a pause, run {n}",
+                  status == -sig and read(os.path.join(work, "target.txt")) == b"as it was\n" and
+                  [f for f in os.listdir(work) if ".zarv-" in f] == [],
+                  f"status {status}, {[f for f in os.listdir(work) if '.zarv-' in f]}")
+        # A signal the run was started to ignore (nohup) stays ignored.
+        process = subprocess.Popen(prefix + ["--batch", "--output=target.txt"], cwd=work,
+                                   env=environment(), stdin=subprocess.PIPE,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                   preexec_fn=lambda: signal.signal(signal.SIGHUP,
+                                                                    signal.SIG_IGN))
+        process.stdin.write(b"IO91WM JO40HC\n")
+        process.stdin.flush()
+        time.sleep(0.2)
+        process.send_signal(signal.SIGHUP)
+        process.stdin.close()
+        write(os.path.join(work, "one-pair.txt"), b"IO91WM JO40HC\n")
+        check("a signal ignored", process.wait(timeout=60) == 0 and
+              read(os.path.join(work, "target.txt")) ==
+              run(["--batch"], work, stdin="one-pair.txt")[1],
+              read(os.path.join(work, "target.txt")))
+
+        # Past the size a file may grow to, with SIGXFSZ as it comes:
+        # a write error, status 3, no temporary file.
+        def small():
+            resource.setrlimit(resource.RLIMIT_FSIZE, (4096, 4096))
+        grown = subprocess.run(prefix + ["--within=2000", "JO40HC", "--output=target.txt"],
+                               cwd=work, env=environment(), preexec_fn=small,
+                               capture_output=True)
+        check("a file-size limit", grown.returncode == 3 and
+              b"write error: File too large" in grown.stderr and
+              [f for f in os.listdir(work) if ".zarv-" in f] == [], grown)
 
     # A name that is no plain file is written straight.
     if not wine:
         null = run(["--output=/dev/null", "IO91WM"], work)
         check("--output to a device", null == (0, b"", b""), null)
+
+    # --output may name an input only where the run writes it back: any
+    # other run is refused (status 2) before it reads or writes, whatever
+    # name or link reaches the file, and the file stays as it was.
+    write(os.path.join(work, "c.edi"),
+          b"[REG1TEST;1]\r\nTName=Test\r\nPCall=DL1AB\r\nPWWLo=JO40HC\r\nPBand=144 MHz\r\n"
+          b"[QSORecords;1]\r\n260101;1200;G4XYZ;1;59;001;59;001;;IO91WM;;;;;\r\n")
+    shutil.copy(os.path.join(work, logs[0]), os.path.join(work, "own.adi"))
+    if not wine:
+        os.symlink("own.adi", os.path.join(work, "own-link.adi"))
+    refused = [(["--edi=check", "c.edi", "--output=c.edi"], None, "c.edi", b"the check's findings"),
+               (["--edi", "--score", "c.edi", "--output=c.edi"], None, "c.edi", b"the score"),
+               (["--edi", "--format=csv", "c.edi", "--output=c.edi"], None, "c.edi", b"in csv"),
+               (["--adif", "--score", "own.adi", "--output=own.adi"], None, "own.adi", b"the score"),
+               (["--adif", "--format=json", "a.txt", "own.adi", "--output=own.adi"], None,
+                "own.adi", b"in json"),
+               (["--batch", "b.txt", "--output", "b.txt"], None, "b.txt", b"in csv")]
+    if not wine:
+        # Standard input too; wine cannot tell which file its standard
+        # handles are (it gives no file index for them).
+        refused += [(["--adif", "--format=csv", "--output=own.adi"], "own.adi", "own.adi",
+                     b"standard input"),
+                    (["--batch", "--format=kml", "-", "--output=b.txt"], "b.txt", "b.txt",
+                     b"in kml"),(["--adif", "--score", "own-link.adi", "--output=own.adi"], None, "own.adi",
+                     b"the score"),
+                    (["--adif", "--score", "own.adi", "--output=own-link.adi"], None, "own.adi",
+                     b"the score")]
+    for options, stdin, target, says in refused:
+        had = read(os.path.join(work, target))
+        done = run(options, work, stdin=stdin)
+        check(f"{options} refused", done[0] == 2 and done[1] == b"" and
+              b"--output names " in done[2] and says in done[2] and
+              read(os.path.join(work, target)) == had, done)
+    check("no file left by a refusal", [n for n in os.listdir(work) if "zarv-" in n] == [],
+          os.listdir(work))
+    # Written back, a log may take its own place, from a file named, a
+    # link or standard input.
+    for options, stdin in ((["--edi", "c.edi", "--output=c.edi"], None),
+                           (["--adif=replace", "--output=own.adi"], "own.adi")):
+        target = os.path.join(work, options[-1].split("=")[1])
+        want = run(options[:-1], work, stdin=stdin)
+        done = run(options, work, stdin=stdin)
+        check(f"{options} in place", done[0] == want[0] and read(target) == want[1], done)
+
+    if not wine:
+        # A descriptor named is written where it stands: appending to a
+        # file opened to append, after what a shell group wrote before.
+        write(os.path.join(work, "app.csv"), b"earlier\n")
+        alone = run(["--format=csv", "IO91WM"], work)[1]
+        shell = ["sh", "-c", 'z="$1"; shift; "$z" "$@"', "sh", zarv]
+        with open(os.path.join(work, "app.csv"), "ab") as out:
+            appended = subprocess.run(shell + ["--format=csv", "IO91WM", "--output=/dev/stdout"],
+                                      cwd=work, env=environment(), stdout=out)
+        check("/dev/stdout appends", appended.returncode == 0 and
+              read(os.path.join(work, "app.csv")) == b"earlier\n" + alone,
+              read(os.path.join(work, "app.csv")))
+        grouped = subprocess.run(["sh", "-c", '{ echo a; "$1" --format=csv IO91WM '
+                                  '--output=/dev/fd/1; echo b; } >group.txt', "sh", zarv],
+                                 cwd=work, env=environment())
+        check("/dev/fd/1 in a shell group", grouped.returncode == 0 and
+              read(os.path.join(work, "group.txt")) == b"a\n" + alone + b"b\n",
+              read(os.path.join(work, "group.txt")))
+        with open(os.path.join(work, "err.txt"), "wb") as err:
+            to_err = subprocess.run(prefix + ["IO91WM", "--output=/dev/stderr"], cwd=work,
+                                    env=environment(), stderr=err, stdout=subprocess.DEVNULL)
+        check("/dev/stderr", to_err.returncode == 0 and
+              read(os.path.join(work, "err.txt")) == run(["IO91WM"], work)[1], to_err)
+        # Closed, a descriptor named cannot be written. (As root, a run
+        # that got /dev/stdout wrong would replace the link itself: that
+        # name is tried only by one who cannot.)
+        for name in ("/dev/fd/1",) + (("/dev/stdout",) if os.geteuid() != 0 else ()):
+            closed = subprocess.run(["sh", "-c", f'"$1" IO91WM --output={name} >&-', "sh", zarv],
+                                    cwd=work, env=environment(), capture_output=True)
+            check(f"{name} closed", closed.returncode == 3 and
+                  closed.stderr.startswith(f"zarv: cannot write {name}: ".encode()), closed)
+        # ... and one that is also an input is refused, as it would be
+        # written while it is read.
+        had = read(os.path.join(work, "app.csv"))
+        with open(os.path.join(work, "app.csv"), "ab") as out:
+            into = subprocess.run(prefix + ["--batch", "app.csv", "--output=/dev/stdout"],
+                                  cwd=work, env=environment(), stdout=out, stderr=subprocess.PIPE)
+        check("/dev/stdout that is an input", into.returncode == 2 and
+              read(os.path.join(work, "app.csv")) == had, into)
+
+        # A link that leads to no file yet: the file it names is made, and
+        # the link stays; a loop of links is refused.
+        os.symlink("made/later.txt", os.path.join(work, "dangling"))
+        os.mkdir(os.path.join(work, "made"))
+        done = run(["IO91WM", "--output=dangling"], work)
+        check("a dangling link", done[0] == 0 and os.path.islink(os.path.join(work, "dangling")) and
+              read(os.path.join(work, "made", "later.txt")) == run(["IO91WM"], work)[1], done)
+        os.symlink("loop-b", os.path.join(work, "loop-a"))
+        os.symlink("loop-a", os.path.join(work, "loop-b"))
+        done = run(["IO91WM", "--output=loop-a"], work)
+        check("a loop of links", done[0] == 3 and os.path.islink(os.path.join(work, "loop-a")) and
+              b"cannot write loop-a" in done[2], done)
+
+        # The access control list and extended attributes kept, the mode
+        # bits exactly.
+        acl = os.path.join(work, "acl.txt")
+        write(acl, b"x\n")
+        os.chmod(acl, 0o640)
+        if shutil.which("setfacl") and subprocess.run(
+                ["setfacl", "-m", "u:nobody:rw", acl], capture_output=True).returncode == 0:
+            os.setxattr(acl, "user.zarv.note", b"kept")
+            listed = subprocess.run(["getfacl", "-c", acl], capture_output=True).stdout
+            mode = os.stat(acl).st_mode
+            done = run(["IO91WM", "--output=acl.txt"], work)
+            check("an ACL kept", done[0] == 0 and
+                  subprocess.run(["getfacl", "-c", acl], capture_output=True).stdout == listed and
+                  os.stat(acl).st_mode == mode and
+                  os.getxattr(acl, "user.zarv.note") == b"kept" and
+                  read(acl) == run(["IO91WM"], work)[1],
+                  subprocess.run(["getfacl", "-c", acl], capture_output=True).stdout)
+        else:
+            failures.append("setfacl (Debian's acl) is needed to test that an ACL is kept")
+
+    # Any name the file system takes: 255 bytes, in ASCII and in CJK, and
+    # one that cuts a character where the ending would begin.
+    for name in ("a" * 255, "\u4e2d" * 85, "b" + "\u4e2d" * 84, "a" * 243 + ".adi"):
+        done = run(["IO91WM", f"--output={name}"], work)
+        check(f"a name of {len(name.encode())} bytes", done[0] == 0 and
+              read(os.path.join(work, name)) == run(["IO91WM"], work)[1] and
+              [f for f in os.listdir(work) if ".zarv-" in f] == [], done)
+        done = run(["JO40HC", f"--output={name}"], work)
+        check(f"a name of {len(name.encode())} bytes replaced", done[0] == 0 and
+              read(os.path.join(work, name)) == run(["JO40HC"], work)[1], done)
+        if os.path.exists(os.path.join(work, name)):
+            os.unlink(os.path.join(work, name))
+
+    # A refusal with status 2 leaves the file named as it was, and makes
+    # none where there was none; the usage text goes where it would go.
+    write(os.path.join(work, "kept.txt"), b"kept\n")
+    usage = run(["--units=mi"], work)
+    for options in (["--format=json", "IO91WM", "JO40HC", "X"], ["--units=mi"],
+                    ["--bogus", "IO91WM"], ["--batch", "--within=5", "b.txt"]):
+        for target in ("kept.txt", "new.txt"):
+            done = run(options + [f"--output={target}"], work)
+            check(f"{options} refused keeps {target}", done[0] == 2 and
+                  (read(os.path.join(work, "kept.txt")) == b"kept\n") and
+                  not os.path.exists(os.path.join(work, "new.txt")), done)
+            if options == ["--units=mi"]:
+                check("the usage text as without --output", done == usage, done)
 finally:
     for root, folders, _ in os.walk(work):
         for f in folders:

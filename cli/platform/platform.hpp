@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/output/charset.hpp"
+#include "cli/streams.hpp"
 
 namespace zarv {
 
@@ -53,11 +54,16 @@ bool input_waits(void *context);
 // Has the output go to the file `name` instead, for Streams::open_output:
 // to a new file beside it, which close_output puts in its place in one
 // step, so that a reader (or the input of this very run) never sees it
-// half written and a failure leaves it as it was; a name that is not a
-// plain file (a device, a pipe) is written straight. `charset` becomes
-// that of the program's own glyphs in a file, where it is not that of
-// standard output. False, with `cause` set, when it cannot be created.
+// half written and a failure, or a signal that ends the run, leaves it as
+// it was; a name that is not a plain file (a device, a pipe, a descriptor
+// such as /dev/stdout) is written straight. `charset` becomes that of the
+// program's own glyphs in a file, where it is not that of standard
+// output. False, with `cause` set, when it cannot be created.
 bool open_output(void *context, const char *name, Charset &charset, std::string &cause);
+
+// Whether the file `output` names is the input `input` names (standard
+// input where null), by the files themselves; for Streams::same_file.
+Sameness same_file(void *context, const char *output, const char *input);
 
 // Writes `out` to the output and empties it, for Streams::flush;
 // `context` is a Failure.
@@ -73,8 +79,9 @@ void output_exact(void *context);
 // that fails, and a named file is then left as it was.
 bool close_output(Failure &failure);
 
-// Closes the output of a run that failed: a named file is left as it
-// was. Gives its name then, or empty for standard output.
+// Closes the output of a run that failed or was refused: a named file is
+// left as it was, and the output is standard output again. Gives the
+// file's name, or empty for standard output.
 std::string abandon_output();
 
 // Writes `text` to standard error, where nothing can be done about a

@@ -225,6 +225,110 @@ bool input_waits(void *)
     }
 }
 
+namespace {
+
+// Held while the file written is renamed or removed, and by a console's
+// Ctrl+C or Ctrl+Break as it removes the file, which then ends the run.
+CRITICAL_SECTION leaving;
+// The file written, for that handler: set and cleared while it is held.
+const wchar_t *doomed = nullptr;
+
+BOOL WINAPI remove_and_end(DWORD)
+{
+    EnterCriticalSection(&leaving);
+    // The file is open, but shared for deletion: it goes as the run
+    // ends, which the next handler (the default one) does. The section
+    // is kept, so that nothing renames it meanwhile.
+    if (doomed != nullptr)
+        DeleteFileW(doomed);
+    return FALSE;
+}
+
+// Has a console's Ctrl+C or Ctrl+Break remove `file` before the run ends.
+void guard(const std::wstring &file)
+{
+    static bool set = false;
+    if (!set) {
+        InitializeCriticalSection(&leaving);
+        SetConsoleCtrlHandler(remove_and_end, TRUE);
+        set = true;
+    }
+    EnterCriticalSection(&leaving);
+    doomed = file.c_str();
+    LeaveCriticalSection(&leaving);
+}
+
+// Forgets the file written, once it is renamed or removed.
+void forget_temporary()
+{
+    if (doomed != nullptr) {
+        EnterCriticalSection(&leaving);
+        doomed = nullptr;
+        LeaveCriticalSection(&leaving);
+    }
+    temporary.clear();
+}
+
+// Most bytes of UTF-8 a name may have beside the temporary's ending,
+// ".zarv-" and two numbers: what a name of 255 bytes leaves, as the file
+// systems under wine count them, which is never more than Windows's 255
+// characters.
+constexpr size_t most_base_bytes = 255 - 21;
+
+// `name`, its last part cut (at a character's start) to leave room for
+// the temporary's ending.
+std::string room_for_ending(const char *name)
+{
+    std::string cut = name;
+    const size_t slash = cut.find_last_of("\\/:");
+    const size_t base = slash == std::string::npos ? 0 : slash + 1;
+    if (cut.size() - base > most_base_bytes) {
+        size_t end = base + most_base_bytes;
+        while (end > base + 1 && (static_cast<unsigned char>(cut[end]) & 0xC0) == 0x80)
+            --end;
+        cut.resize(end);
+    }
+    return cut;
+}
+
+// The identity of an open file (its volume and index); false for one that
+// is no file on a disk.
+bool identity_of(HANDLE file, BY_HANDLE_FILE_INFORMATION &info)
+{
+    return file != INVALID_HANDLE_VALUE && GetFileType(file) == FILE_TYPE_DISK &&
+           GetFileInformationByHandle(file, &info) &&
+           (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// The identity of the file `name`.
+bool identity_of(const char *name, BY_HANDLE_FILE_INFORMATION &info)
+{
+    const HANDLE file = CreateFileW(wide_of(name).c_str(), 0,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const bool known = identity_of(file, info);
+    if (file != INVALID_HANDLE_VALUE)
+        CloseHandle(file);
+    return known;
+}
+
+}  // namespace
+
+Sameness same_file(void *, const char *output, const char *input)
+{
+    BY_HANDLE_FILE_INFORMATION out, in;
+    if (!identity_of(output, out))
+        return Sameness::none;
+    if (!(input == nullptr ? identity_of(GetStdHandle(STD_INPUT_HANDLE), in)
+                           : identity_of(input, in)))
+        return Sameness::none;
+    return in.dwVolumeSerialNumber == out.dwVolumeSerialNumber &&
+                   in.nFileIndexHigh == out.nFileIndexHigh &&
+                   in.nFileIndexLow == out.nFileIndexLow
+               ? Sameness::replaced
+               : Sameness::none;
+}
+
 bool open_output(void *, const char *name, Charset &charset, std::string &cause)
 {
     target = wide_of(name);
@@ -240,15 +344,18 @@ bool open_output(void *, const char *name, Charset &charset, std::string &cause)
         if (existing != INVALID_HANDLE_VALUE)
             CloseHandle(existing);
         // A name of its own beside the target, made anew where one is
-        // taken.
+        // taken; shared for deletion only, so that Ctrl+C can remove it.
+        const std::wstring beside = wide_of(room_for_ending(name).c_str());
         for (unsigned n = 0; n < 1000 && file == INVALID_HANDLE_VALUE; ++n) {
-            temporary = target + L".zarv-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+            temporary = beside + L".zarv-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
                         std::to_wstring(n);
-            file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
+            file = CreateFileW(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
+                               CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
             if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS)
                 break;
         }
+        if (file != INVALID_HANDLE_VALUE)
+            guard(temporary);
     }
     if (file == INVALID_HANDLE_VALUE) {
         cause = windows_error(GetLastError());
@@ -261,7 +368,7 @@ bool open_output(void *, const char *name, Charset &charset, std::string &cause)
         CloseHandle(file);
         if (!temporary.empty())
             DeleteFileW(temporary.c_str());
-        temporary.clear();
+        forget_temporary();
         return false;
     }
     output_name = name;
@@ -326,12 +433,30 @@ namespace {
 // the target's attributes and permissions, where there is one.
 bool replace_target()
 {
-    if (GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES &&
-        ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
-                     REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
-        return true;
-    return MoveFileExW(temporary.c_str(), target.c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    EnterCriticalSection(&leaving);
+    const bool replaced =
+        (GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES &&
+         ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
+                      REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) ||
+        MoveFileExW(temporary.c_str(), target.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    const DWORD cause = GetLastError();
+    LeaveCriticalSection(&leaving);
+    if (replaced)
+        forget_temporary();
+    SetLastError(cause);
+    return replaced;
+}
+
+// Removes the file written, which is left unfinished.
+void remove_temporary()
+{
+    if (!temporary.empty()) {
+        EnterCriticalSection(&leaving);
+        DeleteFileW(temporary.c_str());
+        LeaveCriticalSection(&leaving);
+    }
+    forget_temporary();
 }
 
 }  // namespace
@@ -355,32 +480,26 @@ bool close_output(Failure &failure)
     output_fd = -1;
     if (temporary.empty() && committed && closed)
         return true;
-    if (!temporary.empty() && committed && closed && replace_target()) {
-        temporary.clear();
+    if (!temporary.empty() && committed && closed && replace_target())
         return true;
-    }
     failure = {"write",
                !committed ? std::strerror(cause)
                           : !closed ? std::strerror(errno) : windows_error(GetLastError()),
                output_name};
-    if (!temporary.empty())
-        DeleteFileW(temporary.c_str());
-    temporary.clear();
+    remove_temporary();
     return false;
 }
 
 std::string abandon_output()
 {
-    if (output_fd < 0) {
-        std::fclose(stdout);
+    if (output_fd < 0)
         return "";
-    }
     _close(output_fd);
     output_fd = -1;
-    if (!temporary.empty())
-        DeleteFileW(temporary.c_str());
-    temporary.clear();
-    return output_name;
+    remove_temporary();
+    std::string name;
+    name.swap(output_name);
+    return name;
 }
 
 void write_error(const std::string &text)

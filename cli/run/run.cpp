@@ -6,6 +6,7 @@
 #include "cli/format/format.hpp"
 #include "cli/platform/platform.hpp"
 #include "cli/run/batch.hpp"
+#include "cli/run/in_place.hpp"
 #include "cli/run/modes.hpp"
 #include "cli/run/options.hpp"
 #include "cli/run/request.hpp"
@@ -103,6 +104,11 @@ int run_command(int argc, const char *const argv[], const char *ownzarv,
     const std::string refusal = check_run(settings);
     if (!refusal.empty()) {
         streams.err += option_error(refusal);
+        return exit_usage;
+    }
+    const std::string in_place = refused_in_place(settings, streams);
+    if (!in_place.empty()) {
+        streams.err += option_error(in_place);
         return exit_usage;
     }
     std::string cause;
