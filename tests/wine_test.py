@@ -260,6 +260,35 @@ else:
     finally:
         subprocess.run([tmux, "kill-session", "-t", session])
 
+# Ctrl+C on a console while --output is written: the file being written
+# is removed, and the file named is not made.
+if tmux is not None:
+    folder = tempfile.mkdtemp(prefix="zarv-wine-ctrl-c-")
+    session = f"zarv-wine-ctrl-c-{os.getpid()}"
+    script = f'cd "{folder}"; "{wine}" "{zarv}" --batch --output=t.txt 2>/dev/null; sleep 120'
+    subprocess.run([tmux, "new-session", "-d", "-s", session, "-x", "100", "-y", "30",
+                    "sh", "-c", script], check=True)
+    try:
+        def written():
+            return [n for n in os.listdir(folder) if ".zarv-" in n]
+        for _ in range(120):
+            if written():
+                break
+            time.sleep(0.5)
+        if not written():
+            failures.append("Ctrl+C: no temporary file while it reads")
+        subprocess.run([tmux, "send-keys", "-t", session, "IO91WM JO40HC", "Enter"])
+        time.sleep(1)
+        subprocess.run([tmux, "send-keys", "-t", session, "C-c"])
+        for _ in range(60):
+            if not written():
+                break
+            time.sleep(0.5)
+        check("Ctrl+C removes the temporary file", sorted(os.listdir(folder)), [])
+    finally:
+        subprocess.run([tmux, "kill-session", "-t", session], stderr=subprocess.DEVNULL)
+        shutil.rmtree(folder, ignore_errors=True)
+
 if os.path.exists(wineserver):
     subprocess.run([wineserver, "-k"], stdin=subprocess.DEVNULL,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)

@@ -172,7 +172,8 @@ std::string temporary_beside(const std::string &path)
     long most = pathconf(folder.c_str(), _PC_NAME_MAX);
     if (most <= 0)
         most = NAME_MAX;
-    const size_t room = static_cast<size_t>(most) > sizeof suffix ? static_cast<size_t>(most) - (sizeof suffix - 1) : 1;
+    const size_t ending = sizeof suffix - 1;
+    const size_t room = static_cast<size_t>(most) > ending ? static_cast<size_t>(most) - ending : 1;
     size_t end = path.size();
     if (end - base > room) {
         end = base + room;
@@ -212,25 +213,26 @@ void block_fatal_signals(bool block)
 {
     sigset_t set;
     sigemptyset(&set);
-    for (int signal : fatal_signals)
-        sigaddset(&set, signal);
+    for (int fatal : fatal_signals)
+        sigaddset(&set, fatal);
     sigprocmask(block ? SIG_BLOCK : SIG_UNBLOCK, &set, nullptr);
 }
 
-// Has the fatal signals remove `temporary` (but those the run was
-// started to ignore), and a file grown past its limit fail its write.
+// Has the fatal signals remove `file` (but those the run was started to
+// ignore), and a file grown past its limit fail its write rather than end
+// the run.
 void guard(const std::string &file)
 {
     struct sigaction action {};
     action.sa_handler = remove_and_die;
     action.sa_flags = SA_RESETHAND;
     sigemptyset(&action.sa_mask);
-    for (int signal : fatal_signals)
-        sigaddset(&action.sa_mask, signal);
-    for (int signal : fatal_signals) {
+    for (int fatal : fatal_signals)
+        sigaddset(&action.sa_mask, fatal);
+    for (int fatal : fatal_signals) {
         struct sigaction old {};
-        if (sigaction(signal, nullptr, &old) == 0 && old.sa_handler != SIG_IGN)
-            sigaction(signal, &action, nullptr);
+        if (sigaction(fatal, nullptr, &old) == 0 && old.sa_handler != SIG_IGN)
+            sigaction(fatal, &action, nullptr);
     }
     signal(SIGXFSZ, SIG_IGN);
     doomed = file.c_str();
