@@ -162,6 +162,38 @@ try:
         check("an unreadable file", secret[0] == 3 and
               secret[2] == b"zarv: secret.adi: Permission denied\n", secret)
 
+    # A read that fails part way (the kernel refuses to read
+    # /proc/self/mem from its start): every answer made before it is
+    # written, its line ends included, then the failure is named and the
+    # status is 3. Lines still waiting for the kind of the run are
+    # answered, and a log's run is summed up as one without the failing
+    # input would be.
+    if not wine:
+        write(os.path.join(work, "miscounted.txt"), b"IO91WM JO40HC KN34 AA00 BB11 CC22\n")
+        write(os.path.join(work, "calls.csv"), b"Call,Grid\r\nG1ABC,JO40\r\nG2ABC,io91wm\r\n")
+        write(os.path.join(work, "small.adi"),
+              b"<EOH>\n<CALL:2>G1<GRIDSQUARE:4>JO40<MY_GRIDSQUARE:6>IO91WM<EOR>\n" + bad)
+        write(os.path.join(work, "small.edi"),
+              b"[REG1TEST;1]\r\nPCall=OK1TST\r\nPWWLo=JO60LJ\r\nPBand=144 MHz\r\n"
+              b"[QSORecords;2]\r\n260905;1401;OK1AA;1;59;001;59;001;;JO70AA;;;;;\r\n"
+              b"260905;1402;OK1AB;1;59;002;59;002;;JO50AA;;;;;\r\n[END;]\r\n")
+        for options, name in [(["--batch"], "a.txt"), (["--batch", "--format=json"], "b.txt"),
+                              (["--batch"], "miscounted.txt"),
+                              (["--batch", "--columns=Grid"], "calls.csv"),
+                              (["--adif"], "small.adi"), (["--adif", "--format=csv"], "small.adi"),
+                              (["--adif"], logs[0]), (["--edi"], "small.edi"),
+                              (["--edi=check"], "small.edi"), (["--edi", "--format=csv"], "small.edi")]:
+            alone = run(options + [name], work)
+            stopped = run(options + [name, "/proc/self/mem"], work)
+            said = stopped[2].splitlines()
+            check(f"{options} {name} then a read error", stopped[0] == 3 and (alone[1] or alone[2]) and
+                  stopped[1] == alone[1] and stopped[2].startswith(alone[2]) and
+                  said[-1].startswith(b"zarv: /proc/self/mem: read error: "),
+                  f"{stopped} against {alone}")
+            if options[0] == "--adif":
+                check(f"{options} {name} summed up before a read error",
+                      alone[2].count(b"zarv: records: ") == 1, alone[2])
+
     # --output: the same bytes as standard output, in every mode.
     for options in (["IO91WM"], ["IO91WM", "JO40HC"], ["--long-path", "IO91WM", "JO40HC"],
                     ["--format=json", "IO91WM", "JO40HC"], ["--sun", "--date=2026-12-25", "IO91WM"],

@@ -488,8 +488,12 @@ int run_adif(const Settings &settings, Streams &streams)
         stopped = !read_log(log, name);
         return !stopped;
     });
-    if (stopped)
+    // A run stopped by a read or a write that failed is summed up all the
+    // same, as far as it went.
+    if (stopped) {
+        sum_up(log);
         return exit_io_error;
+    }
     if (settings.score)
         write_scores(scores, settings, sink);
     else if (log.report)

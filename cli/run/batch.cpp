@@ -206,11 +206,12 @@ int run_batch(const Settings &settings, Streams &streams)
         stopped = !answer_input(run, streams, name);
         return !stopped;
     });
-    if (stopped)
-        return exit_io_error;
-    // Miscounted lines alone: they are answered as one locator would be.
+    // Miscounted lines alone: they are answered as one locator would be,
+    // those read before a read that failed too.
     if (!run.started && !run.waiting.empty())
         start(run, Kind::coordinates);
+    if (stopped)
+        return exit_io_error;
     settings.format->end(run.started, settings, sink);
     if (!sink.drain())
         return exit_io_error;
