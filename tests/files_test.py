@@ -147,6 +147,36 @@ try:
     check("logs' csv numbers on", [r.split(",")[:2] for r in rows[1:]] == [["1", "2"], ["2", "5"]],
           rows)
 
+    # A file of a UTF-8 byte-order mark alone, as Notepad saves an empty
+    # one, is an empty file to every reader: it has no line, so the next
+    # file's lines and records are numbered as if it were not there. Only
+    # a log written back keeps its bytes.
+    write(os.path.join(work, "empty.txt"), b"")
+    write(os.path.join(work, "mark.txt"), b"\xef\xbb\xbf")
+    write(os.path.join(work, "calls.csv"), b"Call,Grid\r\nG1ABC,JO40\r\nG2ABC,io91wm\r\n")
+    write(os.path.join(work, "small.edi"),
+          b"[REG1TEST;1]\r\nPCall=OK1TST\r\nPWWLo=JO60LJ\r\nPBand=144 MHz\r\n"
+          b"[QSORecords;2]\r\n260905;1401;OK1AA;1;59;001;59;001;;JO70AA;;;;;\r\n"
+          b"260905;1402;OK1AB;1;59;002;59;002;;JO50AA;;;;;\r\n[END;]\r\n")
+    for options, then, written_back in [
+            (["--batch"], "b.txt", False), (["--batch", "--format=json"], "a.txt", False),
+            (["--batch", "--columns=Grid"], "calls.csv", False),
+            (["--adif"], "one.adi", True), (["--adif", "--format=csv"], "two.adi", False),
+            (["--edi"], "small.edi", True), (["--edi=check"], "small.edi", False),
+            (["--edi", "--format=csv"], "small.edi", False)]:
+        empty = run(options + ["empty.txt", then], work)
+        marked = run(options + ["mark.txt", then], work)
+        check(f"{options} a mark alone, then {then}", marked[0] == empty[0] and
+              marked[1] == (b"\xef\xbb\xbf" if written_back else b"") + empty[1] and
+              marked[2] == empty[2].replace(b"empty.txt", b"mark.txt"),
+              f"{marked} against {empty}")
+    numbered = run(["--batch", "mark.txt", "b.txt", "mark.txt", "a.txt"], work)
+    check("a mark alone numbers no line", [r.split(b",")[0] for r in numbered[1].splitlines()] ==
+          [b"line", b"1", b"2", b"3"], numbered)
+    logged = run(["--adif", "mark.txt", "one.adi"], work)
+    check("a mark alone before a log", b"zarv: one.adi: record 1 (line 2): " in logged[2] and
+          b"zarv: mark.txt: no record found" in logged[2], logged)
+
     # Files that cannot be read: named, status 3, the others still read.
     missing = run(["--batch", "a.txt", "no-such.txt", "b.txt"], work)
     check("a missing file", missing[0] == 3 and
@@ -170,13 +200,8 @@ try:
     # input would be.
     if not wine:
         write(os.path.join(work, "miscounted.txt"), b"IO91WM JO40HC KN34 AA00 BB11 CC22\n")
-        write(os.path.join(work, "calls.csv"), b"Call,Grid\r\nG1ABC,JO40\r\nG2ABC,io91wm\r\n")
         write(os.path.join(work, "small.adi"),
               b"<EOH>\n<CALL:2>G1<GRIDSQUARE:4>JO40<MY_GRIDSQUARE:6>IO91WM<EOR>\n" + bad)
-        write(os.path.join(work, "small.edi"),
-              b"[REG1TEST;1]\r\nPCall=OK1TST\r\nPWWLo=JO60LJ\r\nPBand=144 MHz\r\n"
-              b"[QSORecords;2]\r\n260905;1401;OK1AA;1;59;001;59;001;;JO70AA;;;;;\r\n"
-              b"260905;1402;OK1AB;1;59;002;59;002;;JO50AA;;;;;\r\n[END;]\r\n")
         for options, name in [(["--batch"], "a.txt"), (["--batch", "--format=json"], "b.txt"),
                               (["--batch"], "miscounted.txt"),
                               (["--batch", "--columns=Grid"], "calls.csv"),
