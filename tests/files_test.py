@@ -10,6 +10,7 @@ writing.
     files_test.py [--wine WINE] ZARV BATCH_DIR ADIF_DIR
 """
 import os
+import re
 import resource
 import shutil
 import signal
@@ -176,6 +177,39 @@ try:
     logged = run(["--adif", "mark.txt", "one.adi"], work)
     check("a mark alone before a log", b"zarv: one.adi: record 1 (line 2): " in logged[2] and
           b"zarv: mark.txt: no record found" in logged[2], logged)
+
+    # UTF-16 and UTF-32, with a byte-order mark or without one, are named
+    # with the iconv command that converts them; that command, run on the
+    # file, gives what zarv then reads as it reads the file in UTF-8.
+    hint = re.compile(rb"^zarv: [^:]*: (UTF-\d\d) text is not read; convert it to UTF-8 "
+                      rb"first, e\.g\. (iconv -f (UTF-\d\d(?:LE|BE)?) -t UTF-8)$")
+    for options, name in [(["--batch"], "ab.txt"), (["--adif"], "one.adi"),
+                          (["--adif", "--format=csv"], "two.adi")]:
+        text = read(os.path.join(work, name)).decode("ascii")
+        utf8 = run(options + [name], work)
+        for codec, mark, named in [("utf-16-le", b"\xff\xfe", "UTF-16"),
+                                   ("utf-16-be", b"\xfe\xff", "UTF-16"),
+                                   ("utf-16-le", b"", "UTF-16LE"), ("utf-16-be", b"", "UTF-16BE"),
+                                   ("utf-32-le", b"\xff\xfe\x00\x00", "UTF-32"),
+                                   ("utf-32-be", b"\x00\x00\xfe\xff", "UTF-32"),
+                                   ("utf-32-le", b"", "UTF-32LE"), ("utf-32-be", b"", "UTF-32BE")]:
+            wide = f"wide-{codec}{'-marked' if mark else ''}.txt"
+            write(os.path.join(work, wide), mark + text.encode(codec))
+            refused = run(options + [wide], work)
+            said = hint.match(refused[2].splitlines()[0]) if refused[2] else None
+            check(f"{options} {wide} named", refused[0] == 1 and said is not None and
+                  said.group(1).decode() == named[:6] and said.group(3).decode() == named,
+                  refused[2])
+            if said is None:
+                continue
+            converted = subprocess.run(said.group(2).decode().split(), capture_output=True,
+                                       stdin=open(os.path.join(work, wide), "rb"))
+            check(f"{options} {wide} converted", converted.returncode == 0, converted.stderr)
+            write(os.path.join(work, "converted.txt"), converted.stdout)
+            again = run(options + ["converted.txt"], work)
+            check(f"{options} {wide} read once converted", again[0] == utf8[0] and
+                  again[1] == utf8[1] and again[2] == utf8[2].replace(name.encode(), b"converted.txt"),
+                  f"{again} against {utf8}")
 
     # Files that cannot be read: named, status 3, the others still read.
     missing = run(["--batch", "a.txt", "no-such.txt", "b.txt"], work)
