@@ -226,8 +226,8 @@ try:
         check("an unreadable file", secret[0] == 3 and
               secret[2] == b"zarv: secret.adi: Permission denied\n", secret)
 
-    # A read that fails part way (the kernel refuses to read
-    # /proc/self/mem from its start): every answer made before it is
+    # A file that opens but cannot be read, named after a good one (the
+    # kernel refuses to read /proc/self/mem from its start): every answer made before it is
     # written, its line ends included, then the failure is named and the
     # status is 3. Lines still waiting for the kind of the run are
     # answered, and a log's run is summed up as one without the failing
