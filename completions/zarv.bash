@@ -91,13 +91,22 @@ _zarv()
     [[ $split == true ]] && return
 
     if [[ $cur == -* ]]; then
+        # Every option is long: where the words are files, one that begins
+        # with a single "-" is a file, and "-" alone begins a file or an
+        # option.
+        if [[ $files == true && $cur != --* ]]; then
+            _filedir
+            [[ $cur != - ]] && return
+        fi
         # An option that takes a value is offered with its "=".
-        COMPREPLY=($(compgen -W '--format= --long-path --units= --earth=
+        local options
+        options=($(compgen -W '--format= --long-path --units= --earth=
             --locate --precision= --from= --batch --adif --adif= --within=
             --sun --date= --output= --quiet --features= --columns= --separator=
             --edi --edi= --rule= --multiplier= --score --help --version
             --' -- "$cur"))
-        [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
+        COMPREPLY+=("${options[@]}")
+        [[ ${options-} == *= ]] && compopt -o nospace
         return
     fi
 

@@ -1225,19 +1225,31 @@ std::vector<std::string> json_lines(const std::string &out)
 }
 
 // What the first bytes of a log say it is, as the README words it, judged
-// on the whole input at once: the message for UTF-16 or ADX, or "".
+// on the whole input at once: the message for UTF-16, UTF-32 or ADX, or "".
 std::string unreadable_log(const std::string &input)
 {
     const std::string utf16 = "UTF-16 text is not read; convert it to UTF-8 first, e.g. iconv -f ";
+    const std::string utf32 = "UTF-32 text is not read; convert it to UTF-8 first, e.g. iconv -f ";
+    // FF FE 00 00 is UTF-32's mark but where the four bytes after it are
+    // no code point of UTF-32, or fewer than four.
+    if (starts_with(input, std::string("\0\0\xFE\xFF", 4)) ||
+        (starts_with(input, std::string("\xFF\xFE\0\0", 4)) &&
+         (input.size() == 4 ||
+          (input.size() >= 8 && input[7] == '\0' && static_cast<unsigned char>(input[6]) <= 0x10))))
+        return utf32 + "UTF-32 -t UTF-8";
     if (starts_with(input, "\xFF\xFE") || starts_with(input, "\xFE\xFF"))
         return utf16 + "UTF-16 -t UTF-8";
-    // A NUL every other byte of the first eight, and text between.
+    // A NUL every other byte of the first eight, and text between; three
+    // NULs of every four, where four are there.
     const size_t head = std::min<size_t>(input.size(), 8);
-    bool text[2] = {false, false};
+    bool text[4] = {false, false, false, false};
     for (size_t i = 0; i < head; ++i)
-        text[i % 2] = text[i % 2] || input[i] != '\0';
-    if (head >= 2 && text[0] != text[1])
-        return utf16 + (text[0] ? "UTF-16LE" : "UTF-16BE") + " -t UTF-8";
+        text[i % 4] = text[i % 4] || input[i] != '\0';
+    const bool even = text[0] || text[2], odd = text[1] || text[3];
+    if (head >= 4 && even != odd && (even ? !text[2] : !text[1]))
+        return utf32 + (even ? "UTF-32LE" : "UTF-32BE") + " -t UTF-8";
+    if (head >= 2 && even != odd)
+        return utf16 + (even ? "UTF-16LE" : "UTF-16BE") + " -t UTF-8";
     size_t at = starts_with(input, "\xEF\xBB\xBF") ? 3 : 0;
     const size_t first = input.find_first_not_of(" \t\r\n", at);
     if (first == std::string::npos || first - at > zarv::most_leading_blanks)
@@ -2135,12 +2147,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         check_files(run, err, status);
         return 0;
     }
-    // A batch of UTF-16 text is named by its first bytes and no line of it
-    // is answered: what comes before the answers may still be written.
+    // A batch of UTF-16 or UTF-32 text is named by its first bytes and no
+    // line of it is answered: what comes before the answers may still be
+    // written.
     const std::string unread = s.batch ? unreadable_log(input.text) : std::string();
-    if (s.column_count == 0 && starts_with(unread, "UTF-16")) {
+    if (s.column_count == 0 && starts_with(unread, "UTF-")) {
         if (status != zarv::exit_refused || err != "zarv: " + unread + "\n")
-            fail("a batch of UTF-16 text not named as such", out + err);
+            fail("a batch of UTF-16 or UTF-32 text not named as such", out + err);
         return 0;
     }
     if (s.column_count > 0)

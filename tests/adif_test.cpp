@@ -281,12 +281,31 @@ TEST(FirstBytes, UnreadableInputIsKnownByItsFirstBytes)
     const std::string blanks(zarv::most_leading_blanks, ' ');
     const Case cases[] = {
         // UTF-16's marks, and UTF-16 without one: a NUL every other byte.
-        {"\xFF\xFE<\0C\0", Unreadable::utf16, 2},
-        {"\xFE\xFF\0<\0C", Unreadable::utf16, 2},
+        {std::string("\xFF\xFE<\0C\0", 6), Unreadable::utf16, 3},
+        {std::string("\xFE\xFF\0<\0C", 6), Unreadable::utf16, 2},
+        {std::string("\xFF\xFE", 2), Unreadable::utf16, at_end},
         {std::string("<\0C\0A\0L\0L\0", 10), Unreadable::utf16le, 8},
         {std::string("\0<\0C\0A\0L\0L", 10), Unreadable::utf16be, 8},
         {std::string("<\0", 2), Unreadable::utf16le, at_end},
         {std::string("\0<\0", 3), Unreadable::utf16be, at_end},
+        {std::string("<\0\0", 3), Unreadable::utf16le, at_end},
+        // UTF-32's marks, the little-endian one alone too; and UTF-32
+        // without one: three NULs of every four bytes.
+        {std::string("\xFF\xFE\0\0<\0\0\0C\0\0\0", 12), Unreadable::utf32, 8},
+        {std::string("\xFF\xFE\0\0", 4), Unreadable::utf32, at_end},
+        {std::string("\0\0\xFE\xFF\0\0\0<", 8), Unreadable::utf32, 4},
+        {std::string("<\0\0\0C\0\0\0A\0\0\0", 12), Unreadable::utf32le, 8},
+        {std::string("\0\0\0<\0\0\0C\0\0\0A", 12), Unreadable::utf32be, 8},
+        {std::string("<\0\0\0", 4), Unreadable::utf32le, at_end},
+        {std::string("\0\0\0<\0", 5), Unreadable::utf32be, at_end},
+        // UTF-16 with a mark whose first character is NUL begins as
+        // UTF-32's mark: the unit after it, none of UTF-32's, or less
+        // than one, tells. A UTF-32 mark cut off is none.
+        {std::string("\xFF\xFE\0\0<\0C\0", 8), Unreadable::utf16, 8},
+        {std::string("\xFF\xFE\0\0<\0", 6), Unreadable::utf16, at_end},
+        {std::string("\xFF\xFE\0<", 4), Unreadable::utf16, 4},
+        {std::string("\0\0\xFE", 3), Unreadable::utf16le, at_end},
+        {std::string("\0\0\xFE\0\0\0<\0", 8), Unreadable::utf16le, 8},
         // NULs alone, and NULs elsewhere, are not UTF-16.
         {std::string(8, '\0'), Unreadable::none, at_end},
         {std::string("<C\0\0", 4), Unreadable::none, 2},
@@ -512,16 +531,34 @@ TEST(AdifLog, FixturesGiveTheirExactOutput)
     }
 }
 
+// Text of one byte a character as UTF-32, each byte a unit of four, the
+// least first or the most; after its byte-order mark where it has one.
+std::string utf32_of(const std::string &text, bool big, bool marked)
+{
+    std::string wide;
+    const auto unit = [&](unsigned long c) {
+        for (int i = 0; i < 4; ++i)
+            wide += static_cast<char>((c >> (8 * (big ? 3 - i : i))) & 0xFF);
+    };
+    if (marked)
+        unit(0xFEFF);
+    for (char c : text)
+        unit(static_cast<unsigned char>(c));
+    return wide;
+}
+
 // Input that is no ADI log is named in one line, with status 1 and no
-// summary: UTF-16 (as PowerShell saves a log), ADX, and whatever holds no
+// summary: UTF-16 (as PowerShell saves a log), UTF-32, ADX, and whatever holds no
 // record (a CSV, an empty file, a header alone). The log written back is
 // the input byte for byte, so that rewriting a file in place loses
 // nothing; a data format gives its empty answer. The same in any pieces.
 TEST(AdifLog, InputThatIsNoLogIsNamed)
 {
     const std::string utf16 = "zarv: UTF-16 text is not read; convert it to UTF-8 first, e.g. ";
+    const std::string utf32 = "zarv: UTF-32 text is not read; convert it to UTF-8 first, e.g. ";
     const std::string none = "zarv: no record found; an ADI log's records are "
                              "<NAME:LENGTH>DATA fields ended by <EOR>\n";
+    const std::string ft8 = read_file(adif_dir + "/ft8.adi");
     struct Case {
         std::string name, input, err;
     };
@@ -534,6 +571,10 @@ TEST(AdifLog, InputThatIsNoLogIsNamed)
          utf16 + "iconv -f UTF-16LE -t UTF-8\n"},
         {"ft8.utf16be.adi", read_file(adif_dir + "/ft8.utf16be.adi"),
          utf16 + "iconv -f UTF-16BE -t UTF-8\n"},
+        {"UTF-32 with a mark", utf32_of(ft8, false, true), utf32 + "iconv -f UTF-32 -t UTF-8\n"},
+        {"UTF-32BE with a mark", utf32_of(ft8, true, true), utf32 + "iconv -f UTF-32 -t UTF-8\n"},
+        {"UTF-32LE", utf32_of(ft8, false, false), utf32 + "iconv -f UTF-32LE -t UTF-8\n"},
+        {"UTF-32BE", utf32_of(ft8, true, false), utf32 + "iconv -f UTF-32BE -t UTF-8\n"},
         {"ft8.adx", read_file(adif_dir + "/ft8.adx"),
          "zarv: ADX is not read; export the log as ADI\n"},
         {"ADX with a mark and blanks", "\xEF\xBB\xBF\r\n  <ADX><HEADER></HEADER></ADX>\r\n",
@@ -576,18 +617,32 @@ TEST(AdifLog, InputThatIsNoLogIsNamed)
     EXPECT_EQ(fault.status, 1);
 }
 
-// A batch knows UTF-16 by the same first bytes, and answers no line of
-// it; what it holds until they tell is answered whole once they do.
+// A batch knows UTF-16 and UTF-32 by the same first bytes, names them
+// as a log's reading does, and answers no line of them; what it holds
+// until they tell is answered whole once they do.
 TEST(BatchInput, Utf16IsNamedAndShortInputsAreAnsweredWhole)
 {
-    const std::string utf16 = "zarv: UTF-16 text is not read; convert it to UTF-8 first, e.g. ";
     const std::string pairs = "IO91WM JO40HC\nJO40HC IO91WM\n";
+    struct Wide {
+        std::string name, input;
+    };
+    const Wide wide[] = {
+        {"ft8.utf16.adi", read_file(adif_dir + "/ft8.utf16.adi")},
+        {"ft8.utf16le.adi", read_file(adif_dir + "/ft8.utf16le.adi")},
+        {"ft8.utf16be.adi", read_file(adif_dir + "/ft8.utf16be.adi")},
+        {"UTF-32 with a mark", utf32_of(pairs, false, true)},
+        {"UTF-32BE with a mark", utf32_of(pairs, true, true)},
+        {"UTF-32LE", utf32_of(pairs, false, false)},
+        {"UTF-32BE", utf32_of(pairs, true, false)},
+    };
     for (size_t piece : {size_t{1}, size_t{3}, size_t{1} << 16}) {
         SCOPED_TRACE("pieces of " + std::to_string(piece));
-        for (const char *name : {"ft8.utf16.adi", "ft8.utf16le.adi", "ft8.utf16be.adi"}) {
-            const Outcome r = run({"--batch"}, read_file(adif_dir + "/" + name), piece);
-            EXPECT_EQ(r.out, "") << name;
-            EXPECT_EQ(r.err.compare(0, utf16.size(), utf16), 0) << r.err;
+        for (const Wide &w : wide) {
+            const Outcome r = run({"--batch"}, w.input, piece);
+            const Outcome log = run({"--adif"}, w.input, 1 << 16);
+            EXPECT_EQ(r.out, "") << w.name;
+            EXPECT_EQ(r.err, log.err) << w.name;
+            EXPECT_EQ(r.err.compare(0, 10, "zarv: UTF-"), 0) << r.err;
             EXPECT_EQ(r.status, 1);
         }
         // Fewer bytes than tell UTF-16 from text, with line ends among them.

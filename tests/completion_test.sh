@@ -50,10 +50,11 @@ sed -n 's/^  \(--[a-z][a-z-]*\).*/\1/p' "$scratch/help" | LC_ALL=C sort -u >"$sc
 missing=$(LC_ALL=C comm -23 "$scratch/table-options" "$scratch/help-options")
 [ -z "$missing" ] || fail "options of the program that zarv --help does not name: $missing"
 
-# The folder the file names are completed in.
+# The folder the file names are completed in; a name that begins with "-"
+# is a file's where the words are files, as every option of zarv is long.
 work=$scratch/work
 mkdir -p "$work/logs" "$scratch/home" "$scratch/no-user-completions"
-touch "$work/log.adi" "$work/pairs.txt"
+touch "$work/log.adi" "$work/pairs.txt" "$work/-dash.adi"
 
 # Each case: the line up to the cursor, the words offered (sorted, one
 # blank apart), and "nospace" where no blank may follow the word.
@@ -75,16 +76,26 @@ zarv --from=|-|
 zarv --within=||
 zarv --date=||
 zarv --date ||
-zarv --output=|log.adi logs pairs.txt|
+zarv --output=|-dash.adi log.adi logs pairs.txt|
 zarv --output=p|pairs.txt|
-zarv --output |log.adi logs pairs.txt|
-zarv --batch |log.adi logs pairs.txt|
-zarv --batch pairs.txt |log.adi logs pairs.txt|
+zarv --output |-dash.adi log.adi logs pairs.txt|
+zarv --batch |-dash.adi log.adi logs pairs.txt|
+zarv --batch pairs.txt |-dash.adi log.adi logs pairs.txt|
 zarv --batch --format=csv l|log.adi logs|
-zarv --adif |log.adi logs pairs.txt|
+zarv --adif |-dash.adi log.adi logs pairs.txt|
 zarv --adif=fill l|log.adi logs|
 zarv --adif fi||
 zarv --batch -- p|pairs.txt|
+zarv --batch -d|-dash.adi|
+zarv --adif=replace -da|-dash.adi|
+zarv --edi log.adi -d|-dash.adi|
+zarv --batch -- -d|-dash.adi|
+zarv --adif -- -|-dash.adi|
+zarv --score --edi -d|-dash.adi|
+zarv --batch --fo|--format=|nospace
+zarv --adif --q|--quiet|
+zarv -d||
+zarv --batch -x||
 zarv ||
 zarv IO91WM ||
 zarv p||

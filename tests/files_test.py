@@ -11,6 +11,7 @@ writing.
 """
 import os
 import random
+import re
 import resource
 import shutil
 import signal
@@ -148,6 +149,69 @@ try:
     check("logs' csv numbers on", [r.split(",")[:2] for r in rows[1:]] == [["1", "2"], ["2", "5"]],
           rows)
 
+    # A file of a UTF-8 byte-order mark alone, as Notepad saves an empty
+    # one, is an empty file to every reader: it has no line, so the next
+    # file's lines and records are numbered as if it were not there. Only
+    # a log written back keeps its bytes.
+    write(os.path.join(work, "empty.txt"), b"")
+    write(os.path.join(work, "mark.txt"), b"\xef\xbb\xbf")
+    write(os.path.join(work, "calls.csv"), b"Call,Grid\r\nG1ABC,JO40\r\nG2ABC,io91wm\r\n")
+    write(os.path.join(work, "small.edi"),
+          b"[REG1TEST;1]\r\nPCall=OK1TST\r\nPWWLo=JO60LJ\r\nPBand=144 MHz\r\n"
+          b"[QSORecords;2]\r\n260905;1401;OK1AA;1;59;001;59;001;;JO70AA;;;;;\r\n"
+          b"260905;1402;OK1AB;1;59;002;59;002;;JO50AA;;;;;\r\n[END;]\r\n")
+    for options, then, written_back in [
+            (["--batch"], "b.txt", False), (["--batch", "--format=json"], "a.txt", False),
+            (["--batch", "--columns=Grid"], "calls.csv", False),
+            (["--adif"], "one.adi", True), (["--adif", "--format=csv"], "two.adi", False),
+            (["--edi"], "small.edi", True), (["--edi=check"], "small.edi", False),
+            (["--edi", "--format=csv"], "small.edi", False)]:
+        empty = run(options + ["empty.txt", then], work)
+        marked = run(options + ["mark.txt", then], work)
+        check(f"{options} a mark alone, then {then}", marked[0] == empty[0] and
+              marked[1] == (b"\xef\xbb\xbf" if written_back else b"") + empty[1] and
+              marked[2] == empty[2].replace(b"empty.txt", b"mark.txt"),
+              f"{marked} against {empty}")
+    numbered = run(["--batch", "mark.txt", "b.txt", "mark.txt", "a.txt"], work)
+    check("a mark alone numbers no line", [r.split(b",")[0] for r in numbered[1].splitlines()] ==
+          [b"line", b"1", b"2", b"3"], numbered)
+    logged = run(["--adif", "mark.txt", "one.adi"], work)
+    check("a mark alone before a log", b"zarv: one.adi: record 1 (line 2): " in logged[2] and
+          b"zarv: mark.txt: no record found" in logged[2], logged)
+
+    # UTF-16 and UTF-32, with a byte-order mark or without one, are named
+    # with the iconv command that converts them; that command, run on the
+    # file, gives what zarv then reads as it reads the file in UTF-8.
+    hint = re.compile(rb"^zarv: [^:]*: (UTF-\d\d) text is not read; convert it to UTF-8 "
+                      rb"first, e\.g\. (iconv -f (UTF-\d\d(?:LE|BE)?) -t UTF-8)$")
+    for options, name in [(["--batch"], "ab.txt"), (["--adif"], "one.adi"),
+                          (["--adif", "--format=csv"], "two.adi")]:
+        text = read(os.path.join(work, name)).decode("ascii")
+        utf8 = run(options + [name], work)
+        for codec, mark, named in [("utf-16-le", b"\xff\xfe", "UTF-16"),
+                                   ("utf-16-be", b"\xfe\xff", "UTF-16"),
+                                   ("utf-16-le", b"", "UTF-16LE"), ("utf-16-be", b"", "UTF-16BE"),
+                                   ("utf-32-le", b"\xff\xfe\x00\x00", "UTF-32"),
+                                   ("utf-32-be", b"\x00\x00\xfe\xff", "UTF-32"),
+                                   ("utf-32-le", b"", "UTF-32LE"), ("utf-32-be", b"", "UTF-32BE")]:
+            wide = f"wide-{codec}{'-marked' if mark else ''}.txt"
+            write(os.path.join(work, wide), mark + text.encode(codec))
+            refused = run(options + [wide], work)
+            said = hint.match(refused[2].splitlines()[0]) if refused[2] else None
+            check(f"{options} {wide} named", refused[0] == 1 and said is not None and
+                  said.group(1).decode() == named[:6] and said.group(3).decode() == named,
+                  refused[2])
+            if said is None:
+                continue
+            converted = subprocess.run(said.group(2).decode().split(), capture_output=True,
+                                       stdin=open(os.path.join(work, wide), "rb"))
+            check(f"{options} {wide} converted", converted.returncode == 0, converted.stderr)
+            write(os.path.join(work, "converted.txt"), converted.stdout)
+            again = run(options + ["converted.txt"], work)
+            check(f"{options} {wide} read once converted", again[0] == utf8[0] and
+                  again[1] == utf8[1] and again[2] == utf8[2].replace(name.encode(), b"converted.txt"),
+                  f"{again} against {utf8}")
+
     # Files that cannot be read: named, status 3, the others still read.
     missing = run(["--batch", "a.txt", "no-such.txt", "b.txt"], work)
     check("a missing file", missing[0] == 3 and
@@ -162,6 +226,33 @@ try:
         secret = run(["--adif", "secret.adi"], work)
         check("an unreadable file", secret[0] == 3 and
               secret[2] == b"zarv: secret.adi: Permission denied\n", secret)
+
+    # A file that opens but cannot be read, named after a good one (the
+    # kernel refuses to read /proc/self/mem from its start): every answer made before it is
+    # written, its line ends included, then the failure is named and the
+    # status is 3. Lines still waiting for the kind of the run are
+    # answered, and a log's run is summed up as one without the failing
+    # input would be.
+    if not wine:
+        write(os.path.join(work, "miscounted.txt"), b"IO91WM JO40HC KN34 AA00 BB11 CC22\n")
+        write(os.path.join(work, "small.adi"),
+              b"<EOH>\n<CALL:2>G1<GRIDSQUARE:4>JO40<MY_GRIDSQUARE:6>IO91WM<EOR>\n" + bad)
+        for options, name in [(["--batch"], "a.txt"), (["--batch", "--format=json"], "b.txt"),
+                              (["--batch"], "miscounted.txt"),
+                              (["--batch", "--columns=Grid"], "calls.csv"),
+                              (["--adif"], "small.adi"), (["--adif", "--format=csv"], "small.adi"),
+                              (["--adif"], logs[0]), (["--edi"], "small.edi"),
+                              (["--edi=check"], "small.edi"), (["--edi", "--format=csv"], "small.edi")]:
+            alone = run(options + [name], work)
+            stopped = run(options + [name, "/proc/self/mem"], work)
+            said = stopped[2].splitlines()
+            check(f"{options} {name} then a read error", stopped[0] == 3 and (alone[1] or alone[2]) and
+                  stopped[1] == alone[1] and stopped[2].startswith(alone[2]) and
+                  said[-1].startswith(b"zarv: /proc/self/mem: read error: "),
+                  f"{stopped} against {alone}")
+            if options[0] == "--adif":
+                check(f"{options} {name} summed up before a read error",
+                      alone[2].count(b"zarv: records: ") == 1, alone[2])
 
     # --output: the same bytes as standard output, in every mode.
     for options in (["IO91WM"], ["IO91WM", "JO40HC"], ["--long-path", "IO91WM", "JO40HC"],

@@ -417,6 +417,7 @@ bool read_log(Log &log, const char *name)
     Pending input{block};
     size_t scan = 0;
     bool first = true;
+    MarkAlone mark;
     char last = '\n';
     while (true) {
         // What is done goes out before a read that would wait, as in a
@@ -438,6 +439,7 @@ bool read_log(Log &log, const char *name)
             return false;
         }
         block.size += static_cast<size_t>(n);
+        mark.look(at, static_cast<size_t>(n));
         if (n > 0)
             last = at[n - 1];
         // The text waits until its first bytes tell whether it is read at
@@ -461,8 +463,9 @@ bool read_log(Log &log, const char *name)
             break;
     }
     end_input(log);
-    // The next input's first line follows this one's last, ended or not.
-    if (last != '\n')
+    // The next input's first line follows this one's last, ended or not;
+    // a mark alone is no line.
+    if (last != '\n' && !mark.alone())
         ++log.line;
     return true;
 }
@@ -488,8 +491,12 @@ int run_adif(const Settings &settings, Streams &streams)
         stopped = !read_log(log, name);
         return !stopped;
     });
-    if (stopped)
+    // A run stopped by a read or a write that failed is summed up all the
+    // same, as far as it went.
+    if (stopped) {
+        sum_up(log);
         return exit_io_error;
+    }
     if (settings.score)
         write_scores(scores, settings, sink);
     else if (log.report)

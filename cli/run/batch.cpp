@@ -130,6 +130,7 @@ bool answer_input(Run &run, Streams &streams, const char *name)
     Input input;
     // Its first bytes tell whether it is read at all: UTF-16 is not.
     FirstBytes first;
+    MarkAlone mark;
     bool refused = false;
     while (true) {
         // What is answered goes out before a read that would wait, so that
@@ -148,6 +149,7 @@ bool answer_input(Run &run, Streams &streams, const char *name)
             continue;  // read to its end, unanswered
         }
         input.size += static_cast<size_t>(n);
+        mark.look(at, static_cast<size_t>(n));
         // Only the bytes just read can hold the next line end, but for
         // those held until the first bytes told what the input is.
         const char *from = at;
@@ -183,8 +185,9 @@ bool answer_input(Run &run, Streams &streams, const char *name)
         if (n == 0)
             break;
     }
-    // A last line with no line end ends with its input.
-    if (input.size > 0)
+    // A last line with no line end ends with its input; a mark alone is
+    // none.
+    if (input.size > 0 && !mark.alone())
         answer_line(run, input.data, input.data + input.size);
     return true;
 }
@@ -206,11 +209,12 @@ int run_batch(const Settings &settings, Streams &streams)
         stopped = !answer_input(run, streams, name);
         return !stopped;
     });
-    if (stopped)
-        return exit_io_error;
-    // Miscounted lines alone: they are answered as one locator would be.
+    // Miscounted lines alone: they are answered as one locator would be,
+    // those read before a read that failed too.
     if (!run.started && !run.waiting.empty())
         start(run, Kind::coordinates);
+    if (stopped)
+        return exit_io_error;
     settings.format->end(run.started, settings, sink);
     if (!sink.drain())
         return exit_io_error;

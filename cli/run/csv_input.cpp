@@ -367,6 +367,7 @@ bool answer_input(CsvRun &run, const char *file)
     std::vector<char> block(read_size);
     CsvRecord record;
     bool read_any = false;
+    MarkAlone mark;
     char last = '\n';
     while (true) {
         // What is answered goes out before a read that would wait.
@@ -378,6 +379,7 @@ bool answer_input(CsvRun &run, const char *file)
         if (n == 0)
             break;
         read_any = true;
+        mark.look(block.data(), static_cast<size_t>(n));
         last = block[static_cast<size_t>(n) - 1];
         const char *p = block.data(), *end = p + n;
         while (csv_next(reader, p, end, record)) {
@@ -392,7 +394,7 @@ bool answer_input(CsvRun &run, const char *file)
         if (!take(record))
             return false;
     // Lines are counted on across the inputs, as a batch counts them.
-    run.line += reader.line - 1 + (read_any && last != '\n' ? 1 : 0);
+    run.line += reader.line - 1 + (read_any && last != '\n' && !mark.alone() ? 1 : 0);
     if (!header_read) {
         say(run, file, "no header row: the input is empty");
         run.status = exit_refused;

@@ -78,6 +78,23 @@ struct Input {
     }
 };
 
+// Whether an input is a UTF-8 byte-order mark and nothing else, as
+// Notepad saves an empty file: such an input is empty, and has no line,
+// so that the lines of the inputs after it are numbered as if it were
+// not there. Shown every byte read, in whatever pieces; it looks at the
+// first four alone.
+struct MarkAlone {
+    size_t seen = 0;
+    bool mark = true;  // the bytes seen are the mark's first
+
+    void look(const char *bytes, size_t size)
+    {
+        for (size_t i = 0; i < size && seen <= 3; ++i, ++seen)
+            mark = mark && seen < 3 && bytes[i] == "\xEF\xBB\xBF"[seen];
+    }
+    bool alone() const { return mark && seen == 3; }
+};
+
 // Input is read in blocks of this size.
 constexpr size_t read_size = 1 << 16;
 

@@ -1,5 +1,6 @@
 // Input zarv cannot read, known by its first bytes: UTF-16 text (as
-// PowerShell and some Windows loggers save it) and ADIF's XML form, ADX.
+// PowerShell and some Windows loggers save it), UTF-32 text and ADIF's
+// XML form, ADX.
 // Read as bytes, either would come back unchanged with nothing said.
 #ifndef ZARV_CLI_RUN_UNREADABLE_HPP
 #define ZARV_CLI_RUN_UNREADABLE_HPP
@@ -13,6 +14,9 @@ enum class Unreadable {
     utf16,     // UTF-16 with a byte-order mark, FF FE or FE FF
     utf16le,   // UTF-16 without one: a NUL after every byte
     utf16be,   // ... before every byte
+    utf32,     // UTF-32 with a byte-order mark, FF FE 00 00 or 00 00 FE FF
+    utf32le,   // UTF-32 without one: three NULs after every byte
+    utf32be,   // ... before every byte
     adx,       // <?xml or <ADX> first, after a UTF-8 byte-order mark and blanks
 };
 
@@ -24,18 +28,18 @@ struct FirstBytes {
 
     // How far the look has come.
     size_t seen = 0;                // bytes looked at
-    unsigned char lead[2] = {};     // the first two, for UTF-16's mark
-    bool text_even = false;         // a byte other than NUL at an even offset
-    bool text_odd = false;          // ... at an odd one, of the first
-                                    // utf16_window
+    unsigned char lead[8] = {};     // the first wide_window, for UTF-16
+                                    // and UTF-32
     size_t mark = 0;                // bytes of a UTF-8 byte-order mark matched
     size_t blanks = 0;              // blanks after it
     char word[5] = {};              // the first bytes after those, for ADX
     size_t word_size = 0;
 };
 
-// UTF-16 without a mark is told by its NULs in this many first bytes.
-constexpr size_t utf16_window = 8;
+// UTF-16 and UTF-32 are told by their marks and NULs in this many first
+// bytes: a mark of UTF-32 and the unit after it, or two units of UTF-32
+// and four of UTF-16 without one.
+constexpr size_t wide_window = sizeof FirstBytes::lead;
 
 // The most blanks looked past before the first word: after so many the
 // input is taken as no ADX, so that blanks are never held without end.
