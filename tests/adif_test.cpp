@@ -543,6 +543,9 @@ TEST(AdifLog, InputThatIsNoLogIsNamed)
         {"empty", "", none},
         {"blank lines", "\r\n\r\n", none},
         {"a header alone", "WSJT-X ADIF Export\n<ADIF_VER:5>3.1.4\n<EOH>\n", none},
+        // A header field whose length counts characters is not said of
+        // input that holds no record: that is no log, and named so alone.
+        {"a header alone, counted in characters", "<PROGRAMID:1>\xC3\xA9<EOH>\n", none},
         {"<EOR>s of no fields", "<EOH>\n<EOR>\n<eor>\n", none},
     };
     for (const Case &c : cases)
@@ -574,6 +577,28 @@ TEST(AdifLog, InputThatIsNoLogIsNamed)
                          "log is written back as it is\n" +
                              log_summary(0, 0, 0, 0, 0));
     EXPECT_EQ(fault.status, 1);
+    // Once the log is read as one, a header field counted in characters
+    // is said, at its line, before what the records say.
+    const std::string characters = "zarv: line 1: a field's length counts characters, not "
+                                   "bytes; so it is read here and wherever bytes would cut a "
+                                   "character\n";
+    const std::pair<std::string, std::string> read_as_logs[] = {
+        {"<PROGRAMID:1>\xC3\xA9<EOH>\n<CALL:4>W1AW<GRIDSQUARE:4>JJ0X<EOR>\n",
+         characters + "zarv: record 1 (line 2): invalid GRIDSQUARE 'JJ0X'\n" +
+             log_summary(0, 0, 0, 0, 1)},
+        {"<PROGRAMID:1>\xC3\xA9<EOH>\n<CALL:x>W1AW",
+         characters + "zarv: line 2: a field whose length is not a number; the rest of the "
+                      "log is written back as it is\n" +
+             log_summary(0, 0, 0, 0, 0)},
+    };
+    for (const auto &[input, err] : read_as_logs)
+        for (size_t piece : {size_t{1}, size_t{1} << 16}) {
+            SCOPED_TRACE(input + " in pieces of " + std::to_string(piece));
+            const Outcome r = run({"--adif", "--from=IO91WM"}, input, piece);
+            EXPECT_EQ(r.out, input);
+            EXPECT_EQ(r.err, err);
+            EXPECT_EQ(r.status, 1);
+        }
 }
 
 // A batch knows UTF-16 by the same first bytes, and answers no line of

@@ -70,6 +70,10 @@ struct Log {
     FirstBytes first;      // what its first bytes tell
     bool lenient = false;  // the pending text may be a header's free text
     bool said_characters = false;
+    // Where a field's length first counted characters, while that is not
+    // yet said (0: nothing waits): it is said once a record is read, as a
+    // header alone is no log and is named as that alone.
+    long characters_line = 0;
     bool passing = false;  // the rest is written back as it is, unread
     AdifResume resume;     // how far the piece the pending text ends in was read
 
@@ -142,6 +146,17 @@ void note_field(Log &log, const char *text, const AdifPiece &piece)
         log.field[name] = span(piece.data);
 }
 
+// Says that a field's length counted characters, where that waits.
+void say_characters(Log &log)
+{
+    if (log.characters_line == 0)
+        return;
+    say(log, log.characters_line,
+        "a field's length counts characters, not bytes; so it is read here "
+        "and wherever bytes would cut a character");
+    log.characters_line = 0;
+}
+
 // The distance as ADIF's Number with one decimal.
 std::string distance_text(double km)
 {
@@ -190,6 +205,7 @@ constexpr size_t no_eor = static_cast<size_t>(-1);
 // writes it.
 void answer_record(Log &log, const char *text, size_t eor, size_t end)
 {
+    say_characters(log);
     Record record;
     record.number = ++log.records;
     record.line = log.line + lines_in(text, log.first_tag);
@@ -275,6 +291,7 @@ void fail(Log &log, const char *text, const AdifPiece &piece)
         "a field whose length is not a number",
         "a field whose data runs past the end of the input",
     };
+    say_characters(log);
     std::string what = faults[piece.fault];
     what += log.report ? "; the rest of the log is not read"
                        : "; the rest of the log is written back as it is";
@@ -319,9 +336,8 @@ void take(Log &log, Pending &input, size_t &scan, bool at_end)
         case AdifPiece::field:
             if (piece.by_characters && !log.said_characters) {
                 log.said_characters = true;
-                say(log, log.line + lines_in(text, static_cast<size_t>(piece.tag - text)),
-                    "a field's length counts characters, not bytes; so it is read here "
-                    "and wherever bytes would cut a character");
+                log.characters_line =
+                    log.line + lines_in(text, static_cast<size_t>(piece.tag - text));
             }
             note_field(log, text, piece);
             scan = static_cast<size_t>(piece.end - text);
@@ -364,6 +380,12 @@ void end_input(Log &log)
     if (log.first.what != Unreadable::none)
         return;
     if (log.records == log.records_before && !log.passing) {
+        // A field of the header alone counted characters: that goes
+        // unsaid, and the next input may say it of its own.
+        if (log.characters_line != 0) {
+            log.characters_line = 0;
+            log.said_characters = false;
+        }
         say(log, 0, "no record found; an ADI log's records are <NAME:LENGTH>DATA fields "
                     "ended by <EOR>");
         log.status = exit_refused;
