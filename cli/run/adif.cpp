@@ -31,7 +31,7 @@ struct Span {
 // A DISTANCE field of the pending record.
 struct DistanceField {
     size_t tag;     // its '<'
-    Span name, type;
+    Span name, type, data;
     size_t end;     // past its data
 };
 
@@ -79,6 +79,7 @@ struct Log {
 
     // The pending record.
     Span field[Record::names];
+    Span cut;  // the name of its first field whose length ran into a tag
     std::vector<DistanceField> distances;
     size_t first_tag = 0;    // its first field's '<', where it has one
     size_t fields = 0;       // how many fields it has
@@ -125,6 +126,7 @@ void forget_record(Log &log)
 {
     for (Span &s : log.field)
         s = {};
+    log.cut = {};
     log.distances.clear();
     log.fields = 0;
 }
@@ -141,7 +143,9 @@ void note_field(Log &log, const char *text, const AdifPiece &piece)
     const Record::Name name = record_name(piece.name);
     if (name == Record::distance)
         log.distances.push_back({static_cast<size_t>(piece.tag - text), span(piece.name),
-                                 span(piece.type), log.last_end});
+                                 span(piece.type), span(piece.data), log.last_end});
+    if (piece.cut_at_tag && log.cut.size == 0)
+        log.cut = span(piece.name);
     if (name != Record::names && log.field[name].size == 0 && !piece.data.empty())
         log.field[name] = span(piece.data);
 }
@@ -212,11 +216,13 @@ void answer_record(Log &log, const char *text, size_t eor, size_t end)
     for (int n = 0; n < Record::names; ++n)
         record.field[n] = adif_words(std::string_view(text + log.field[n].at, log.field[n].size));
     const auto view = [text](Span s) { return std::string_view(text + s.at, s.size); };
+    record.cut = view(log.cut);
 
     ++log.counts.read;
-    // What --adif=fill keeps is not looked at.
+    // What --adif=fill keeps is not looked at, but for a record read
+    // short of a field's length, which is refused.
     const bool logged = !record.field[Record::distance].empty();
-    if (logged && !log.settings.adif_replace && !log.report) {
+    if (logged && record.cut.empty() && !log.settings.adif_replace && !log.report) {
         ++log.counts.kept;
         return log.sink.pass(text, end);
     }
@@ -233,6 +239,13 @@ void answer_record(Log &log, const char *text, size_t eor, size_t end)
             count_failure(log, record, contact);
         return;
     }
+    // A DISTANCE that holds a tag whole keeps it: replaced, the tag would
+    // go with the value.
+    for (const DistanceField &d : log.distances)
+        if (contact.error.empty() && holds_adif_tag(view(d.data))) {
+            contact.failure = Contact::invalid;
+            contact.error = "a DISTANCE that holds a tag, which replacing it would drop";
+        }
     double km;
     if (!contact_distance(contact, km)) {
         count_failure(log, record, contact);
