@@ -29,14 +29,16 @@ using nlohmann::json;
 using zarv::AdifPiece;
 
 // A piece as a short word: F:NAME[:TYPE]=DATA (with * where the length
-// counted characters), H, R, or the fault and where in `text` its tag is.
+// counted characters, ! where it ran into a tag), H, R, or the fault and
+// where in `text` its tag is.
 std::string word(const AdifPiece &piece, const char *text)
 {
     switch (piece.kind) {
     case AdifPiece::field:
         return "F:" + std::string(piece.name) +
                (piece.type.empty() ? "" : ":" + std::string(piece.type)) + "=" +
-               std::string(piece.data) + (piece.by_characters ? "*" : "") + " ";
+               std::string(piece.data) + (piece.by_characters ? "*" : "") +
+               (piece.cut_at_tag ? "!" : "") + " ";
     case AdifPiece::end_of_header:
         return "H ";
     case AdifPiece::end_of_record:
@@ -81,8 +83,29 @@ TEST(AdifReader, PiecesOfTheText)
         {"<CALL:04>W1AWX", "F:CALL=W1AW ", false},
         // An end with a length is still the end it names.
         {"<CALL:1>A<EOR:0><eoh:1>x<C:1>y", "F:CALL=A R H F:C=y ", false},
-        // The length holds whatever its data is, tags included.
+        // The length holds whatever its data is, tags included...
         {"<COMMENT:9><EOR>abcd<EOR>", "F:COMMENT=<EOR>abcd R ", false},
+        {"<C:12>ab<CALL:4>W1AW<EOR>", "F:C=ab<CALL:4>W1 R ", false},
+        // ... but a length that ends inside a tag is miscounted: the data
+        // ends before the tag, which is read as one (any tag: an end, or
+        // a field, with a type or none, cut anywhere up to its '>').
+        {"<distance:5:n>\n<eor>\n<CALL:4>W1AW<eor>", "F:distance:n=\n! R F:CALL=W1AW R ", false},
+        {"<C:4>ab<EOR>", "F:C=ab! R ", false},
+        {"<C:6>ab<eoh>", "F:C=ab! H ", false},
+        {"<C:3>a<EOR:0>", "F:C=a! R ", false},
+        {"<C:6>ab<CALL:4>W1AW<EOR>", "F:C=ab! F:CALL=W1AW R ", false},
+        {"<C:10>ab<CALL:4:S>W1AW<EOR>", "F:C=ab! F:CALL:S=W1AW R ", false},
+        {"<C:3><A:1>x", "F:C=! F:A=x ", false},
+        {"hdr <P:6>ab<C:1>x<EOH>", "F:P=ab! F:C=x H ", true},
+        // What only looks like a tag is data, cut or not.
+        {"<C:3>a<b>c<EOR>", "F:C=a<b R ", false},
+        {"<C:4>1<3 you<EOR>", "F:C=1<3  R ", false},
+        {"<C:4>a<EORb>", "F:C=a<EO ", false},
+        {"<C:5>a<B:x>c", "F:C=a<B:x ", false},
+        {"<C:3>a<EOR", "F:C=a<E ", false},
+        // The tag's data may run on past the end: the tag is then what
+        // cannot be read on from.
+        {"<C:4>ab<D:9>x", "F:C=ab! past_end@7", false},
         // A '<' that opens no tag is text, and so is a tag of another name.
         {"a < b <3 you <> <foo> <,x:1>y <C:1>z<EOR>", "F:C=z R ", false},
         {"<APP_LOGGER_RATING:1:N>5", "F:APP_LOGGER_RATING:N=5 ", false},
@@ -129,6 +152,9 @@ TEST(AdifReader, TextCutShortAsksForMore)
         "<COMMENT:5>Gr\xC3\xBC\xC3\x9F" "e <EOR>",
         "<C:3>\xC3\xA9\xC3\xA9<EOR>",
         "<QSO_DATE:8:D>20261222 <CALL:4W1AW <EOR>",
+        "<distance:5:n>\n<eor>\n",
+        "<C:10>ab<CALL:4:S>W1AW<EOR>",
+        "<C:3>a<b>c<EOR>",
     };
     for (const std::string &text : texts)
         for (bool lenient : {false, true}) {
@@ -205,6 +231,11 @@ TEST(AdifReader, LooksGoOnFromWhereTheLastStopped)
         {"<C:3>\xC3\xA9\xC3\xA9<EOR>", false},
         {"<C:3>a\xE2\x82", false},
         {"<C:2>a\xC3", false},
+        {"<distance:5:n>\n<eor>\n<CALL:4>W1AW<eor>", false},
+        {"<C:10>ab<CALL:4:S>W1AW<EOR>", false},
+        {"<C:3>a<APP_A_LONG_NAME_OF_A_FIELD_CUT_SHORT:1>x<EOR>", false},
+        {"<C:3>a<APP_A_LONG_NAME_OF_A_FIELD_BUT_NO_TAG x<EOR>", false},
+        {"hdr <P:6>ab<C:1>x<EOH>", true},
     };
     for (const auto &[text, lenient] : texts)
         for (size_t step : {size_t{1}, size_t{2}, size_t{3}, size_t{5}, size_t{64}}) {
@@ -584,6 +615,9 @@ TEST(AdifLog, InputThatIsNoLogIsNamed)
         {"empty", "", none},
         {"blank lines", "\r\n\r\n", none},
         {"a header alone", "WSJT-X ADIF Export\n<ADIF_VER:5>3.1.4\n<EOH>\n", none},
+        // A header field whose length counts characters is not said of
+        // input that holds no record: that is no log, and named so alone.
+        {"a header alone, counted in characters", "<PROGRAMID:1>\xC3\xA9<EOH>\n", none},
         {"<EOR>s of no fields", "<EOH>\n<EOR>\n<eor>\n", none},
     };
     for (const Case &c : cases)
@@ -615,6 +649,28 @@ TEST(AdifLog, InputThatIsNoLogIsNamed)
                          "log is written back as it is\n" +
                              log_summary(0, 0, 0, 0, 0));
     EXPECT_EQ(fault.status, 1);
+    // Once the log is read as one, a header field counted in characters
+    // is said, at its line, before what the records say.
+    const std::string characters = "zarv: line 1: a field's length counts characters, not "
+                                   "bytes; so it is read here and wherever bytes would cut a "
+                                   "character\n";
+    const std::pair<std::string, std::string> read_as_logs[] = {
+        {"<PROGRAMID:1>\xC3\xA9<EOH>\n<CALL:4>W1AW<GRIDSQUARE:4>JJ0X<EOR>\n",
+         characters + "zarv: record 1 (line 2): invalid GRIDSQUARE 'JJ0X'\n" +
+             log_summary(0, 0, 0, 0, 1)},
+        {"<PROGRAMID:1>\xC3\xA9<EOH>\n<CALL:x>W1AW",
+         characters + "zarv: line 2: a field whose length is not a number; the rest of the "
+                      "log is written back as it is\n" +
+             log_summary(0, 0, 0, 0, 0)},
+    };
+    for (const auto &[input, err] : read_as_logs)
+        for (size_t piece : {size_t{1}, size_t{1} << 16}) {
+            SCOPED_TRACE(input + " in pieces of " + std::to_string(piece));
+            const Outcome r = run({"--adif", "--from=IO91WM"}, input, piece);
+            EXPECT_EQ(r.out, input);
+            EXPECT_EQ(r.err, err);
+            EXPECT_EQ(r.status, 1);
+        }
 }
 
 // A batch knows UTF-16 and UTF-32 by the same first bytes, names them
@@ -845,6 +901,10 @@ TEST(AdifLog, RecordsThatNameTheirTrouble)
         {"<VUCC_GRIDS:9>FN31,FN42", "VUCC_GRIDS 'FN31,FN42' are not adjacent"},
         {"<ANT_PATH:1>X", "invalid ANT_PATH 'X'"},
         {"<MY_GRIDSQUARE:4>JJ00<GRIDSQUARE:4>JJ00<ANT_PATH:2>LS", "invalid ANT_PATH 'LS'"},
+        // A length that runs into a tag: the record is read up to it,
+        // and not trusted.
+        {"<MY_GRIDSQUARE:4>JJ00<GRIDSQUARE:4>JJ00<Comment:5>ab",
+         "the length of Comment runs into a tag; the field is read up to it"},
         // Control bytes are shown so that the words keep to one line.
         {"<MY_GRIDSQUARE:4>JJ00<GRIDSQUARE:5>JJ\n\x7F\x01", "invalid GRIDSQUARE 'JJ\\x0A\\x7F\\x01'"},
     };
@@ -877,6 +937,67 @@ TEST(AdifLog, RecordsThatNameTheirTrouble)
     EXPECT_EQ(tie.err.substr(tie.err.find('\n') + 1), log_summary(0, 0, 0, 0, 1));
     EXPECT_EQ(run({"--adif"}, same).out,
               "<MY_GRIDSQUARE:4>JJ00<GRIDSQUARE:4>JJ00<ANT_PATH:1>l<DISTANCE:7>40009.0<EOR>");
+}
+
+// A length that ends inside the tag after its data reads the field up to
+// that tag, so that the records stay as many as their <EOR>s: the record
+// is named and written back as it came, by fill and replace alike, and
+// the next is read as its own. Replace never drops a tag a DISTANCE holds
+// whole either.
+TEST(AdifLog, ALengthThatRunsIntoATagEndsBeforeIt)
+{
+    const std::string cut = "<MY_GRIDSQUARE:4>FN31<GRIDSQUARE:4>JO40<distance:5:n>\n<eor>\n";
+    const std::string next =
+        "<MY_GRIDSQUARE:4>FN31<CALL:4>W1AW<GRIDSQUARE:4>JO40<DISTANCE:3>123<eor>\n";
+    const std::string named = "zarv: record 1 (line 1): the length of distance runs into a "
+                              "tag; the field is read up to it\n";
+    const std::string whole = "<MY_GRIDSQUARE:4>FN31<GRIDSQUARE:4>JO40<DISTANCE:10>12<CALL:4>"
+                              "W1AW<eor>\n";
+    const std::string comment = "<MY_GRIDSQUARE:4>FN31<GRIDSQUARE:4>JO40<COMMENT:6>hi<eor>\n";
+    struct Case {
+        std::string words, log, out, err;
+        int status;
+    };
+    const Case cases[] = {
+        {"--adif=replace", cut + next,
+         cut + "<MY_GRIDSQUARE:4>FN31<CALL:4>W1AW<GRIDSQUARE:4>JO40<DISTANCE:6>6081.2<eor>\n",
+         named + log_summary(0, 0, 1, 0, 1), 1},
+        {"--adif=fill", cut + next, cut + next, named + log_summary(0, 1, 0, 0, 1), 1},
+        {"--adif=fill", comment, comment,
+         "zarv: record 1 (line 1): the length of COMMENT runs into a tag; the field is read up "
+         "to it\n" + log_summary(0, 0, 0, 0, 1),
+         1},
+        {"--adif=replace", whole, whole,
+         "zarv: record 1 (line 1): a DISTANCE that holds a tag, which replacing it would "
+         "drop\n" + log_summary(0, 0, 0, 0, 1),
+         1},
+        {"--adif=fill", whole, whole, log_summary(0, 1, 0, 0, 0), 0},
+    };
+    for (const Case &c : cases)
+        for (size_t piece : {size_t{1}, size_t{3}, size_t{1} << 16}) {
+            SCOPED_TRACE(c.words + " < " + c.log + " in pieces of " + std::to_string(piece));
+            const Outcome r = run({c.words}, c.log, piece);
+            EXPECT_EQ(r.out, c.out);
+            EXPECT_EQ(r.err, c.err);
+            EXPECT_EQ(r.status, c.status);
+        }
+    // Answered, the record says why, and the next is its own.
+    const Outcome answers = run({"--adif", "--format=json"}, cut + next);
+    std::vector<json> lines;
+    for (size_t at = 0; at < answers.out.size();) {
+        const size_t lf = answers.out.find('\n', at);
+        lines.push_back(json::parse(answers.out.substr(at, lf - at)));
+        at = lf + 1;
+    }
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0]["error"],
+              "the length of distance runs into a tag; the field is read up to it");
+    EXPECT_EQ(lines[1]["record"], 2);
+    EXPECT_EQ(lines[1]["line"], 3);
+    EXPECT_EQ(lines[1]["call"], "W1AW");
+    EXPECT_EQ(lines[1]["logged_distance_km"], 123);
+    EXPECT_EQ(answers.err, answers_summary(1, 0, 1));
+    EXPECT_EQ(answers.status, 1);
 }
 
 // What a logger means, read so: an <EOR> of no fields ends no record,

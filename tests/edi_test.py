@@ -434,6 +434,32 @@ try:
     want = points(distance("JO70FC", "JN79US"), "iaru")
     check("nul: kept", b"OK\0\0AA" in out and f";{want};;N;;".encode() in out and status == 0,
           repr(err))
+    # A lone CR in a header line is data, not a line end: a figure is its
+    # value up to it, filled or made anew as the same line without what
+    # follows would be, and the CR and all after it stay as they came.
+    for end in ["\r\n", "\n"]:
+        for key, tail in [("CWWLs", "\r;;KN27HM;;;;"), ("CQSOP", "\r"), ("CQSOs", "\rx\r"),
+                          ("CODXC", "\r\r;")]:
+            plain = log_of("JO70FC", ["JN79US", "JO60AA", ""], end=end)
+            line = re.search(rb"\n(" + key.encode() + rb"=[^\r\n]*)", plain).group(1)
+            crossed = plain.replace(b"\n" + line + end.encode(),
+                                    b"\n" + line + tail.encode() + end.encode())
+            for name, data in [("plain.edi", plain), ("lone-cr.edi", crossed)]:
+                with open(os.path.join(work, name), "wb") as f:
+                    f.write(data)
+            for how in ["fill", "replace"]:
+                what = f"lone CR in {key} {how} {end!r}"
+                _, plain_out, _ = run([f"--edi={how}", "plain.edi"], work)
+                made = re.search(rb"\n(" + key.encode() + rb"=[^\r\n]*)", plain_out).group(1)
+                status, out, err = run([f"--edi={how}", "lone-cr.edi"], work)
+                check(what, (status, err) == (0, b"") and
+                      out == plain_out.replace(b"\n" + made + end.encode(),
+                                          b"\n" + made + tail.encode() + end.encode()),
+                      f"{status} {err!r} {out[:400]!r}")
+                with open(os.path.join(work, "once.edi"), "wb") as f:
+                    f.write(out)
+                status, _, err = run(["--edi=check", "once.edi"], work)
+                check(f"{what}: then checked", (status, err) == (0, b""), repr(err))
     # No header, no section: nothing is a record; written back as it came.
     data = (good + "\r\n" + good + "\r\n").encode()
     with open(os.path.join(work, "bare.edi"), "wb") as f:

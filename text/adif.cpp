@@ -92,6 +92,63 @@ const char *data_end(const char *data, size_t length, const char *end, bool at_e
     return c;
 }
 
+// A byte of a tag between its '<' and its '>': a name's, or ':'.
+bool tag_byte(char c)
+{
+    return name_byte(c) || c == ':';
+}
+
+// Whether [name, close) is what a tag holds between its '<' and its '>':
+// EOR or EOH, in any case, or a name, ':' and a length, then perhaps ':'
+// and a type.
+bool tag_inside(const char *name, const char *close)
+{
+    const char *colon = name;
+    while (colon < close && *colon != ':')
+        ++colon;
+    if (colon == name)
+        return false;
+    if (colon == close) {
+        const std::string_view word(name, static_cast<size_t>(close - name));
+        return adif_name_is(word, "EOR") || adif_name_is(word, "EOH");
+    }
+    const char *digit = colon + 1;
+    while (digit < close && is_digit(*digit))
+        ++digit;
+    return digit > colon + 1 && (digit == close || *digit == ':');
+}
+
+// What a search of a field's data for a tag found.
+enum class TagIn { none, found, more };
+
+// Searches the data [from, stop) for a '<' that opens a tag the data's
+// end cuts: one whose '>' is at `stop` or past it. A tag the data holds
+// whole is the data's, as its length says. Gives `found` with `from` at
+// the tag's '<'; or `more` where the text ends before it can be told,
+// with `from` at the '<' looked at and `read` past its bytes read so
+// far. `read`, where not null, goes on with the '<' at `from`.
+TagIn tag_in_data(const char *&from, const char *stop, const char *end, bool at_end,
+                  const char *&read)
+{
+    for (const char *lt = from, *q = read;; lt = from + 1, q = nullptr) {
+        if (q == nullptr) {
+            lt = static_cast<const char *>(std::memchr(lt, '<', static_cast<size_t>(stop - lt)));
+            if (lt == nullptr)
+                return TagIn::none;
+            q = lt + 1;
+        }
+        from = lt;
+        while (q < end && tag_byte(*q))
+            ++q;
+        if (q == end && !at_end) {
+            read = q;
+            return TagIn::more;
+        }
+        if (q < end && *q == '>' && q >= stop && tag_inside(lt + 1, q))
+            return TagIn::found;
+    }
+}
+
 // Reads `count` digits at `text` into `value`.
 bool read_digits(const char *text, int count, int &value)
 {
@@ -161,13 +218,15 @@ void next_adif_piece(const char *text, const char *end, bool at_end, bool lenien
     const auto more = [&piece, resume](AdifResume::Stage cut, const char *tag, const char *read,
                                        const char *colon, const char *digits,
                                        const char *close_at, size_t count_of,
-                                       size_t counted_of, size_t counted_bytes_of) {
+                                       size_t counted_of, size_t counted_bytes_of,
+                                       const char *name_read_at) {
         piece.kind = AdifPiece::more;
         piece.tag = tag;
         if (resume != nullptr) {
             const auto from_tag = [tag](const char *at) { return static_cast<size_t>(at - tag); };
             *resume = {cut,       from_tag(read), from_tag(colon), from_tag(digits),
-                       from_tag(close_at), count_of, counted_of, counted_bytes_of};
+                       from_tag(close_at), count_of, counted_of, counted_bytes_of,
+                       from_tag(name_read_at)};
         }
     };
     const auto fail = [&piece, resume](AdifPiece::Fault fault, const char *tag) {
@@ -191,7 +250,7 @@ void next_adif_piece(const char *text, const char *end, bool at_end, bool lenien
         if (stage <= AdifResume::name) {
             q = name_end(q, end);
             if (q == end && !at_end)
-                return more(AdifResume::name, lt, q, q, q, q, 0, 0, 0);
+                return more(AdifResume::name, lt, q, q, q, q, 0, 0, 0, lt);
             if (q == end && q != lt + 1 && !lenient)
                 return fail(AdifPiece::unclosed, lt);
             // Not a tag: text, and the search goes on past the '<'.
@@ -219,7 +278,7 @@ void next_adif_piece(const char *text, const char *end, bool at_end, bool lenien
             while (close < end && *close != '>' && *close != '<')
                 ++close;
             if (close == end && !at_end)
-                return more(AdifResume::specifier, lt, close, q, close, close, 0, 0, 0);
+                return more(AdifResume::specifier, lt, close, q, close, close, 0, 0, 0, lt);
             if (close == end || *close == '<') {
                 if (!lenient)
                     return fail(AdifPiece::unclosed, lt);
@@ -249,16 +308,38 @@ void next_adif_piece(const char *text, const char *end, bool at_end, bool lenien
         if (length > static_cast<size_t>(end - data)) {
             if (at_end)
                 return fail(AdifPiece::past_end, lt);
-            return more(AdifResume::data, lt, data, q, digit, close, length, 0, 0);
+            return more(AdifResume::data, lt, data, q, digit, close, length, 0, 0, lt);
         }
-        const bool counting = stage == AdifResume::characters;
-        size_t counted = counting ? resume->counted : 0;
-        size_t counted_bytes = counting ? resume->counted_bytes : 0;
-        const char *data_stop =
-            data_end(data, length, end, at_end, piece.by_characters, counted, counted_bytes);
-        if (data_stop == nullptr)
-            return more(AdifResume::characters, lt, data + counted_bytes, q, digit, close, length,
-                        counted, counted_bytes);
+        // A tag that the data takes in ends it; where it holds none, the
+        // length may count characters.
+        const char *data_stop = nullptr;
+        if (stage != AdifResume::characters) {
+            const bool going_on = stage == AdifResume::data;
+            const char *from = going_on ? lt + resume->read : data;
+            const char *name_read =
+                going_on && resume->name_read > 0 ? lt + resume->name_read : nullptr;
+            switch (tag_in_data(from, data + length, end, at_end, name_read)) {
+            case TagIn::more:
+                return more(AdifResume::data, lt, from, q, digit, close, length, 0, 0,
+                            name_read);
+            case TagIn::found:
+                data_stop = from;
+                piece.cut_at_tag = true;
+                break;
+            case TagIn::none:
+                break;
+            }
+        }
+        if (data_stop == nullptr) {
+            const bool counting = stage == AdifResume::characters;
+            size_t counted = counting ? resume->counted : 0;
+            size_t counted_bytes = counting ? resume->counted_bytes : 0;
+            data_stop =
+                data_end(data, length, end, at_end, piece.by_characters, counted, counted_bytes);
+            if (data_stop == nullptr)
+                return more(AdifResume::characters, lt, data + counted_bytes, q, digit, close,
+                            length, counted, counted_bytes, lt);
+        }
         const std::string_view name(lt + 1, static_cast<size_t>(q - lt - 1));
         piece.name = name;
         if (digit < close)
@@ -271,6 +352,21 @@ void next_adif_piece(const char *text, const char *end, bool at_end, bool lenien
         if (adif_name_is(name, "EOR"))
             return stop(AdifPiece::end_of_record, lt);
         return stop(AdifPiece::field, lt);
+    }
+}
+
+bool holds_adif_tag(std::string_view data)
+{
+    const char *end = data.data() + data.size();
+    for (const char *lt = data.data();; ++lt) {
+        lt = static_cast<const char *>(std::memchr(lt, '<', static_cast<size_t>(end - lt)));
+        if (lt == nullptr)
+            return false;
+        const char *q = lt + 1;
+        while (q < end && tag_byte(*q))
+            ++q;
+        if (q < end && *q == '>' && tag_inside(lt + 1, q))
+            return true;
     }
 }
 

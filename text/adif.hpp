@@ -36,6 +36,8 @@ struct AdifPiece {
     // The length was read as a count of characters (UTF-8 sequences), as
     // some loggers write it, where read as bytes it would have cut one.
     bool by_characters = false;
+    // The length took in a tag, which the data ends before, short of it.
+    bool cut_at_tag = false;
 };
 
 // How far a look that gave `more` read into the piece it was cut short
@@ -48,7 +50,10 @@ struct AdifResume {
         search,      // for a '<': nothing to go on from
         name,        // the name, read up to `read`
         specifier,   // the length and type after the name's ':', up to `read`
-        data,        // the data after the '>', of `length` bytes
+        data,        // the data after the '>', of `length` bytes; once the
+                     // text holds them, searched for a tag its end cuts up
+                     // to `read`: a '<' read up to `name_read`, where that
+                     // is not 0
         characters,  // the same length counted as characters, `counted` of
                      // them in the data's first `counted_bytes`
     };
@@ -59,6 +64,7 @@ struct AdifResume {
     size_t close = 0;   // the '>'
     size_t length = 0;  // SIZE_MAX: more than any text holds
     size_t counted = 0, counted_bytes = 0;
+    size_t name_read = 0;
 };
 
 // Finds the first piece of the text [text, end). `at_end`: nothing follows
@@ -74,9 +80,18 @@ struct AdifResume {
 // of a name alone other than EOH and EOR. EOH and EOR with a length (and
 // the data it counts) are the ends they name. A length counts bytes, unless
 // read so the data would end inside a UTF-8 sequence while read as
-// characters it would take in no '<': then it counts characters.
+// characters it would take in no '<': then it counts characters. Data
+// whose end cuts a tag (<EOR>, <EOH> or <NAME:LENGTH[:TYPE]>, begun within
+// the data and closed at its end or past it) ends before that tag, short
+// of its length: a logger that wrote such a length miscounted, and the
+// tag is the log's own, not data. A tag the data holds whole is its
+// data, as the length says; data that runs past the end of the text is a
+// fault, whatever it holds.
 void next_adif_piece(const char *text, const char *end, bool at_end, bool lenient,
                      AdifPiece &piece, AdifResume *resume = nullptr);
+
+// Whether `data` holds a tag whole: <EOR>, <EOH> or <NAME:LENGTH[:TYPE]>.
+bool holds_adif_tag(std::string_view data);
 
 // Whether `text` is ADIF's Number: an optional minus, then digits, one at
 // least, with at most one decimal point before, among or after them.

@@ -233,6 +233,10 @@ Record::Name record_name(std::string_view name)
 void answer_contact(const Record &record, const Settings &settings, Contact &contact)
 {
     contact.record = &record;
+    if (!record.cut.empty())
+        return refuse(contact, Contact::invalid,
+                      "the length of " + std::string(record.cut) +
+                          " runs into a tag; the field is read up to it");
     // Of the answers alone: the log written back (no format) has no use
     // for it.
     if (settings.format != nullptr)

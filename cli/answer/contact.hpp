@@ -39,6 +39,10 @@ struct Record {
     long number = 0;  // counted from 1
     long line = 0;    // where it begins, counted from 1
     std::string_view field[names];
+    // The name of the first field whose length ran into a tag, so that it
+    // is read only up to that tag; empty where none did. The record is
+    // then not to be trusted: it is refused.
+    std::string_view cut;
 };
 
 // The Name of a field by its name in any case; Record::names for one that
@@ -74,7 +78,8 @@ struct Contact : Path {
         unplaced,  // a station has no place: no field gives one (and, for
                    // the station of the log, no --from)
         invalid,   // a value is wrong: a locator, a position or half of one,
-                   // VUCC_GRIDS, ANT_PATH, or a long path where there is none
+                   // VUCC_GRIDS, ANT_PATH, a long path where there is none,
+                   // or a field's length that runs into a tag
     } failure = none;
     // The record's DISTANCE is a number the data formats write as one:
     // ADIF's Number, below 10^308 in magnitude, as a double holds it.

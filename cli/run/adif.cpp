@@ -31,7 +31,7 @@ struct Span {
 // A DISTANCE field of the pending record.
 struct DistanceField {
     size_t tag;     // its '<'
-    Span name, type;
+    Span name, type, data;
     size_t end;     // past its data
 };
 
@@ -70,11 +70,16 @@ struct Log {
     FirstBytes first;      // what its first bytes tell
     bool lenient = false;  // the pending text may be a header's free text
     bool said_characters = false;
+    // Where a field's length first counted characters, while that is not
+    // yet said (0: nothing waits): it is said once a record is read, as a
+    // header alone is no log and is named as that alone.
+    long characters_line = 0;
     bool passing = false;  // the rest is written back as it is, unread
     AdifResume resume;     // how far the piece the pending text ends in was read
 
     // The pending record.
     Span field[Record::names];
+    Span cut;  // the name of its first field whose length ran into a tag
     std::vector<DistanceField> distances;
     size_t first_tag = 0;    // its first field's '<', where it has one
     size_t fields = 0;       // how many fields it has
@@ -121,6 +126,7 @@ void forget_record(Log &log)
 {
     for (Span &s : log.field)
         s = {};
+    log.cut = {};
     log.distances.clear();
     log.fields = 0;
 }
@@ -137,9 +143,22 @@ void note_field(Log &log, const char *text, const AdifPiece &piece)
     const Record::Name name = record_name(piece.name);
     if (name == Record::distance)
         log.distances.push_back({static_cast<size_t>(piece.tag - text), span(piece.name),
-                                 span(piece.type), log.last_end});
+                                 span(piece.type), span(piece.data), log.last_end});
+    if (piece.cut_at_tag && log.cut.size == 0)
+        log.cut = span(piece.name);
     if (name != Record::names && log.field[name].size == 0 && !piece.data.empty())
         log.field[name] = span(piece.data);
+}
+
+// Says that a field's length counted characters, where that waits.
+void say_characters(Log &log)
+{
+    if (log.characters_line == 0)
+        return;
+    say(log, log.characters_line,
+        "a field's length counts characters, not bytes; so it is read here "
+        "and wherever bytes would cut a character");
+    log.characters_line = 0;
 }
 
 // The distance as ADIF's Number with one decimal.
@@ -190,17 +209,20 @@ constexpr size_t no_eor = static_cast<size_t>(-1);
 // writes it.
 void answer_record(Log &log, const char *text, size_t eor, size_t end)
 {
+    say_characters(log);
     Record record;
     record.number = ++log.records;
     record.line = log.line + lines_in(text, log.first_tag);
     for (int n = 0; n < Record::names; ++n)
         record.field[n] = adif_words(std::string_view(text + log.field[n].at, log.field[n].size));
     const auto view = [text](Span s) { return std::string_view(text + s.at, s.size); };
+    record.cut = view(log.cut);
 
     ++log.counts.read;
-    // What --adif=fill keeps is not looked at.
+    // What --adif=fill keeps is not looked at, but for a record read
+    // short of a field's length, which is refused.
     const bool logged = !record.field[Record::distance].empty();
-    if (logged && !log.settings.adif_replace && !log.report) {
+    if (logged && record.cut.empty() && !log.settings.adif_replace && !log.report) {
         ++log.counts.kept;
         return log.sink.pass(text, end);
     }
@@ -217,6 +239,13 @@ void answer_record(Log &log, const char *text, size_t eor, size_t end)
             count_failure(log, record, contact);
         return;
     }
+    // A DISTANCE that holds a tag whole keeps it: replaced, the tag would
+    // go with the value.
+    for (const DistanceField &d : log.distances)
+        if (contact.error.empty() && holds_adif_tag(view(d.data))) {
+            contact.failure = Contact::invalid;
+            contact.error = "a DISTANCE that holds a tag, which replacing it would drop";
+        }
     double km;
     if (!contact_distance(contact, km)) {
         count_failure(log, record, contact);
@@ -275,6 +304,7 @@ void fail(Log &log, const char *text, const AdifPiece &piece)
         "a field whose length is not a number",
         "a field whose data runs past the end of the input",
     };
+    say_characters(log);
     std::string what = faults[piece.fault];
     what += log.report ? "; the rest of the log is not read"
                        : "; the rest of the log is written back as it is";
@@ -319,9 +349,8 @@ void take(Log &log, Pending &input, size_t &scan, bool at_end)
         case AdifPiece::field:
             if (piece.by_characters && !log.said_characters) {
                 log.said_characters = true;
-                say(log, log.line + lines_in(text, static_cast<size_t>(piece.tag - text)),
-                    "a field's length counts characters, not bytes; so it is read here "
-                    "and wherever bytes would cut a character");
+                log.characters_line =
+                    log.line + lines_in(text, static_cast<size_t>(piece.tag - text));
             }
             note_field(log, text, piece);
             scan = static_cast<size_t>(piece.end - text);
@@ -364,6 +393,12 @@ void end_input(Log &log)
     if (log.first.what != Unreadable::none)
         return;
     if (log.records == log.records_before && !log.passing) {
+        // A field of the header alone counted characters: that goes
+        // unsaid, and the next input may say it of its own.
+        if (log.characters_line != 0) {
+            log.characters_line = 0;
+            log.said_characters = false;
+        }
         say(log, 0, "no record found; an ADI log's records are <NAME:LENGTH>DATA fields "
                     "ended by <EOR>");
         log.status = exit_refused;

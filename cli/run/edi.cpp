@@ -226,9 +226,9 @@ void read_station(EdiLog &log, std::string_view value, long line)
             wwl[i] >= 'a' && wwl[i] <= 'z' ? static_cast<char>(wwl[i] - 'a' + 'A') : wwl[i];
 }
 
-// A header line `Key=value`; gives the value written back in its place,
-// or false where it stays.
-bool header_line(EdiLog &log, std::string_view body, std::string &value_out)
+// A header line `Key=value`; gives the line written back in its place
+// (without its line end), or false where it stays.
+bool header_line(EdiLog &log, std::string_view body, std::string &line_out)
 {
     const size_t equals = body.find('=');
     if (equals == std::string_view::npos)
@@ -253,29 +253,37 @@ bool header_line(EdiLog &log, std::string_view body, std::string &value_out)
     for (int f = 0; f < figures; ++f) {
         if (!same_word(key, figure_names[f]))
             continue;
+        // A figure is its value up to a lone CR, which is no line end but
+        // ends what zarv reads and writes: the rest stays as it came.
+        const std::string_view own = value.substr(0, value.find('\r'));
         if (f == cqsos && !log.settings.multiplier_given) {
-            const long m = whole_number(sub_value(value, 1));
+            const long m = whole_number(sub_value(own, 1));
             if (m >= 1 && m <= 1000)
                 log.scoring.multiplier = m;
         }
         if (f == cwwls) {
-            if (!sub_value(value, 1).empty())
-                h.wwl_bonus = std::string(sub_value(value, 1));
-            if (!sub_value(value, 2).empty())
-                h.wwl_multiplier = std::string(sub_value(value, 2));
+            if (!sub_value(own, 1).empty())
+                h.wwl_bonus = std::string(sub_value(own, 1));
+            if (!sub_value(own, 2).empty())
+                h.wwl_multiplier = std::string(sub_value(own, 2));
         }
         if (!h.seen[f]) {
             h.seen[f] = true;
-            h.claimed[f] = std::string(edi_trim(value));
+            h.claimed[f] = std::string(edi_trim(own));
             h.line[f] = log.line;
         }
         if (!log.writing || log.known == nullptr || !log.known->station)
             return false;
         const bool replace = log.settings.edi_how == Settings::EdiHow::replace;
-        if (!replace && !empty_value(value))
+        if (!replace && !empty_value(own))
             return false;
-        value_out = figure_value(log, static_cast<Figure>(f), *log.known, *log.read_header);
-        return value_out != value;
+        const std::string figure =
+            figure_value(log, static_cast<Figure>(f), *log.known, *log.read_header);
+        if (figure == own)
+            return false;
+        line_out = std::string(body.substr(0, equals + 1)) + figure +
+                   std::string(value.substr(own.size()));
+        return true;
     }
     return false;
 }
@@ -431,11 +439,7 @@ void take_line(EdiLog &log, const char *text, size_t size)
             log.section = Section::after;
         }
     } else if (log.section == Section::start || log.section == Section::header) {
-        std::string value;
-        if (header_line(log, body, value)) {
-            replaced = std::string(body.substr(0, body.find('=') + 1)) + value;
-            changed = true;
-        }
+        changed = header_line(log, body, replaced);
     } else if (log.section == Section::records && !edi_trim(body).empty()) {
         changed = record = record_line(log, body, contact, rewrite);
     }
