@@ -546,6 +546,8 @@ TEST(AdifLog, FixturesGiveTheirExactOutput)
          answers_summary(1, 1, 4)},
         {{"--adif", "--score", "--format=csv"}, "score-bands.adi", "score-bands.score.csv", 0, "",
          answers_summary(5, 1, 0)},
+        {{"--adif", "--score"}, "score-bands.adi", "score-bands.score.txt", 0, "",
+         answers_summary(5, 1, 0)},
     };
     for (const Case &c : cases) {
         const std::string log = read_file(adif_dir + "/" + c.log);

@@ -625,7 +625,7 @@ try:
         check(f"score map {words[0]} kml", status == 0 and len(marks) == len(want_map) and
               got == want_map, f"{status} {sorted(got.items())} {err!r}")
     status, out, err = run(["--edi", "--score", "score.edi"], work)
-    check("score: the table", status == 0 and b"points" in out and want["points"].encode() in out,
+    check("score: the table", status == 0 and b"Points" in out and want["points"].encode() in out,
           repr(out[:200]))
 
     # --- Options ----------------------------------------------------------
