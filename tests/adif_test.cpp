@@ -535,6 +535,19 @@ TEST(AdifLog, FixturesGiveTheirExactOutput)
          "zarv: line 9: a field whose data runs past the end of the input; "
          "the rest of the log is not read\n",
          answers_summary(2, 0, 4)},
+        // The score: its messages, summary and status are those of the
+        // data formats, and a refused record is no contact. A band in any
+        // case is one, and one whose length takes in the line end after
+        // it too; a duplicate works its squares, and a contact with no
+        // station works its own.
+        {{"--adif", "--score", "--format=csv"}, "troubles.adi", "troubles.score.csv", 1,
+         troubles + "zarv: line 9: a field whose data runs past the end of the input; "
+                    "the rest of the log is not read\n",
+         answers_summary(1, 1, 4)},
+        {{"--adif", "--score", "--format=csv"}, "score-bands.adi", "score-bands.score.csv", 0, "",
+         answers_summary(5, 1, 0)},
+        {{"--adif", "--score"}, "score-bands.adi", "score-bands.score.txt", 0, "",
+         answers_summary(5, 1, 0)},
     };
     for (const Case &c : cases) {
         const std::string log = read_file(adif_dir + "/" + c.log);
@@ -544,7 +557,7 @@ TEST(AdifLog, FixturesGiveTheirExactOutput)
                          std::to_string(piece));
             const Outcome r = run(c.words, log, piece);
             // The log written back is the same bytes everywhere.
-            if (c.words == std::vector<std::string>{"--adif", "--format=csv"} ||
+            if (std::string(c.want).find(".csv") != std::string::npos ||
                 std::string(c.want).find(".jsonl") != std::string::npos)
                 EXPECT_TRUE(same_answers(r.out, want)) << r.out;
             else

@@ -547,7 +547,7 @@ try:
     worked = [w for (c, w, d) in recs if w and not d]
     best = max(((distance("JN69UN", w), c, w) for c, w, d in recs if w and not d),
                key=lambda t: t[0])
-    want = {"contacts": str(len(recs)), "duplicates": "1",
+    want = {"contacts": str(len(recs)), "duplicates": "1", "refused": "0",
             "points": str(sum(p for p, _ in per)),
             "best_call": best[1], "best_locator": best[2],
             "squares": str(len({w[:4].upper() for w in worked})),
@@ -568,10 +568,14 @@ try:
                       rows[1]["squares"] == "2" and rows[1]["points"] == "0", repr(rows[1:]))
     # The squares worked as a map: a square's outline each, by band, with
     # the contacts Python counts in it (a contact once in each square it
-    # names), in GeoJSON and in KML.
-    squares = {}
-    for w in worked:
-        squares[w[:4].upper()] = squares.get(w[:4].upper(), 0) + 1
+    # names), in GeoJSON and in KML. EDI's duplicate is the log's D, which
+    # works no square, as the log's own CWWLs counts them; ADIF's is a call
+    # met again, whose squares are worked all the same.
+    def in_squares(grids):
+        squares = {}
+        for w in grids:
+            squares[w[:4].upper()] = squares.get(w[:4].upper(), 0) + 1
+        return squares
 
     def bounds(square):
         west = (ord(square[0]) - 65) * 20 - 180 + int(square[2]) * 2
@@ -580,6 +584,7 @@ try:
 
     for words, band in [(["--edi", "--score", "score.edi"], "144 MHz"),
                         (["--adif", "--score", "score.adi"], "2m")]:
+        squares = in_squares(worked if words[0] == "--edi" else [w for (c, w, d) in recs if w])
         want_map = {(band, k): v for k, v in squares.items()}
         if words[0] == "--adif":
             want_map.update({("70cm", "FN31"): 1, ("70cm", "FN32"): 1,
@@ -620,7 +625,7 @@ try:
         check(f"score map {words[0]} kml", status == 0 and len(marks) == len(want_map) and
               got == want_map, f"{status} {sorted(got.items())} {err!r}")
     status, out, err = run(["--edi", "--score", "score.edi"], work)
-    check("score: the table", status == 0 and b"points" in out and want["points"].encode() in out,
+    check("score: the table", status == 0 and b"Points" in out and want["points"].encode() in out,
           repr(out[:200]))
 
     # --- Options ----------------------------------------------------------

@@ -31,7 +31,7 @@ int respond_span(zarv::Kind kind, long line, const std::string_view *words,
     zarv::answer_pair(words[0], words[1], zarv::every_length, settings, pair);
     const zarv::Fault fault = zarv::fault_of(pair);
     const zarv::Property fields[] = {
-        {"a", false, zarv::input(words[0])},
+        {"a", false, zarv::input(words[0]), "From"},
         {"b", false, zarv::input(words[1])},
         {"distance", true, fault.error == zarv::Error::none ? zarv::number(pair.distance)
                                                              : zarv::none()}};
@@ -118,11 +118,13 @@ TEST(FieldsAnswer, TheTableIsABoxOfNamesAndValues)
 {
     const Outcome r = run(zarv::table_format, false, "", {"IO91WM", "JO40HC"});
     EXPECT_EQ(r.status, 0);
-    const std::string rule(33, '\xCD');
+    // A label in place of its name, where a value has one; a distance to
+    // a tenth, with its unit, as the pair's table writes it.
+    const std::string rule(24, '\xCD');
     EXPECT_EQ(r.out, "\n\xC9" + rule + "\xBB\n"
-                     "\xBA a           : IO91WM            \xBA\n"
-                     "\xBA b           : JO40HC            \xBA\n"
-                     "\xBA distance_km : 633.8659514499777 \xBA\n"
+                     "\xBA From        : IO91WM   \xBA\n"
+                     "\xBA b           : JO40HC   \xBA\n"
+                     "\xBA distance_km : 633.9 km \xBA\n"
                      "\xC8" + rule + "\xBC\n");
     // An error is the table's own line; a word as typed is echoed, never
     // read as the program's glyphs.

@@ -47,6 +47,16 @@ void note_best(BandScore &b, double km, std::string_view call, std::string_view 
     b.best_locator = std::string(locator);
 }
 
+// A field's text without the blanks and line ends around it: a length
+// that counts one too many takes in the line end after it.
+std::string_view without_ends(std::string_view text)
+{
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
 // A locator's square or subsquare centre: its first 4 or 6 characters.
 bool centre_of(std::string_view locator, geo::IaruCentre &centre)
 {
@@ -58,9 +68,11 @@ bool centre_of(std::string_view locator, geo::IaruCentre &centre)
 
 void score_edi(Scores &scores, const EdiContact &c)
 {
-    if (c.fields != edi_field::count)
-        return;  // no contact: a line that is no record
     BandScore &b = band_of(scores, c.band);
+    if (!c.error.empty()) {
+        ++b.refused;
+        return;
+    }
     ++b.contacts;
     if (c.duplicate) {
         ++b.duplicates;
@@ -76,25 +88,36 @@ void score_edi(Scores &scores, const EdiContact &c)
 
 void score_adif(Scores &scores, const Contact &c)
 {
-    BandScore &b = band_of(scores, c.record->field[Record::band]);
+    const Record &r = *c.record;
+    std::string band(without_ends(r.field[Record::band]));
+    for (char &ch : band)
+        if (ch >= 'A' && ch <= 'Z')
+            ch = static_cast<char>(ch - 'A' + 'a');
+    BandScore &b = band_of(scores, band);
+    if (c.failure == Contact::invalid) {
+        ++b.refused;
+        return;
+    }
     ++b.contacts;
-    std::string call(c.record->field[Record::call]);
+    const std::string_view call_text = without_ends(r.field[Record::call]);
+    std::string call(call_text);
     for (char &ch : call)
         if (ch >= 'a' && ch <= 'z')
             ch = static_cast<char>(ch - 'a' + 'A');
-    if (!call.empty() && !b.calls.insert(call).second) {
+    const bool duplicate = !call.empty() && !b.calls.insert(call).second;
+    if (duplicate)
         ++b.duplicates;
-        return;
-    }
-    geo::IaruCentre a, other;
-    const bool placed_a = c.a.located && centre_of(c.a.locator, a);
-    const bool placed_b = c.b.located && centre_of(c.b.locator, other);
     // The squares of GRIDSQUARE and of each of VUCC_GRIDS (separated by
-    // commas and blanks), the contact counted once in each.
+    // commas and blanks), the contact counted once in each. A record that
+    // is not refused holds no GRIDSQUARE that is wrong; it is read here,
+    // as the contact's answer leaves the other station out where the
+    // station of the log has no place.
+    geo::IaruCentre other;
+    const bool placed_b = centre_of(r.field[Record::gridsquare], other);
     std::vector<size_t> squares;
     if (placed_b)
         squares.push_back(square_of(other));
-    const std::string_view grids = c.record->field[Record::vucc_grids];
+    const std::string_view grids = r.field[Record::vucc_grids];
     for (size_t at = 0; at < grids.size();) {
         const size_t end = std::min(grids.find_first_of(", ", at), grids.size());
         geo::IaruCentre g;
@@ -106,11 +129,12 @@ void score_adif(Scores &scores, const Contact &c)
     squares.erase(std::unique(squares.begin(), squares.end()), squares.end());
     for (size_t square : squares)
         work_square(b, square);
-    if (!placed_a || !placed_b)
+    geo::IaruCentre a;
+    if (duplicate || !placed_b || !c.b.located || !c.a.located || !centre_of(c.a.locator, a))
         return;
     const geo::IaruDistance d = geo::iaru_distance(a, other);
     b.points += geo::iaru_points(d, scores.scoring.rule, scores.scoring.multiplier);
-    note_best(b, d.km, c.record->field[Record::call], c.b.locator);
+    note_best(b, d.km, call_text, c.b.locator);
 }
 
 }  // namespace zarv

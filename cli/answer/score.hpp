@@ -17,8 +17,13 @@ namespace zarv {
 
 // The score of one band.
 struct BandScore {
-    std::string band;  // ADIF's BAND or EDI's PBand, as written; empty: none
-    long contacts = 0, duplicates = 0, points = 0;
+    // ADIF's BAND in lower case, as ADIF's Band enumeration writes every
+    // band, or EDI's PBand as written; empty: none.
+    std::string band;
+    // The contacts, duplicates among them, and the records refused: a
+    // value that is wrong, named on standard error, so that the record is
+    // no contact at all until the log is mended.
+    long contacts = 0, duplicates = 0, refused = 0, points = 0;
     bool has_best = false;
     double best_km = 0;
     std::string best_call, best_locator;
@@ -47,14 +52,17 @@ struct Scores {
 };
 
 // Counts one contact of an EDI log: a duplicate is its D; its points are
-// those its answer scored.
+// those its answer scored; a record with an error is refused.
 void score_edi(Scores &scores, const EdiContact &contact);
 
-// Counts one record of an ADIF log: a duplicate is a call (in any case)
-// met before on the band; its points are the rule's from the station's
-// locator to the other's (4 characters or more: the first 6, on the IARU
-// sphere), none where either has none; its squares those of GRIDSQUARE
-// or of each of VUCC_GRIDS.
+// Counts one record of an ADIF log on its band (BAND in any case, without
+// the blanks and line ends around it). A record with a value that is
+// wrong (Contact::invalid) is refused. Any other is a contact: a duplicate
+// where its call (in any case) was met before on the band; its squares
+// those of GRIDSQUARE and of each of VUCC_GRIDS, a duplicate's too and
+// wherever the station of the log stood; its points, unless a duplicate,
+// the rule's from the station's locator to the other's (4 characters or
+// more: the first 6, on the IARU sphere), none where either has none.
 void score_adif(Scores &scores, const Contact &contact);
 
 }  // namespace zarv

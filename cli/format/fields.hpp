@@ -66,11 +66,13 @@ constexpr Value long_course(const Path &p, double v)
 
 // One named value of an answer: a name (with the unit of the run after
 // it where `unit`: "distance_km") and its value; a map feature's
-// property, and the whole of an answer of Answer::fields.
+// property, and the whole of an answer of Answer::fields. The table
+// writes `label` in its place where there is one ("Best DX").
 struct Property {
     std::string_view name;
     bool unit;
     Value value;
+    std::string_view label = {};
 };
 
 // A field's name as written: with the unit of the run after it where

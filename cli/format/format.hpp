@@ -37,6 +37,7 @@ struct Rules {
     bool usage_on_out = false;  // the usage text for the wrong words goes to standard
                                 // output, not to standard error
     bool batch = true;          // a batch may answer in it
+    bool totals = false;        // a log's score of several bands ends with their total
 };
 
 // What each hook does where a format leaves it alone: nothing, and for

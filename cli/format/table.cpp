@@ -432,9 +432,11 @@ void end_within_table(const WithinCentre &, long count, const Settings &settings
     put_text(out, charset, within_bottom.c_str());
 }
 
-// A mode's own answer: a box of its values by name, "name : value", each
-// number as the data formats write it and a value that is not there as
-// "-". What came as typed is echoed as it came.
+// A mode's own answer: a box of its values by name (or by label, where a
+// value has one), "name : value", each number as the data formats write
+// it but a distance, which is written as the pair's table writes one, to
+// a tenth and with its unit ("633.9 km"), and a value that is not there
+// as "-". What came as typed is echoed as it came.
 void fields_table(long line, Kind kind, const Property *fields, size_t count,
                   const Fault &fault, const Settings &settings, Sink &sink)
 {
@@ -446,12 +448,22 @@ void fields_table(long line, Kind kind, const Property *fields, size_t count,
     size_t name_width = 0, value_width = 0;
     for (size_t i = 0; i < count; ++i) {
         const Property &p = fields[i];
-        put_field_name(names[i], p.name, p.unit, settings);
+        if (p.label.empty())
+            put_field_name(names[i], p.name, p.unit, settings);
+        else
+            names[i] = p.label;
         const Value &v = p.value;
         switch (v.type) {
         case Value::Type::number:
         case Value::Type::recurring:
-            put_number(values[i], v.number);
+            if (p.unit) {
+                char distance[340];  // the largest double has 309 digits
+                std::snprintf(distance, sizeof distance, "%.1f %s", v.number,
+                              settings.unit->name);
+                values[i] = distance;
+            } else {
+                put_number(values[i], v.number);
+            }
             break;
         case Value::Type::text:
             values[i] = v.text;
@@ -509,6 +521,7 @@ constexpr Format table_format = [] {
     f.rules.dated = true;
     f.rules.usage_on_out = true;
     f.rules.batch = false;
+    f.rules.totals = true;
     f.begin = begin_table;
     f.coordinates = coordinates_table;
     f.pair = pair_table;

@@ -186,9 +186,10 @@ void put_distance(std::string &out, std::string_view name, std::string_view type
     out += value;
 }
 
-// A record whose path is not measured. A wrong value is named in the
-// log's own output (a data format's answer holds it) and fails the run;
-// a station with no place, common in a log, does neither.
+// A record whose path is not measured. A wrong value is named (on
+// standard error, where no data format's answer holds it: the log
+// written back, or its score) and fails the run; a station with no
+// place, common in a log, does neither.
 void count_failure(Log &log, const Record &record, const Contact &contact)
 {
     if (contact.failure == Contact::unplaced) {
@@ -197,7 +198,7 @@ void count_failure(Log &log, const Record &record, const Contact &contact)
     }
     ++log.counts.refused;
     log.status = exit_refused;
-    if (!log.report)
+    if (!log.report || log.scores != nullptr)
         say(log, record.line, contact.error, record.number);
 }
 
@@ -228,11 +229,13 @@ void answer_record(Log &log, const char *text, size_t eor, size_t end)
     }
     Contact contact;
     answer_contact(record, log.settings, contact);
-    if (log.scores != nullptr)
-        return score_adif(*log.scores, contact);
     if (log.report) {
-        log.settings.format->contact(contact, log.settings, log.sink);
-        log.sink.spill();
+        if (log.scores != nullptr) {
+            score_adif(*log.scores, contact);
+        } else {
+            log.settings.format->contact(contact, log.settings, log.sink);
+            log.sink.spill();
+        }
         if (contact.error.empty())
             ++log.counts.answered;
         else
