@@ -476,6 +476,20 @@ try:
     status, out, err = run(["--edi=check", "nostation.edi"], work)
     check("no station: checked", status == 1 and err.count(b"\n") == 1 and b"no station" in err,
           repr(err))
+    # Its answers say why, as standard error does: no PWWLo, or one that is
+    # no locator.
+    bad = data.replace(b"TName=", b"PWWLo=JO7\r\nTName=")
+    with open(os.path.join(work, "badstation.edi"), "wb") as f:
+        f.write(bad)
+    for name, said in [("nostation.edi", "the header has no PWWLo"),
+                       ("badstation.edi", "PWWLo is no locator of 4 or 6 characters")]:
+        status, out, err = run(["--edi", "--format=json", name], work)
+        errors = [json.loads(l)["error"] for l in out.decode().splitlines()]
+        check(f"no station: json of {name}", status == 1 and len(errors) == 2 and
+              all(e == f"no station: {said} and no --from is given" for e in errors),
+              f"{errors} {err!r}")
+    check("bad station: said once", err.count(b"\n") == 1 and
+          b"PWWLo is no locator of 4 or 6 characters; no contact is scored" in err, repr(err))
     status, out, err = run(["--edi", "--from=JO70FC", "nostation.edi"], work)
     check("--from", status == 0 and f";{want};;N;;".encode() in out, repr(err))
     # A line of 100 MB (10 under wine): memory in proportion, bytes kept.

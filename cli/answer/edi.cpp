@@ -68,7 +68,10 @@ void answer_edi(std::string_view line, const EdiStation &station, const EdiScori
         contact.square = (contact.centre.longitude / 48) * 180 + contact.centre.latitude / 48;
     }
     if (contact.located && !station.known) {
-        contact.error = "no station: the header has no PWWLo and no --from is given";
+        contact.error = station.unreadable
+                            ? "no station: PWWLo is no locator of 4 or 6 characters and no "
+                              "--from is given"
+                            : "no station: the header has no PWWLo and no --from is given";
         return;
     }
     contact.scored = true;

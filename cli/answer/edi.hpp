@@ -27,6 +27,7 @@ struct EdiScoring {
 // The station of a log: its locator (PWWLo, or --from), where it has one.
 struct EdiStation {
     bool known = false;
+    bool unreadable = false;  // PWWLo is there but no locator
     char locator[7] = {};
     geo::IaruCentre centre;
 };

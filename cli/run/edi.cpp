@@ -216,6 +216,7 @@ void read_station(EdiLog &log, std::string_view value, long line)
     if (fits)
         std::memcpy(text, wwl.data(), wwl.size());
     if (!fits || !geo::iaru_centre(text, static_cast<int>(wwl.size()), log.station.centre)) {
+        log.station.unreadable = true;
         say(log, line, "PWWLo is no locator of 4 or 6 characters; no contact is scored");
         log.said_station = true;
         return;
