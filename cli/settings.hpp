@@ -83,7 +83,7 @@ struct Mode {
     // Whether it was asked for; null for a mode asked for by its option
     // alone, which takes no value (`Settings::asked`).
     bool (*asked)(const Settings &settings) = nullptr;
-    Clash clashes[6] = {};  // what does not go with it, in the order it is named
+    Clash clashes[7] = {};  // what does not go with it, in the order it is named
     // The options that belong to this mode alone, and what each is of it:
     // "--date is the day of --sun".
     struct Own {

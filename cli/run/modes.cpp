@@ -33,6 +33,12 @@ bool from_given(const Settings &s) { return s.from != nullptr; }
 bool long_path_given(const Settings &s) { return s.long_path; }
 bool date_given(const Settings &s) { return s.sun_date_given; }
 bool quiet_given(const Settings &s) { return s.quiet; }
+// A check names what differs and writes nothing: an answer or a score
+// in its place would check nothing.
+bool check_answered(const Settings &s)
+{
+    return s.edi_how == Settings::EdiHow::check && (s.format != nullptr || s.score);
+}
 
 static_assert(geo::first_sun_year == 1901 && geo::last_sun_year == 2099,
               "the message of today's date names the years");
@@ -134,6 +140,9 @@ constexpr Mode edi_mode = [] {
     m.clashes[4] = {"earth", earth_given,
                     "--edi measures on the IARU sphere, 111.2 km a degree; --earth does not go with it"};
     m.clashes[5] = {"units", units_given, "--edi measures in km, as the contest rule does"};
+    m.clashes[6] = {"format", check_answered,
+                    "--edi=check names what differs and writes nothing; --format and --score "
+                    "answer the log instead and do not go with it"};
     m.own[0] = {"rule", rule_given, "the scoring"};
     m.own[1] = {"multiplier", multiplier_given, "the band multiplier"};
     m.own[2] = {"score", score_given, "the score of a log"};
