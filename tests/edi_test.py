@@ -394,6 +394,35 @@ try:
         check(f"check {seed}: status", status == (1 if wrong else 0), str(status))
         check(f"check {seed}: nothing written", out == b"", repr(out[:80]))
 
+    # Claims are numbers: leading zeros and blanks around a part say the
+    # same figure; a padded wrong one is still named.
+    data, recs, per, figures, count_line, _ = shaped(3, "\r\n")
+
+    def padded(line):
+        text = line.decode()
+        if re.match(r"C(QSOs|QSOP|WWLs|WWLB|ToSc|ODXC)=", text):
+            key, value = text.split("=", 1)
+            return (key + "=" + ";".join(f" 0{p.strip()} " if p.strip().isdigit() else p
+                                         for p in value.rstrip("\r\n").split(";")) +
+                    "\r\n").encode()
+        fields = text.split(";")
+        if len(fields) == 15 and fields[10]:
+            fields[10] = "00" + fields[10]
+            return ";".join(fields).encode()
+        return line
+
+    zeros = b"".join(padded(l) for l in split_lines(data))
+    check("padded claims: made", zeros.count(b";00") >= 30 and b"CQSOP= 0" in zeros, "")
+    for name, body, named in [("padded", zeros, set()),
+                              ("padded wrong", zeros.replace(b"CQSOP= 0" + figures["CQSOP"].encode(),
+                                                             b"CQSOP=0" + str(int(figures["CQSOP"]) + 1).encode()),
+                                {l for l, t in enumerate(split_lines(zeros), 1) if t.startswith(b"CQSOP=")})]:
+        with open(os.path.join(work, "padded.edi"), "wb") as f:
+            f.write(body)
+        status, out, err = run(["--edi=check", "padded.edi"], work)
+        lines = set(int(n) for n in re.findall(rb"padded\.edi: line (\d+):", err))
+        check(f"{name}: checked", (status, lines) == (1 if named else 0, named), f"{status} {err!r}")
+
     # A wrong record count is named, and cuts nothing.
     data, recs, per, figures, count_line, _ = shaped(5, "\n", count_wrong=True, claim=True)
     with open(os.path.join(work, "count.edi"), "wb") as f:

@@ -155,6 +155,33 @@ bool empty_value(std::string_view value)
     return sub_value(value, 0).empty();
 }
 
+// Whether a text is digits alone.
+bool digits(std::string_view text)
+{
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// Whether a claim says what zarv gives: part by part (separated by ';',
+// blanks left out), numbers as numbers ("0265" is 265), the rest as text.
+bool same_claim(std::string_view claimed, std::string_view ours)
+{
+    while (true) {
+        const size_t a_end = claimed.find(';'), b_end = ours.find(';');
+        std::string_view a = edi_trim(claimed.substr(0, a_end));
+        std::string_view b = edi_trim(ours.substr(0, b_end));
+        if (digits(a) && digits(b)) {
+            a.remove_prefix(std::min(a.find_first_not_of('0'), a.size() - 1));
+            b.remove_prefix(std::min(b.find_first_not_of('0'), b.size() - 1));
+        }
+        if (a != b || (a_end == std::string_view::npos) != (b_end == std::string_view::npos))
+            return false;
+        if (a_end == std::string_view::npos)
+            return true;
+        claimed.remove_prefix(a_end + 1);
+        ours.remove_prefix(b_end + 1);
+    }
+}
+
 // A claim as a message quotes it.
 std::string claim(std::string_view value)
 {
@@ -362,7 +389,7 @@ bool record_line(EdiLog &log, std::string_view body, EdiContact &c, Rewrite &rew
     const std::string points = std::to_string(c.points);
     if (log.settings.edi_how == Settings::EdiHow::check) {
         const std::string_view claimed = edi_trim(c.field[edi_field::points]);
-        if (c.scored && claimed != points)
+        if (c.scored && !same_claim(claimed, points))
             say(log, c.line,
                 "QSO-Points claims " + claim(claimed) + "; the " + rule_name(log.scoring.rule) +
                     " rule gives " + points);
@@ -472,7 +499,7 @@ void finish(EdiLog &log)
         if (!log.header.seen[f])
             say(log, 0, std::string("the header has no ") + figure_names[f] +
                             "; the contacts give '" + ours + "'");
-        else if (log.header.claimed[f] != ours)
+        else if (!same_claim(log.header.claimed[f], ours))
             say(log, log.header.line[f],
                 std::string(figure_names[f]) + " claims " + claim(log.header.claimed[f]) +
                     "; the contacts give '" + ours + "'");
