@@ -1378,15 +1378,20 @@ void check_edi(const Run &run, const std::string &input, const std::string &out,
         }
         return v;
     };
+    // A record's fields; a 16th of blanks alone (the record ended by ';')
+    // is none.
     const auto fields = [](std::string_view line) {
         std::vector<std::string_view> v;
         for (size_t at = 0;;) {
             const size_t semicolon = line.find(';', at);
             v.push_back(line.substr(at, semicolon - at));
             if (semicolon == std::string_view::npos)
-                return v;
+                break;
             at = semicolon + 1;
         }
+        if (v.size() == 16 && v.back().find_first_not_of(" \t") == std::string_view::npos)
+            v.pop_back();
+        return v;
     };
     const auto in = lines(input), written = lines(out);
     if (in.size() != written.size())

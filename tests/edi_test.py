@@ -278,7 +278,7 @@ try:
         return out, figures
 
     def shaped(seed, end, count_wrong=False, wrong_lines=(), wrong_figures=(), claim=True,
-               keyword_case=False):
+               keyword_case=False, trailing=""):
         """A log: its bytes, its records' (call, wwl, dupe), the line of each
         record, and the lines made wrong."""
         r = random.Random(seed)
@@ -317,7 +317,8 @@ try:
             if i in wrong_lines:
                 text_points = str(p + 1) if i % 2 else ("" if claim else "1")
                 wrong.add(line_no)
-            body.append(record(i + 1, call, wwl, text_points, "N" if claim and new else "", dupe))
+            body.append(record(i + 1, call, wwl, text_points, "N" if claim and new else "", dupe) +
+                        trailing)
         count = len(body) + (1 if count_wrong else 0)
         data = text + f"[QSORecords;{count}]{end}" + "".join(b + end for b in body)
         data += f"[END;]{end}trailing text after the end{end}"
@@ -328,10 +329,13 @@ try:
     def split_lines(data):
         return re.findall(rb"[^\n]*\n|[^\n]+$", data)
 
-    for end in ["\r\n", "\n"]:
+    # Records ended by a ';' (an empty 16th field, as some loggers write
+    # them) are records of 15 fields, the ';' kept.
+    for end, trailing in [("\r\n", ""), ("\n", ""), ("\r\n", ";"), ("\n", "; ")]:
         for how in ["fill", "replace"]:
-            data, recs, per, figures, count_line, _ = shaped(1, end, claim=False)
-            name = f"shape-{how}-{len(end)}.edi"
+            data, recs, per, figures, count_line, _ = shaped(1, end, claim=False,
+                                                             trailing=trailing)
+            name = f"shape-{how}-{len(end)}-{len(trailing)}.edi"
             with open(os.path.join(work, name), "wb") as f:
                 f.write(data)
             status, out, err = run([f"--edi={how}", name], work)
@@ -346,12 +350,13 @@ try:
                 key = ta.split("=", 1)[0]
                 if key in owned:
                     check(f"{how}: {key}", tb == f"{key}={figures[key]}", f"{tb!r}")
-                elif ta.count(";") == 14 and ta[:6].isdigit():
+                elif ta.count(";") == 14 + len(trailing[:1]) and ta[:6].isdigit():
                     fa, fb = ta.split(";"), tb.split(";")
                     p, new = per[rec_no]
                     rec_no += 1
-                    same = [i for i in range(15) if i not in (10, 12)]
-                    check(f"{how}: other fields kept", [fa[i] for i in same] ==
+                    same = [i for i in range(len(fa)) if i not in (10, 12)]
+                    check(f"{how}: other fields kept", len(fa) == len(fb) and
+                          [fa[i] for i in same] ==
                           [fb[i] for i in same], f"{ta!r} -> {tb!r}")
                     check(f"{how}: points", fb[10] == str(p), f"{tb!r} wants {p}")
                     check(f"{how}: New-WWL", fb[12] == ("N" if new else ""), f"{tb!r}")
@@ -435,7 +440,8 @@ try:
     good = record(1, "OK1AA", "JN79US")
     hostile = [
         ("fields 14", record(2, "OK1AB", "JN79US")[:-1].rsplit(";", 1)[0], "fields, not 15"),
-        ("fields 16", record(3, "OK1AC", "JN79US") + ";", "16 fields"),
+        ("fields 16", record(3, "OK1AC", "JN79US") + ";x", "16 fields"),
+        ("fields 17", record(3, "OK1AC", "JN79US") + ";;", "17 fields"),
         ("truncated", "260905;1402;OK1", "3 fields"),
         ("bad wwl", record(4, "OK1AD", "JN7"), "'JN7'"),
         ("bad letters", record(5, "OK1AE", "ZZ99AA"), "'ZZ99AA'"),
@@ -454,6 +460,37 @@ try:
               said.encode() in err, repr(err))
         check(f"{name}: the line kept", split_lines(out)[bad_line - 1] ==
               split_lines(data)[bad_line - 1], "")
+    # A log with a record zarv cannot read: its figures, claimed or empty,
+    # stay as they are, and that is said; the records it reads are filled.
+    unread_cases = [("claimed", {"CQSOs": "27;1", "CQSOP": "5901", "CToSc": "6416",
+                                 "CODXC": "OK1AA;JN79US;345", "CWWLs": "12;0;1"}),
+                    ("empty", {})]
+    for label, claimed in unread_cases:
+        for bad in [record(2, "OK1AB", "JN79US") + ";x", record(2, "OK1AB", "JN7")]:
+            data = (header("JO70FC", figures=claimed) + "[QSORecords;3]\r\n" + good + "\r\n" +
+                    bad + "\r\n" + record(3, "OK1AC", "JO60AA") + "\r\n[END;]\r\n").encode()
+            with open(os.path.join(work, "unread.edi"), "wb") as f:
+                f.write(data)
+            want_points = [points(distance("JO70FC", w), "iaru") for w in ["JN79US", "JO60AA"]]
+            for how in ["fill", "replace"]:
+                status, out, err = run([f"--edi={how}", "unread.edi"], work)
+                a, b = split_lines(data), split_lines(out)
+                changed = [(x, y) for x, y in zip(a, b) if x != y]
+                check(f"unread {label} {how}: figures kept", len(a) == len(b) and status == 1 and
+                      len(changed) == 2 and all(x.startswith(b"260905;") for x, _ in changed) and
+                      [y.split(b";")[10] for _, y in changed] ==
+                      [str(p).encode() for p in want_points] and
+                      b"1 record could not be read: the claimed figures are left as they are"
+                      in err, f"{status} {changed} {err!r}")
+            # Checked once its points are filled: the one line named, and
+            # no figure, right or wrong.
+            with open(os.path.join(work, "unread.edi"), "wb") as f:
+                f.write(out)
+            status, out, err = run(["--edi=check", "unread.edi"], work)
+            check(f"unread {label}: checked", status == 1 and
+                  re.findall(rb"line (\d+)", err) == [str(data.count(b"\n") - 2).encode()] and
+                  b"the claimed figures are not checked" in err and b"claims" not in err, repr(err))
+
     # NUL bytes in a call: scored, and kept.
     data = (header("JO70FC") + "[QSORecords;1]\n" + record(1, "OK\0\0AA", "JN79US") +
             "\n[END;]\n").encode("latin-1")

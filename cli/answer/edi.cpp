@@ -33,9 +33,10 @@ void answer_edi(std::string_view line, const EdiStation &station, const EdiScori
     contact.station = &station;
     int n = 0;
     size_t at = 0;
+    std::string_view piece;
     while (true) {
         const size_t semicolon = line.find(';', at);
-        const std::string_view piece = line.substr(at, semicolon - at);
+        piece = line.substr(at, semicolon - at);
         if (n < edi_field::count)
             contact.field[n] = piece;
         ++n;
@@ -43,6 +44,10 @@ void answer_edi(std::string_view line, const EdiStation &station, const EdiScori
             break;
         at = semicolon + 1;
     }
+    // A record ended by a ';' (a 16th field, empty) carries nothing more
+    // than its 15 fields.
+    if (n == edi_field::count + 1 && edi_trim(piece).empty())
+        n = edi_field::count;
     contact.fields = n;
     if (n != edi_field::count) {
         for (std::string_view &f : contact.field)

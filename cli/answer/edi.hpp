@@ -39,7 +39,7 @@ struct EdiContact {
     // As written, each a view into the record's text (an empty one too);
     // all empty where `fields` is not 15.
     std::string_view field[edi_field::count];
-    int fields = 0;            // how many the record has
+    int fields = 0;            // how many the record has (an empty 16th not counted)
     std::string_view band;     // the log's PBand
     const EdiStation *station = nullptr;
     bool duplicate = false;    // the Duplicate-QSO field is D

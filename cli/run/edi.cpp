@@ -31,6 +31,7 @@ const char *const figure_names[figures] = {"CQSOs", "CQSOP", "CWWLs", "CWWLB", "
 struct Totals {
     bool station = false;  // the log has a station, that every figure is of
     long qsos = 0, points = 0, squares = 0;
+    long unread = 0;  // records that could not be read, or not scored
     bool has_best = false;
     double best_km = 0;
     long best_whole = 0;
@@ -300,7 +301,9 @@ bool header_line(EdiLog &log, std::string_view body, std::string &line_out)
             h.claimed[f] = std::string(edi_trim(own));
             h.line[f] = log.line;
         }
-        if (!log.writing || log.known == nullptr || !log.known->station)
+        // A figure is never made of part of the log.
+        if (!log.writing || log.known == nullptr || !log.known->station ||
+            log.known->unread > 0)
             return false;
         const bool replace = log.settings.edi_how == Settings::EdiHow::replace;
         if (!replace && !empty_value(own))
@@ -347,6 +350,8 @@ bool record_line(EdiLog &log, std::string_view body, EdiContact &c, Rewrite &rew
     c.line = log.line;
     c.band = log.header.band;
     answer_edi(body, log.station, log.scoring, c);
+    if (!c.scored)
+        ++log.totals.unread;
     if (c.scored && c.located && !c.duplicate) {
         const size_t square = static_cast<size_t>(c.square);
         if (!log.squares[square]) {
@@ -409,10 +414,11 @@ bool record_line(EdiLog &log, std::string_view body, EdiContact &c, Rewrite &rew
     return rewrite.points != old_points || rewrite.flag != old_flag;
 }
 
-// Writes a record with its points and New-WWL flag as `rewrite` has them:
-// the bytes between, before and after them as they are, a piece at a
-// time, however long the record.
-void put_record(EdiLog &log, const char *text, const EdiContact &c, const Rewrite &rewrite)
+// Writes a record, `size` bytes without its line end, with its points and
+// New-WWL flag as `rewrite` has them: the bytes between, before and after
+// them as they are, a piece at a time, however long the record.
+void put_record(EdiLog &log, const char *text, size_t size, const EdiContact &c,
+                const Rewrite &rewrite)
 {
     const auto at = [text](std::string_view f) { return static_cast<size_t>(f.data() - text); };
     const std::string_view points = c.field[edi_field::points];
@@ -426,8 +432,7 @@ void put_record(EdiLog &log, const char *text, const EdiContact &c, const Rewrit
     log.sink.pass(text + between, flag_at - between);
     log.sink.pass(rewrite.flag.data(), rewrite.flag.size());
     const size_t after = flag_at + flag.size();
-    const std::string_view rest = c.field[edi_field::count - 1];
-    log.sink.pass(text + after, at(rest) + rest.size() - after);
+    log.sink.pass(text + after, size - after);
 }
 
 // One line of the log, its line end (LF or CR LF, or none at the end)
@@ -476,7 +481,7 @@ void take_line(EdiLog &log, const char *text, size_t size)
     if (!changed)
         return log.sink.pass(text, size);
     if (record)
-        put_record(log, text, contact, rewrite);
+        put_record(log, text, body_end, contact, rewrite);
     else
         log.sink.pass(replaced.data(), replaced.size());
     log.sink.pass(text + body_end, size - body_end);
@@ -491,8 +496,25 @@ void finish(EdiLog &log)
     if (!log.counted)
         say(log, 0, "no [QSORecords;N] line: no QSO records are read");
     // Without a station nothing is scored, and that is said already.
-    if (log.settings.format != nullptr || log.settings.edi_how != Settings::EdiHow::check ||
-        !log.station.known)
+    if (log.settings.format != nullptr || log.scores != nullptr || !log.station.known)
+        return;
+    const bool check = log.settings.edi_how == Settings::EdiHow::check;
+    if (!check && !log.writing)
+        return;
+    // The figures of a log only partly read are neither made nor checked.
+    const long unread = check ? log.totals.unread : log.known->unread;
+    if (unread > 0) {
+        bool claimed = false;
+        for (bool seen : log.header.seen)
+            claimed = claimed || seen;
+        if (claimed)
+            say(log, 0,
+                std::to_string(unread) + (unread == 1 ? " record" : " records") +
+                    " could not be read: the claimed figures are " +
+                    (check ? "not checked" : "left as they are"));
+        return;
+    }
+    if (!check)
         return;
     for (int f = 0; f < figures; ++f) {
         const std::string ours = figure_value(log, static_cast<Figure>(f), log.totals, log.header);
