@@ -428,6 +428,41 @@ try:
         lines = set(int(n) for n in re.findall(rb"padded\.edi: line (\d+):", err))
         check(f"{name}: checked", (status, lines) == (1 if named else 0, named), f"{status} {err!r}")
 
+    # One file holding two logs (cat 144.edi 432.edi >both.edi): each from
+    # its [REG1TEST] line is a log of its own, as it is in a file of its own.
+    first, *_ = shaped(9, "\r\n", claim=False)
+    second, *_ = shaped(2, "\r\n", wrong_lines={0, 5, 9}, wrong_figures=["CQSOP", "CODXC"])
+    second = second.replace(b"PBand=144 MHz", b"PBand=432 MHz")
+    for name, data in [("144.edi", first), ("432.edi", second), ("both.edi", first + second)]:
+        with open(os.path.join(work, name), "wb") as f:
+            f.write(data)
+    offset = first.count(b"\n")
+    checked = []
+    for words in [["--edi=fill"], ["--edi=replace"], ["--edi=check"], ["--edi", "--format=csv"],
+                  ["--edi", "--score", "--format=csv"]]:
+        alone = [run(words + [name], work) for name in ["144.edi", "432.edi"]]
+        status, out, err = run(words + ["both.edi"], work)
+        named = [int(n) for n in re.findall(rb"both\.edi: line (\d+):", err)]
+        want = ([int(n) for n in re.findall(rb"144\.edi: line (\d+):", alone[0][2])] +
+                [int(n) + offset for n in re.findall(rb"432\.edi: line (\d+):", alone[1][2])])
+        if words[-1] == "--format=csv":
+            rows = read_csv(out)
+            want_rows = read_csv(alone[0][1]) + read_csv(alone[1][1])
+            for row in rows[len(read_csv(alone[0][1])):]:
+                if "line" in row:  # a record's, counted in the file
+                    row["line"] = str(int(row["line"]) - offset)
+            same = rows == want_rows
+        else:
+            same = out == alone[0][1] + alone[1][1]
+        check(f"two logs in a file: {words}", same and named == want and
+              status == max(alone[0][0], alone[1][0]) and
+              err.count(b"\n") == alone[0][2].count(b"\n") + alone[1][2].count(b"\n"),
+              f"{status} {named} != {want} {err!r}")
+        if words == ["--edi=check"]:
+            checked = named
+    check("two logs: the second's lines named",
+          len([n for n in checked if n > offset]) == 5, str(checked))
+
     # A wrong record count is named, and cuts nothing.
     data, recs, per, figures, count_line, _ = shaped(5, "\n", count_wrong=True, claim=True)
     with open(os.path.join(work, "count.edi"), "wb") as f:

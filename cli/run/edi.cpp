@@ -49,7 +49,31 @@ struct Header {
     long exchange_multiplier = 1, dxcc_multiplier = 1;  // CExcs', CDXCs' third
 };
 
-// The state of one input, a log of its own, through one reading of it.
+// What the first reading of a log gives the second: the totals of its
+// contacts and its header.
+struct Made {
+    Totals totals;
+    Header header;
+};
+
+// The state of one log of an input (an input may hold several, each from
+// its [REG1TEST] line), through one reading of it.
+struct LogState {
+    EdiStation station;
+    EdiScoring scoring;
+    std::vector<bool> squares = std::vector<bool>(static_cast<size_t>(edi_squares));
+    Totals totals;
+    Header header;
+    long start_line = 0;  // its [REG1TEST] line where it is not the input's first log
+    long records = 0;
+    bool counted = false;  // a [QSORecords;N] line was met
+    long declared = -1;    // its N; -1: none readable
+    long declared_line = 0;
+    bool count_checked = false;
+    bool said_station = false;
+};
+
+// The state of one input through one reading of it.
 struct EdiLog {
     EdiLog(const Settings &settings, Streams &streams, Sink &sink)
         : settings(settings), streams(streams), sink(sink)
@@ -62,23 +86,23 @@ struct EdiLog {
     bool writing = false; // this reading writes the log back
     const char *file = nullptr;  // null: standard input, alone
     int *status = nullptr;
+    const EdiStation *from = nullptr;  // --from's station, where it is given
     long line = 0;
     Section section = Section::start;
-    EdiStation station;
-    EdiScoring scoring;
-    std::vector<bool> squares = std::vector<bool>(static_cast<size_t>(edi_squares));
-    Totals totals;
-    Header header;
-    const Totals *known = nullptr;   // the totals of the whole log, once read
-    const Header *read_header = nullptr;
+    LogState now;     // the log being read
+    size_t index = 0; // its place among the input's logs, from 0
+    std::vector<Made> *made = nullptr;        // the first reading: each log's, appended
+    const std::vector<Made> *known = nullptr; // the second: each log's, as the first made them
     Scores *scores = nullptr;  // --score: each record counted instead
-    long records = 0;
-    bool counted = false;  // a [QSORecords;N] line was met
-    long declared = -1;    // its N; -1: none readable
-    long declared_line = 0;
-    bool count_checked = false;
-    bool said_station = false;
 };
+
+// The totals and header of the whole log being written back; null where
+// none are known.
+const Made *known_log(const EdiLog &log)
+{
+    return log.known != nullptr && log.index < log.known->size() ? &(*log.known)[log.index]
+                                                                 : nullptr;
+}
 
 void say(EdiLog &log, long line, const std::string &what)
 {
@@ -211,7 +235,7 @@ std::string figure_value(const EdiLog &log, Figure figure, const Totals &t, cons
     const long wwl_bonus_total = t.squares * bonus;
     switch (figure) {
     case cqsos:
-        return std::to_string(t.qsos) + ";" + std::to_string(log.scoring.multiplier);
+        return std::to_string(t.qsos) + ";" + std::to_string(log.now.scoring.multiplier);
     case cqsop:
         return std::to_string(t.points);
     case cwwls:
@@ -238,20 +262,20 @@ std::string figure_value(const EdiLog &log, Figure figure, const Totals &t, cons
 void read_station(EdiLog &log, std::string_view value, long line)
 {
     const std::string_view wwl = edi_trim(value);
-    log.station = EdiStation();
+    log.now.station = EdiStation();
     char text[6];
     const bool fits = wwl.size() == 4 || wwl.size() == 6;
     if (fits)
         std::memcpy(text, wwl.data(), wwl.size());
-    if (!fits || !geo::iaru_centre(text, static_cast<int>(wwl.size()), log.station.centre)) {
-        log.station.unreadable = true;
+    if (!fits || !geo::iaru_centre(text, static_cast<int>(wwl.size()), log.now.station.centre)) {
+        log.now.station.unreadable = true;
         say(log, line, "PWWLo is no locator of 4 or 6 characters; no contact is scored");
-        log.said_station = true;
+        log.now.said_station = true;
         return;
     }
-    log.station.known = true;
+    log.now.station.known = true;
     for (size_t i = 0; i < wwl.size(); ++i)
-        log.station.locator[i] =
+        log.now.station.locator[i] =
             wwl[i] >= 'a' && wwl[i] <= 'z' ? static_cast<char>(wwl[i] - 'a' + 'A') : wwl[i];
 }
 
@@ -264,7 +288,7 @@ bool header_line(EdiLog &log, std::string_view body, std::string &line_out)
         return false;
     const std::string_view key = edi_trim(body.substr(0, equals));
     const std::string_view value = body.substr(equals + 1);
-    Header &h = log.header;
+    Header &h = log.now.header;
     if (same_word(key, "PWWLo")) {
         if (log.settings.from == nullptr)
             read_station(log, value, log.line);
@@ -288,7 +312,7 @@ bool header_line(EdiLog &log, std::string_view body, std::string &line_out)
         if (f == cqsos && !log.settings.multiplier_given) {
             const long m = whole_number(sub_value(own, 1));
             if (m >= 1 && m <= 1000)
-                log.scoring.multiplier = m;
+                log.now.scoring.multiplier = m;
         }
         if (f == cwwls) {
             if (!sub_value(own, 1).empty())
@@ -302,14 +326,14 @@ bool header_line(EdiLog &log, std::string_view body, std::string &line_out)
             h.line[f] = log.line;
         }
         // A figure is never made of part of the log.
-        if (!log.writing || log.known == nullptr || !log.known->station ||
-            log.known->unread > 0)
+        const Made *made = known_log(log);
+        if (!log.writing || made == nullptr || !made->totals.station || made->totals.unread > 0)
             return false;
         const bool replace = log.settings.edi_how == Settings::EdiHow::replace;
         if (!replace && !empty_value(own))
             return false;
         const std::string figure =
-            figure_value(log, static_cast<Figure>(f), *log.known, *log.read_header);
+            figure_value(log, static_cast<Figure>(f), made->totals, made->header);
         if (figure == own)
             return false;
         line_out = std::string(body.substr(0, equals + 1)) + figure +
@@ -322,18 +346,18 @@ bool header_line(EdiLog &log, std::string_view body, std::string &line_out)
 // The count of [QSORecords;N] against the records that followed it.
 void check_count(EdiLog &log)
 {
-    if (!log.counted || log.count_checked)
+    if (!log.now.counted || log.now.count_checked)
         return;
-    log.count_checked = true;
-    if (log.declared < 0)
-        say(log, log.declared_line,
-            "[QSORecords;N] gives no count; the log holds " + std::to_string(log.records) +
+    log.now.count_checked = true;
+    if (log.now.declared < 0)
+        say(log, log.now.declared_line,
+            "[QSORecords;N] gives no count; the log holds " + std::to_string(log.now.records) +
                 " records");
-    else if (log.declared != log.records)
-        say(log, log.declared_line,
-            "[QSORecords;" + std::to_string(log.declared) + "] counts " +
-                std::to_string(log.declared) + " records; the log holds " +
-                std::to_string(log.records));
+    else if (log.now.declared != log.now.records)
+        say(log, log.now.declared_line,
+            "[QSORecords;" + std::to_string(log.now.declared) + "] counts " +
+                std::to_string(log.now.declared) + " records; the log holds " +
+                std::to_string(log.now.records));
 }
 
 // A record's two fields written anew, where it is written back otherwise.
@@ -346,20 +370,20 @@ struct Rewrite {
 // is written back otherwise, as `rewrite` says.
 bool record_line(EdiLog &log, std::string_view body, EdiContact &c, Rewrite &rewrite)
 {
-    c.record = ++log.records;
+    c.record = ++log.now.records;
     c.line = log.line;
-    c.band = log.header.band;
-    answer_edi(body, log.station, log.scoring, c);
+    c.band = log.now.header.band;
+    answer_edi(body, log.now.station, log.now.scoring, c);
     if (!c.scored)
-        ++log.totals.unread;
+        ++log.now.totals.unread;
     if (c.scored && c.located && !c.duplicate) {
         const size_t square = static_cast<size_t>(c.square);
-        if (!log.squares[square]) {
-            log.squares[square] = true;
+        if (!log.now.squares[square]) {
+            log.now.squares[square] = true;
             c.new_wwl = true;
-            ++log.totals.squares;
+            ++log.now.totals.squares;
         }
-        Totals &t = log.totals;
+        Totals &t = log.now.totals;
         ++t.qsos;
         t.points += c.points;
         if (!t.has_best || c.distance.km > t.best_km) {
@@ -373,9 +397,9 @@ bool record_line(EdiLog &log, std::string_view body, EdiContact &c, Rewrite &rew
     if (!c.error.empty()) {
         // A log with no station says so once, not at every record.
         if (!c.station->known && c.fields == edi_field::count) {
-            if (!log.said_station)
+            if (!log.now.said_station)
                 say(log, c.line, c.error);
-            log.said_station = true;
+            log.now.said_station = true;
         } else {
             say(log, c.line, c.error);
         }
@@ -396,7 +420,7 @@ bool record_line(EdiLog &log, std::string_view body, EdiContact &c, Rewrite &rew
         const std::string_view claimed = edi_trim(c.field[edi_field::points]);
         if (c.scored && !same_claim(claimed, points))
             say(log, c.line,
-                "QSO-Points claims " + claim(claimed) + "; the " + rule_name(log.scoring.rule) +
+                "QSO-Points claims " + claim(claimed) + "; the " + rule_name(log.now.scoring.rule) +
                     " rule gives " + points);
         return false;
     }
@@ -435,6 +459,71 @@ void put_record(EdiLog &log, const char *text, size_t size, const EdiContact &c,
     log.sink.pass(text + after, size - after);
 }
 
+// The end of one log of a reading: the count, and the figures where they
+// are checked; the first reading keeps what it made of it.
+void finish(EdiLog &log)
+{
+    LogState &now = log.now;
+    now.totals.station = now.station.known;
+    if (log.made != nullptr)
+        log.made->push_back(Made{now.totals, now.header});
+    if (log.section == Section::records)
+        check_count(log);
+    if (!now.counted)
+        say(log, now.start_line, "no [QSORecords;N] line: no QSO records are read");
+    // Without a station nothing is scored, and that is said already.
+    if (log.settings.format != nullptr || log.scores != nullptr || !now.station.known)
+        return;
+    const bool check = log.settings.edi_how == Settings::EdiHow::check;
+    const Made *made = known_log(log);
+    if (!check && (!log.writing || made == nullptr))
+        return;
+    // The figures of a log only partly read are neither made nor checked.
+    const long unread = check ? now.totals.unread : made->totals.unread;
+    if (unread > 0) {
+        bool claimed = false;
+        for (bool seen : log.now.header.seen)
+            claimed = claimed || seen;
+        if (claimed)
+            say(log, now.start_line,
+                std::to_string(unread) + (unread == 1 ? " record" : " records") +
+                    " could not be read: the claimed figures are " +
+                    (check ? "not checked" : "left as they are"));
+        return;
+    }
+    if (!check)
+        return;
+    for (int f = 0; f < figures; ++f) {
+        const std::string ours = figure_value(log, static_cast<Figure>(f), log.now.totals, log.now.header);
+        if (!log.now.header.seen[f])
+            say(log, now.start_line, std::string("the header has no ") + figure_names[f] +
+                            "; the contacts give '" + ours + "'");
+        else if (!same_claim(log.now.header.claimed[f], ours))
+            say(log, log.now.header.line[f],
+                std::string(figure_names[f]) + " claims " + claim(log.now.header.claimed[f]) +
+                    "; the contacts give '" + ours + "'");
+    }
+}
+
+// A log's state before its first line: its station --from's, where given.
+void begin_log(EdiLog &log)
+{
+    log.now = LogState();
+    log.now.scoring.rule = log.settings.rule;
+    log.now.scoring.multiplier = log.settings.multiplier;
+    if (log.from != nullptr)
+        log.now.station = *log.from;
+}
+
+// The end of the log being read, at a [REG1TEST] line that begins the next.
+void next_log(EdiLog &log)
+{
+    finish(log);
+    begin_log(log);
+    ++log.index;
+    log.now.start_line = log.line;
+}
+
 // One line of the log, its line end (LF or CR LF, or none at the end)
 // included.
 void take_line(EdiLog &log, const char *text, size_t size)
@@ -455,16 +544,19 @@ void take_line(EdiLog &log, const char *text, size_t size)
         if (log.section == Section::records)
             check_count(log);
         if (begins_with(body, "[REG1TEST")) {
+            // A log of its own, as it would be in a file of its own.
+            if (log.section != Section::start)
+                next_log(log);
             log.section = Section::header;
         } else if (begins_with(body, "[Remarks]")) {
             log.section = Section::remarks;
         } else if (begins_with(body, "[QSORecords")) {
             log.section = Section::records;
-            log.counted = true;
-            log.count_checked = false;
-            log.declared_line = log.line;
+            log.now.counted = true;
+            log.now.count_checked = false;
+            log.now.declared_line = log.line;
             const size_t semicolon = body.find(';'), close = body.find(']');
-            log.declared = semicolon != std::string_view::npos && close != std::string_view::npos &&
+            log.now.declared = semicolon != std::string_view::npos && close != std::string_view::npos &&
                                    close > semicolon
                                ? whole_number(body.substr(semicolon + 1, close - semicolon - 1))
                                : -1;
@@ -485,47 +577,6 @@ void take_line(EdiLog &log, const char *text, size_t size)
     else
         log.sink.pass(replaced.data(), replaced.size());
     log.sink.pass(text + body_end, size - body_end);
-}
-
-// The end of one reading: the count, and the figures where they are
-// checked.
-void finish(EdiLog &log)
-{
-    if (log.section == Section::records)
-        check_count(log);
-    if (!log.counted)
-        say(log, 0, "no [QSORecords;N] line: no QSO records are read");
-    // Without a station nothing is scored, and that is said already.
-    if (log.settings.format != nullptr || log.scores != nullptr || !log.station.known)
-        return;
-    const bool check = log.settings.edi_how == Settings::EdiHow::check;
-    if (!check && !log.writing)
-        return;
-    // The figures of a log only partly read are neither made nor checked.
-    const long unread = check ? log.totals.unread : log.known->unread;
-    if (unread > 0) {
-        bool claimed = false;
-        for (bool seen : log.header.seen)
-            claimed = claimed || seen;
-        if (claimed)
-            say(log, 0,
-                std::to_string(unread) + (unread == 1 ? " record" : " records") +
-                    " could not be read: the claimed figures are " +
-                    (check ? "not checked" : "left as they are"));
-        return;
-    }
-    if (!check)
-        return;
-    for (int f = 0; f < figures; ++f) {
-        const std::string ours = figure_value(log, static_cast<Figure>(f), log.totals, log.header);
-        if (!log.header.seen[f])
-            say(log, 0, std::string("the header has no ") + figure_names[f] +
-                            "; the contacts give '" + ours + "'");
-        else if (!same_claim(log.header.claimed[f], ours))
-            say(log, log.header.line[f],
-                std::string(figure_names[f]) + " claims " + claim(log.header.claimed[f]) +
-                    "; the contacts give '" + ours + "'");
-    }
 }
 
 // Calls `take(text, size)` with each line of what `read` gives, its LF
@@ -595,10 +646,9 @@ EdiLog start_log(const Settings &settings, Streams &streams, Sink &sink, const c
     EdiLog log(settings, streams, sink);
     log.file = name;
     log.status = &status;
-    log.scoring.rule = settings.rule;
-    log.scoring.multiplier = settings.multiplier;
     if (settings.from != nullptr)
-        log.station = from;
+        log.from = &from;
+    begin_log(log);
     return log;
 }
 
@@ -639,8 +689,10 @@ int run_edi(const Settings &settings, Streams &streams)
     bool stopped = false;
     const int read = read_inputs(settings, streams, [&](const char *name) {
         EdiLog first = start_log(settings, streams, sink, name, status, from);
+        std::vector<Made> made;  // each log's, of the first reading
         if (settings.score)
             first.scores = &scores;
+        first.made = &made;
         const bool standard = name == nullptr || std::strcmp(name, "-") == 0;
         std::string held;
         first.saying = !two_readings;
@@ -654,12 +706,10 @@ int run_edi(const Settings &settings, Streams &streams)
             return false;
         }
         finish(first);
-        first.totals.station = first.station.known;
         if (two_readings) {
             EdiLog second = start_log(settings, streams, sink, name, status, from);
             second.writing = true;
-            second.known = &first.totals;
-            second.read_header = &first.header;
+            second.known = &made;
             const auto take_second = [&](const char *text, size_t size) {
                 take_line(second, text, size);
             };
