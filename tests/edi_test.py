@@ -399,6 +399,54 @@ try:
         check(f"check {seed}: status", status == (1 if wrong else 0), str(status))
         check(f"check {seed}: nothing written", out == b"", repr(out[:80]))
 
+    # New-WWL: one N a square, on its first contact that is no duplicate.
+    # Check names a flag missing or wrong; fill adds none in a square the
+    # log flags already, wherever it does, and the first elsewhere.
+    def with_flags(data, flags):
+        """The log with record i's New-WWL set to flags[i] where given."""
+        out, i = [], 0
+        for line in split_lines(data):
+            fields = line.split(b";")
+            if len(fields) == 15 and fields[0][:6].isdigit():
+                if i in flags:
+                    fields[12] = flags[i].encode()
+                i += 1
+            out.append(b";".join(fields))
+        return b"".join(out)
+
+    flag_rng = random.Random(11)
+    for seed in range(12, 16):
+        data, recs, per, figures, count_line, _ = shaped(seed, "\r\n")
+        first_line = count_line + 1
+        square = [w[:4].upper() if w else None for _, w, _ in recs]
+        flags, wrong = {}, set()
+        for i in flag_rng.sample(range(len(recs)), 8):
+            # An N taken away, or given where it is not the first.
+            flags[i] = "" if per[i][1] else flag_rng.choice(["N", "n"])
+            wrong.add(first_line + i)
+        with open(os.path.join(work, "flags.edi"), "wb") as f:
+            f.write(with_flags(data, flags))
+        status, out, err = run(["--edi=check", "flags.edi"], work)
+        named = set(int(n) for n in re.findall(rb"flags\.edi: line (\d+): New-WWL", err))
+        check(f"flags {seed}: check", status == 1 and named == wrong and
+              err.count(b"\n") == len(wrong), f"{sorted(named)} != {sorted(wrong)} {err!r}")
+        # Filled from no flags but those given: a square flagged keeps its
+        # flags as they are, any other gets its first contact's N.
+        bare = {i: "" for i in range(len(recs))}
+        given = {i: "N" for i in flags if flags[i] and square[i]}
+        bare.update(given)
+        with open(os.path.join(work, "flags.edi"), "wb") as f:
+            f.write(with_flags(data, bare))
+        status, out, err = run(["--edi=fill", "flags.edi"], work)
+        got = [line.split(b";")[12] == b"N" for line in split_lines(out)
+               if len(line.split(b";")) == 15]
+        flagged = {square[i] for i in given}
+        want = [i in given if square[i] in flagged else per[i][1] for i in range(len(recs))]
+        check(f"flags {seed}: fill", status == 0 and got == want and
+              all(sum(got[i] for i in range(len(recs)) if square[i] == q) <= max(
+                  1, sum(1 for i in given if square[i] == q)) for q in set(square) if q),
+              f"{status} {got} != {want}")
+
     # Claims are numbers: leading zeros and blanks around a part say the
     # same figure; a padded wrong one is still named.
     data, recs, per, figures, count_line, _ = shaped(3, "\r\n")

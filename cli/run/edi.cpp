@@ -54,6 +54,7 @@ struct Header {
 struct Made {
     Totals totals;
     Header header;
+    std::vector<bool> flagged;  // the squares some record flags N, by square number
 };
 
 // The state of one log of an input (an input may hold several, each from
@@ -61,7 +62,10 @@ struct Made {
 struct LogState {
     EdiStation station;
     EdiScoring scoring;
-    std::vector<bool> squares = std::vector<bool>(static_cast<size_t>(edi_squares));
+    // The line of the first contact in each square (0: none yet), and
+    // whether any record flags one New-WWL.
+    std::vector<long> first_in = std::vector<long>(static_cast<size_t>(edi_squares));
+    std::vector<bool> flagged = std::vector<bool>(static_cast<size_t>(edi_squares));
     Totals totals;
     Header header;
     long start_line = 0;  // its [REG1TEST] line where it is not the input's first log
@@ -366,6 +370,38 @@ struct Rewrite {
     std::string_view flag;
 };
 
+// Whether a New-WWL field flags its square new.
+bool new_wwl_flag(std::string_view field)
+{
+    const std::string_view flag = edi_trim(field);
+    return flag == "N" || flag == "n";
+}
+
+// Whether the log flags the square of a contact N in some record, read
+// in the first reading: fill then adds none, so that a square has one.
+bool flagged_before(const EdiLog &log, const EdiContact &c)
+{
+    const Made *made = known_log(log);
+    return made != nullptr && made->flagged[static_cast<size_t>(c.square)];
+}
+
+// Why a contact's New-WWL flag is wrong: it lacks the N of the first
+// contact in its square, or has one that is not.
+std::string flag_fault(const EdiLog &log, const EdiContact &c)
+{
+    if (!c.located)
+        return "New-WWL claims 'N' of a contact with no Received-WWL";
+    std::string square(edi_trim(c.field[edi_field::wwl]).substr(0, 4));
+    for (char &ch : square)
+        ch = ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch;
+    if (c.new_wwl)
+        return "New-WWL claims nothing; this is the first contact in " + square;
+    if (c.duplicate)
+        return "New-WWL claims 'N' of a duplicate";
+    return "New-WWL claims 'N'; the first contact in " + square + " is at line " +
+           std::to_string(log.now.first_in[static_cast<size_t>(c.square)]);
+}
+
 // One QSO record, `body` its text without the line end; gives whether it
 // is written back otherwise, as `rewrite` says.
 bool record_line(EdiLog &log, std::string_view body, EdiContact &c, Rewrite &rewrite)
@@ -376,10 +412,13 @@ bool record_line(EdiLog &log, std::string_view body, EdiContact &c, Rewrite &rew
     answer_edi(body, log.now.station, log.now.scoring, c);
     if (!c.scored)
         ++log.now.totals.unread;
+    const bool flag_n = new_wwl_flag(c.field[edi_field::new_wwl]);
+    if (c.located && flag_n)
+        log.now.flagged[static_cast<size_t>(c.square)] = true;
     if (c.scored && c.located && !c.duplicate) {
         const size_t square = static_cast<size_t>(c.square);
-        if (!log.now.squares[square]) {
-            log.now.squares[square] = true;
+        if (log.now.first_in[square] == 0) {
+            log.now.first_in[square] = c.line;
             c.new_wwl = true;
             ++log.now.totals.squares;
         }
@@ -422,6 +461,8 @@ bool record_line(EdiLog &log, std::string_view body, EdiContact &c, Rewrite &rew
             say(log, c.line,
                 "QSO-Points claims " + claim(claimed) + "; the " + rule_name(log.now.scoring.rule) +
                     " rule gives " + points);
+        if (c.scored && flag_n != c.new_wwl)
+            say(log, c.line, flag_fault(log, c));
         return false;
     }
     if (!log.writing || !c.scored)
@@ -433,7 +474,7 @@ bool record_line(EdiLog &log, std::string_view body, EdiContact &c, Rewrite &rew
     rewrite.flag = old_flag;
     if (replace)
         rewrite.flag = c.new_wwl ? "N" : "";
-    else if (edi_trim(old_flag).empty() && c.new_wwl)
+    else if (edi_trim(old_flag).empty() && c.new_wwl && !flagged_before(log, c))
         rewrite.flag = "N";
     return rewrite.points != old_points || rewrite.flag != old_flag;
 }
@@ -466,7 +507,7 @@ void finish(EdiLog &log)
     LogState &now = log.now;
     now.totals.station = now.station.known;
     if (log.made != nullptr)
-        log.made->push_back(Made{now.totals, now.header});
+        log.made->push_back(Made{now.totals, now.header, std::move(now.flagged)});
     if (log.section == Section::records)
         check_count(log);
     if (!now.counted)
