@@ -1339,7 +1339,7 @@ void check_csv_input(const Run &run, const std::string &out, const std::string &
 }
 
 // zarv --edi: the log written back with no byte changed but a record's
-// QSO-Points and New-WWL and a header line's value; checked, with nothing
+// QSO-Points and New-WWL (and, made anew, its D) and a header line's value; checked, with nothing
 // written and status 1 exactly when something is named; or its answers,
 // one JSON object a line.
 void check_edi(const Run &run, const std::string &input, const std::string &out,
@@ -1416,8 +1416,11 @@ void check_edi(const Run &run, const std::string &input, const std::string &out,
         if (fa.size() != 15 || fb.size() != 15)
             fail("an EDI line changed that is no record", out);
         for (size_t f = 0; f < 15; ++f)
-            if (f != 10 && f != 12 && fa[f] != fb[f])
+            if (f != 10 && f != 12 && f != 14 && fa[f] != fb[f])
                 fail("an EDI record's field changed that is not its own to fill", out);
+        // A repeat is marked D, by replace alone.
+        if (fa[14] != fb[14] && (fb[14] != "D" || s.edi_how != zarv::Settings::EdiHow::replace))
+            fail("an EDI record's Duplicate-QSO changed otherwise than to D by replace", out);
     }
 }
 

@@ -136,6 +136,11 @@ def points(km, rule, multiplier=1):
     return max(p, 1) * multiplier
 
 
+def codxc_km(km):
+    """The kilometres CODXC claims of the farthest contact."""
+    return floor(km)
+
+
 RULES = ["iaru", "truncate", "commenced", "round"]
 LETTERS = "ABCDEFGHIJKLMNOPQRSTUVWX"
 
@@ -166,7 +171,9 @@ def record(n, call, wwl, points_text="", new="", dupe=""):
 
 
 def log_of(station, others, end="\r\n", count=None, **kw):
-    body = [record(i + 1, f"OK{i % 10}A{chr(65 + i % 26)}", w) for i, w in enumerate(others)]
+    # A station each, that none is a repeat.
+    body = [record(i + 1, f"OK{i % 10}{chr(65 + i // 10 % 26)}{chr(65 + i // 260 % 26)}"
+                   f"{chr(65 + i // 6760 % 26)}", w) for i, w in enumerate(others)]
     n = len(body) if count is None else count
     return (header(station, end=end, **kw) + f"[QSORecords;{n}]{end}" +
             "".join(r + end for r in body) + f"[END;]{end}").encode("latin-1")
@@ -446,6 +453,125 @@ try:
               all(sum(got[i] for i in range(len(recs)) if square[i] == q) <= max(
                   1, sum(1 for i in given if square[i] == q)) for q in set(square) if q),
               f"{status} {got} != {want}")
+
+    # Repeats of a station the log does not mark D: a station is its base
+    # call (the longest part between '/'), counted once a log, or once a
+    # day, a mode or both as --repeats allows. Scored by Python from the
+    # records alone and held to every figure zarv gives.
+    def base_call(call):
+        return max(call.strip().split("/"), key=len).strip().upper()
+
+    def repeat_key(date, mode, call, kind):
+        return (base_call(call), date if "day" in kind else None,
+                mode if "mode" in kind else None)
+
+    def score_repeats(station, recs, kind):
+        """Per record (points, new, repeated line index or None), and the
+        figures."""
+        seen, firsts, out, qsos, total, best = set(), {}, [], 0, 0, None
+        for i, (date, mode, call, wwl, dupe) in enumerate(recs):
+            if dupe or not wwl:
+                out.append((0, False, None))
+                continue
+            key = repeat_key(date, mode, call, kind)
+            if key in firsts:
+                out.append((0, False, firsts[key]))
+                continue
+            firsts[key] = i
+            km = distance(station, wwl)
+            p = points(km, "iaru")
+            new = wwl[:4].upper() not in seen
+            seen.add(wwl[:4].upper())
+            qsos, total = qsos + 1, total + p
+            if best is None or km > best[2]:
+                best = (call, wwl, km)
+            out.append((p, new, None))
+        figures = {"CQSOs": f"{qsos};1", "CQSOP": str(total), "CWWLs": f"{len(seen)};0;1",
+                   "CWWLB": "0", "CToSc": str(total),
+                   "CODXC": f"{best[0]};{best[1]};{codxc_km(best[2])}" if best else ""}
+        return out, figures
+
+    def repeat_records(seed):
+        r = random.Random(seed)
+        bases = [f"YO{d}R{c}O" for d in range(3) for c in "AB"] + ["S50AAA", "OK1KZ"]
+        recs = []
+        for i in range(60):
+            base = r.choice(bases)
+            call = r.choice([base, base + "/P", base + "/M", "DL/" + base, base.lower() + "/p",
+                             "9A/" + base + "/P", f"F{i}AB"])
+            wwl = "" if r.random() < 0.05 else r.choice(["JN", "KN", "JO"]) + locator6(r)[2:]
+            recs.append((r.choice(["260905", "260906"]), r.choice(["1", "2"]), call, wwl,
+                         "D" if r.random() < 0.08 else ""))
+        return recs
+
+    def repeat_log(station, recs, per=None, figures=None):
+        """The log, claims written where `per` gives them: a repeat with the
+        points it would have alone, as a log unaware of it writes."""
+        text = header(station, figures=figures or {})
+        body = []
+        for i, (date, mode, call, wwl, dupe) in enumerate(recs):
+            p, new = ("", "") if per is None else (
+                str(per[i][0] if per[i][2] is None else
+                    points(distance(station, wwl), "iaru")), "N" if per[i][1] else "")
+            body.append(f"{date};{1000 + i:04d};{call};{mode};59;{i:03d};59;{i:03d};;{wwl};"
+                        f"{p};;{new};;{dupe}")
+        return (text + f"[QSORecords;{len(body)}]\r\n" + "".join(b + "\r\n" for b in body) +
+                "[END;]\r\n").encode()
+
+    check("base calls", [base_call(c) for c in ["YO8ROO/P", "DL/S50AAA", "9a/ok1kz/p", "F/P"]] ==
+          ["YO8ROO", "S50AAA", "OK1KZ", "F"], "")
+    for seed, kind in [(21, "none"), (22, "day"), (23, "mode"), (24, "day-mode"), (25, "none")]:
+        station = "JN69UN"
+        recs = repeat_records(seed)
+        per, figures = score_repeats(station, recs, kind)
+        repeats = [i for i, (_, _, first) in enumerate(per) if first is not None]
+        check(f"repeats {kind}: some", len(repeats) >= 3 and
+              len(repeats) < len(recs) - 10, str(len(repeats)))
+        opt = [] if kind == "none" and seed == 21 else [f"--repeats={kind}"]
+        first_line = header(station).count("\r\n") + 2
+        # Checked: each repeat named, with the line it repeats, and nothing else.
+        with open(os.path.join(work, "repeats.edi"), "wb") as f:
+            f.write(repeat_log(station, recs, per, figures))
+        status, out, err = run(["--edi=check"] + opt + ["repeats.edi"], work)
+        named = re.findall(rb"line (\d+): .* is a repeat of the contact at line (\d+)", err)
+        want = [(str(first_line + i).encode(), str(first_line + per[i][2]).encode())
+                for i in repeats]
+        check(f"repeats {kind}: check", status == 1 and named == want and
+              err.count(b"\n") == len(want), f"{named} != {want} {err!r}")
+        # Made anew: a repeat marked D with no points; every figure Python's.
+        with open(os.path.join(work, "repeats.edi"), "wb") as f:
+            f.write(repeat_log(station, recs))
+        for how in ["replace", "fill"]:
+            status, out, err = run([f"--edi={how}"] + opt + ["repeats.edi"], work)
+            rows = [l.rstrip(b"\r\n").split(b";") for l in split_lines(out)
+                    if l[:6].isdigit()]
+            got = [(r[10].decode(), r[12].decode(), r[14].decode()) for r in rows]
+            want = []
+            for (date, mode, call, wwl, dupe), (p, new, first) in zip(recs, per):
+                if first is not None:
+                    want.append(("0", "", "D") if how == "replace" else ("", "", ""))
+                else:
+                    want.append((str(p) if wwl or dupe else "0", "N" if new else "", dupe))
+            heads = dict(l.decode().rstrip("\r\n").split("=", 1) for l in split_lines(out)
+                         if l.split(b"=")[0].decode() in owned)
+            check(f"repeats {kind} {how}", (status, got, heads) == (0, want, figures),
+                  f"{status} {[(i, g, w) for i, (g, w) in enumerate(zip(got, want)) if g != w]}"
+                  f" {heads} != {figures} {err!r}")
+            if how == "replace":
+                with open(os.path.join(work, "replaced.edi"), "wb") as f:
+                    f.write(out)
+                status, _, err = run(["--edi=check"] + opt + ["replaced.edi"], work)
+                check(f"repeats {kind}: replaced, then checked", status == 0, repr(err))
+        # The score and the answers count a repeat as a duplicate.
+        status, out, err = run(["--edi", "--score", "--format=csv"] + opt + ["repeats.edi"], work)
+        row = (read_csv(out) or [{}])[0]
+        check(f"repeats {kind}: score", (row.get("duplicates"), row.get("points")) ==
+              (str(len(repeats) + sum(1 for r in recs if r[4])), figures["CQSOP"]), repr(row))
+        status, out, err = run(["--edi", "--format=csv"] + opt + ["repeats.edi"], work)
+        rows = read_csv(out)
+        check(f"repeats {kind}: answers", [(r["points"], r["duplicate"]) for r in rows] ==
+              [(str(p), "D" if first is not None or d else "")
+               for (_, _, _, _, d), (p, _, first) in zip(recs, per)], "")
 
     # Claims are numbers: leading zeros and blanks around a part say the
     # same figure; a padded wrong one is still named.

@@ -1,5 +1,6 @@
 #include "cli/answer/edi.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 namespace zarv {
@@ -10,6 +11,23 @@ std::string_view edi_trim(std::string_view text)
     if (first == std::string_view::npos)
         return {};
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+std::string edi_base_call(std::string_view call)
+{
+    call = edi_trim(call);
+    std::string_view longest;
+    for (size_t at = 0; at <= call.size();) {
+        const size_t slash = std::min(call.find('/', at), call.size());
+        const std::string_view part = edi_trim(call.substr(at, slash - at));
+        if (part.size() > longest.size())
+            longest = part;
+        at = slash + 1;
+    }
+    std::string base(longest);
+    for (char &c : base)
+        c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    return base;
 }
 
 namespace {

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "cli/answer/answer.hpp"
@@ -66,6 +68,8 @@ struct LogState {
     // whether any record flags one New-WWL.
     std::vector<long> first_in = std::vector<long>(static_cast<size_t>(edi_squares));
     std::vector<bool> flagged = std::vector<bool>(static_cast<size_t>(edi_squares));
+    // The line of the first contact with each station, by its repeat_key.
+    std::unordered_map<std::string, long> stations;
     Totals totals;
     Header header;
     long start_line = 0;  // its [REG1TEST] line where it is not the input's first log
@@ -364,11 +368,28 @@ void check_count(EdiLog &log)
                 std::to_string(log.now.records));
 }
 
-// A record's two fields written anew, where it is written back otherwise.
+// A record's fields written anew, where it is written back otherwise.
 struct Rewrite {
     std::string points;
     std::string_view flag;
+    std::string_view duplicate;
 };
+
+// What makes a contact a repeat of another: its station, and of the
+// repeats the contest allows, its day or its mode, or both.
+std::string repeat_key(const Settings &settings, const EdiContact &c)
+{
+    std::string key = edi_base_call(c.field[edi_field::call]);
+    const bool day = settings.repeats == Settings::Repeats::day ||
+                     settings.repeats == Settings::Repeats::day_mode;
+    const bool mode = settings.repeats == Settings::Repeats::mode ||
+                      settings.repeats == Settings::Repeats::day_mode;
+    if (day)
+        (key += ';') += edi_trim(c.field[edi_field::date]);
+    if (mode)
+        (key += ';') += edi_trim(c.field[edi_field::mode]);
+    return key;
+}
 
 // Whether a New-WWL field flags its square new.
 bool new_wwl_flag(std::string_view field)
@@ -412,6 +433,16 @@ bool record_line(EdiLog &log, std::string_view body, EdiContact &c, Rewrite &rew
     answer_edi(body, log.now.station, log.now.scoring, c);
     if (!c.scored)
         ++log.now.totals.unread;
+    // A station met again that the log does not mark D is a duplicate
+    // as well, unless the contest allows it.
+    if (c.scored && c.located && !c.duplicate) {
+        const auto first = log.now.stations.emplace(repeat_key(log.settings, c), c.line);
+        if (!first.second) {
+            c.repeat_of = first.first->second;
+            c.duplicate = true;
+            c.points = 0;
+        }
+    }
     const bool flag_n = new_wwl_flag(c.field[edi_field::new_wwl]);
     if (c.located && flag_n)
         log.now.flagged[static_cast<size_t>(c.square)] = true;
@@ -457,6 +488,13 @@ bool record_line(EdiLog &log, std::string_view body, EdiContact &c, Rewrite &rew
     const std::string points = std::to_string(c.points);
     if (log.settings.edi_how == Settings::EdiHow::check) {
         const std::string_view claimed = edi_trim(c.field[edi_field::points]);
+        // Its D is what it lacks: marked, its points and flag are right.
+        if (c.repeat_of > 0) {
+            say(log, c.line,
+                std::string(edi_trim(c.field[edi_field::call])) + " is a repeat of the contact at line " +
+                    std::to_string(c.repeat_of) + ", not marked D");
+            return false;
+        }
         if (c.scored && !same_claim(claimed, points))
             say(log, c.line,
                 "QSO-Points claims " + claim(claimed) + "; the " + rule_name(log.now.scoring.rule) +
@@ -468,6 +506,12 @@ bool record_line(EdiLog &log, std::string_view body, EdiContact &c, Rewrite &rew
     if (!log.writing || !c.scored)
         return false;
     const bool replace = log.settings.edi_how == Settings::EdiHow::replace;
+    // fill leaves a repeat as the log has it, counted as a duplicate.
+    if (c.repeat_of > 0 && !replace)
+        return false;
+    rewrite.duplicate = c.field[edi_field::duplicate];
+    if (c.repeat_of > 0)
+        rewrite.duplicate = "D";
     const std::string_view old_points = c.field[edi_field::points];
     const std::string_view old_flag = c.field[edi_field::new_wwl];
     rewrite.points = replace || edi_trim(old_points).empty() ? points : std::string(old_points);
@@ -476,28 +520,31 @@ bool record_line(EdiLog &log, std::string_view body, EdiContact &c, Rewrite &rew
         rewrite.flag = c.new_wwl ? "N" : "";
     else if (edi_trim(old_flag).empty() && c.new_wwl && !flagged_before(log, c))
         rewrite.flag = "N";
-    return rewrite.points != old_points || rewrite.flag != old_flag;
+    return rewrite.points != old_points || rewrite.flag != old_flag ||
+           rewrite.duplicate != c.field[edi_field::duplicate];
 }
 
-// Writes a record, `size` bytes without its line end, with its points and
-// New-WWL flag as `rewrite` has them: the bytes between, before and after
-// them as they are, a piece at a time, however long the record.
+// Writes a record, `size` bytes without its line end, with its points,
+// New-WWL flag and Duplicate-QSO as `rewrite` has them: the bytes between,
+// before and after them as they are, a piece at a time, however long the
+// record.
 void put_record(EdiLog &log, const char *text, size_t size, const EdiContact &c,
                 const Rewrite &rewrite)
 {
-    const auto at = [text](std::string_view f) { return static_cast<size_t>(f.data() - text); };
-    const std::string_view points = c.field[edi_field::points];
-    const std::string_view flag = c.field[edi_field::new_wwl];
     // Every field's view points into the record, an empty one too, as
-    // answer_edi cuts them.
-    const size_t points_at = at(points), flag_at = at(flag);
-    log.sink.pass(text, points_at);
-    log.sink.pass(rewrite.points.data(), rewrite.points.size());
-    const size_t between = points_at + points.size();
-    log.sink.pass(text + between, flag_at - between);
-    log.sink.pass(rewrite.flag.data(), rewrite.flag.size());
-    const size_t after = flag_at + flag.size();
-    log.sink.pass(text + after, size - after);
+    // answer_edi cuts them; these in the order of the record.
+    const std::pair<std::string_view, std::string_view> pieces[] = {
+        {c.field[edi_field::points], rewrite.points},
+        {c.field[edi_field::new_wwl], rewrite.flag},
+        {c.field[edi_field::duplicate], rewrite.duplicate}};
+    size_t done = 0;
+    for (const auto &piece : pieces) {
+        const size_t at = static_cast<size_t>(piece.first.data() - text);
+        log.sink.pass(text + done, at - done);
+        log.sink.pass(piece.second.data(), piece.second.size());
+        done = at + piece.first.size();
+    }
+    log.sink.pass(text + done, size - done);
 }
 
 // The end of one log of a reading: the count, and the figures where they

@@ -24,6 +24,7 @@ bool rule_given(const Settings &s) { return s.rule_given; }
 bool score_given(const Settings &s) { return s.score; }
 bool rule_not_scored(const Settings &s) { return (s.rule_given || s.multiplier_given) && !s.score; }
 bool multiplier_given(const Settings &s) { return s.multiplier_given; }
+bool repeats_given(const Settings &s) { return s.repeats_given; }
 bool units_given(const Settings &s) { return s.unit != &kilometres; }
 bool earth_given(const Settings &s) { return s.earth.kind != Earth::zarv_sphere; }
 bool sun_given(const Settings &s) { return asked_for(*find_mode("sun"), s); }
@@ -146,6 +147,7 @@ constexpr Mode edi_mode = [] {
     m.own[0] = {"rule", rule_given, "the scoring"};
     m.own[1] = {"multiplier", multiplier_given, "the band multiplier"};
     m.own[2] = {"score", score_given, "the score of a log"};
+    m.own[3] = {"repeats", repeats_given, "the repeats a contest allows"};
     m.words = Words::log;
     m.answer = Answer::edi;
     m.own_output = "the log";
