@@ -136,9 +136,11 @@ def points(km, rule, multiplier=1):
     return max(p, 1) * multiplier
 
 
-def codxc_km(km):
-    """The kilometres CODXC claims of the farthest contact."""
-    return floor(km)
+def codxc_km(km, rule="iaru"):
+    """The kilometres CODXC claims of the farthest contact: as the rule
+    counts them, its points without the band multiplier (1302 for 1301.56
+    km under the IARU's rule)."""
+    return points(km, rule)
 
 
 RULES = ["iaru", "truncate", "commenced", "round"]
@@ -281,7 +283,7 @@ try:
             out.append((p, new))
         figures = {"CQSOs": f"{qsos};{multiplier}", "CQSOP": str(total),
                    "CWWLs": f"{len(seen)};0;1", "CWWLB": "0", "CToSc": str(total),
-                   "CODXC": f"{best[0]};{best[1]};{floor(best[2])}" if best else ""}
+                   "CODXC": f"{best[0]};{best[1]};{codxc_km(best[2])}" if best else ""}
         return out, figures
 
     def shaped(seed, end, count_wrong=False, wrong_lines=(), wrong_figures=(), claim=True,
@@ -637,6 +639,61 @@ try:
     check("two logs: the second's lines named",
           len([n for n in checked if n > offset]) == 5, str(checked))
 
+    # A log shaped as the format's example: its claims, by Python's exact
+    # arithmetic, are right, CODXC's 1302 for OY9JD at 1301.56 km among
+    # them (the IARU rule's points, and the distance rounded); check says
+    # nothing and fill and replace give it back byte for byte.
+    with open(os.path.join(edi_dir, "example.edi"), "rb") as f:
+        example = f.read()
+    shutil.copy(os.path.join(edi_dir, "example.edi"), os.path.join(work, "example.edi"))
+    station = re.search(rb"PWWLo=(\w+)", example).group(1).decode()
+    rows = [l.rstrip(b"\r\n").decode().split(";") for l in split_lines(example)
+            if l[:6].isdigit()]
+    recs = [(r[2], r[9], r[14]) for r in rows]
+    per, figures = expect(station, recs)
+    claimed = dict(l.decode().rstrip("\r\n").split("=", 1) for l in split_lines(example)
+                   if l.split(b"=")[0].decode() in owned)
+    odx = distance(station, "IP62OA")
+    check("example: its claims", claimed == figures and
+          [(r[10], r[12]) for r in rows] == [(str(p), "N" if n else "") for p, n in per] and
+          f"{odx:.2f}" == "1301.56" and figures["CODXC"] == "OY9JD;IP62OA;1302",
+          f"{claimed} != {figures}")
+    for words in [["--edi=check"], ["--edi=fill"], ["--edi=replace"]]:
+        status, out, err = run(words + ["example.edi"], work)
+        check(f"example: {words}", (status, err) == (0, b"") and
+              out == (b"" if "--edi=check" in words else example), f"{status} {err!r}")
+    # Check takes CODXC's kilometres truncated, rounded, as the rule counts
+    # them or as the contact's QSO-Points have them, and names any other,
+    # or another contact.
+    line = "CODXC=OY9JD;IP62OA;1302"
+    for codxc, right in [("OY9JD;IP62OA;1301", True), ("oy9jd; ip62oa ;01302", True),
+                         ("OY9JD;IP62OA;1300", False), ("OY9JD;IP62OA;1303", False),
+                         ("OY9JD;IP62OB;1302", False), ("OY9JA;IP62OA;1302", False),
+                         ("DL0GTH;JO50LQ;570", False), ("OY9JD;IP62OA", False),
+                         ("OY9JD;IP62OA;1302;x", False), ("", False)]:
+        with open(os.path.join(work, "codxc.edi"), "wb") as f:
+            f.write(example.replace(line.encode(), f"CODXC={codxc}".encode()))
+        status, out, err = run(["--edi=check", "codxc.edi"], work)
+        check(f"CODXC={codxc}", (status, b"CODXC claims" in err) == (0, False) if right else
+              status == 1 and err.count(b"\n") == 1 and b"CODXC claims" in err, repr(err))
+    # Where the rule's, the rounded and the truncated kilometres differ:
+    # DK0NA at 205.09 km scores 206, and a log of it alone with its points
+    # doubled by a band multiplier claims 412.
+    dk = distance(station, "JO44XN")
+    base = log_of(station, ["JO44XN"], figures={"CQSOs": ";2"}).replace(b"OK0AAA", b"DK0NA")
+    with open(os.path.join(work, "dk.edi"), "wb") as f:
+        f.write(base)
+    status, filled, err = run(["--edi", "dk.edi"], work)
+    check("CODXC of DK0NA filled", (status, floor(dk)) == (0, 205) and
+          b"CODXC=DK0NA;JO44XN;206\r\n" in filled and b";412;;N;;" in filled, repr(filled[-300:]))
+    for km, right in [("205", True), ("206", True), ("412", True), ("204", False), ("207", False),
+                      ("411", False)]:
+        with open(os.path.join(work, "dk.edi"), "wb") as f:
+            f.write(filled.replace(b"CODXC=DK0NA;JO44XN;206", b"CODXC=DK0NA;JO44XN;" + km.encode()))
+        status, out, err = run(["--edi=check", "dk.edi"], work)
+        check(f"CODXC of DK0NA, {km} km", (status, err) == (0, b"") if right else
+              status == 1 and err.count(b"\n") == 1 and b"CODXC claims" in err, repr(err))
+
     # A wrong record count is named, and cuts nothing.
     data, recs, per, figures, count_line, _ = shaped(5, "\n", count_wrong=True, claim=True)
     with open(os.path.join(work, "count.edi"), "wb") as f:
@@ -782,7 +839,7 @@ try:
     check("huge: status", status == 0, repr(err[:200]))
     # The record's points and flag, and the header's figures.
     filled = sum(len(v) for v in ["1", str(want), "1", "0", str(want),
-                                  f"OK1AA;JN79US;{want - 1}"]) + len(str(want)) + 1
+                                  f"OK1AA;JN79US;{want}"]) + len(str(want)) + 1
     check("huge: bytes", len(out) == len(data) + filled and
           out.endswith(f";{want};;N;;\r\n[END;]\r\n".encode()), str(len(out)))
     if not wine and peak > before:

@@ -1,5 +1,6 @@
 #include "cli/run/edi.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -36,7 +37,7 @@ struct Totals {
     long unread = 0;  // records that could not be read, or not scored
     bool has_best = false;
     double best_km = 0;
-    long best_whole = 0;
+    long best_points = 0;  // its distance counted by the rule, without the band multiplier
     std::string best_call, best_wwl;
 };
 
@@ -68,6 +69,13 @@ struct LogState {
     // whether any record flags one New-WWL.
     std::vector<long> first_in = std::vector<long>(static_cast<size_t>(edi_squares));
     std::vector<bool> flagged = std::vector<bool>(static_cast<size_t>(edi_squares));
+    // The contact CODXC claims, where a check met it: its distance and the
+    // kilometres a log may write of it (truncated, rounded, by the rule,
+    // and its own QSO-Points as written).
+    bool odx_met = false;
+    double odx_km = 0;
+    long odx_km_as[3] = {};
+    std::string odx_points;
     // The line of the first contact with each station, by its repeat_key.
     std::unordered_map<std::string, long> stations;
     Totals totals;
@@ -259,7 +267,7 @@ std::string figure_value(const EdiLog &log, Figure figure, const Totals &t, cons
     case codxc:
         if (!t.has_best)
             return "";
-        return t.best_call + ";" + t.best_wwl + ";" + std::to_string(t.best_whole);
+        return t.best_call + ";" + t.best_wwl + ";" + std::to_string(t.best_points);
     case figures:
         break;
     }
@@ -423,6 +431,56 @@ std::string flag_fault(const EdiLog &log, const EdiContact &c)
            std::to_string(log.now.first_in[static_cast<size_t>(c.square)]);
 }
 
+// Whether two texts are the same but for case.
+bool same_text(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const char x = a[i] >= 'a' && a[i] <= 'z' ? static_cast<char>(a[i] - 'a' + 'A') : a[i];
+        const char y = b[i] >= 'a' && b[i] <= 'z' ? static_cast<char>(b[i] - 'a' + 'A') : b[i];
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+// A contact that counts, held against the call and WWL the header's CODXC
+// claims: where it is theirs, what a log may write of its distance.
+void note_odx(EdiLog &log, const EdiContact &c)
+{
+    LogState &now = log.now;
+    const std::string &claimed = now.header.claimed[codxc];
+    if (!now.header.seen[codxc] ||
+        !same_text(sub_value(claimed, 0), edi_trim(c.field[edi_field::call])) ||
+        !same_text(sub_value(claimed, 1), edi_trim(c.field[edi_field::wwl])) ||
+        (now.odx_met && c.distance.km <= now.odx_km))
+        return;
+    now.odx_met = true;
+    now.odx_km = c.distance.km;
+    now.odx_km_as[0] = c.distance.whole;
+    now.odx_km_as[1] = geo::iaru_points(c.distance, geo::PointRule::round, 1);
+    now.odx_km_as[2] = geo::iaru_points(c.distance, now.scoring.rule, 1);
+    now.odx_points = std::string(edi_trim(c.field[edi_field::points]));
+}
+
+// Whether the header's CODXC names the farthest contact, its kilometres
+// written as a log may write them: truncated, rounded, as the rule counts
+// them, or its QSO-Points as the record has them.
+bool odx_claim_right(const LogState &now)
+{
+    if (!now.odx_met || !now.totals.has_best || now.odx_km != now.totals.best_km)
+        return false;
+    const std::string &claimed = now.header.claimed[codxc];
+    const std::string_view km = sub_value(claimed, 2);
+    if (std::count(claimed.begin(), claimed.end(), ';') != 2)
+        return false;
+    for (long as : now.odx_km_as)
+        if (same_claim(km, std::to_string(as)))
+            return true;
+    return same_claim(km, now.odx_points);
+}
+
 // One QSO record, `body` its text without the line end; gives whether it
 // is written back otherwise, as `rewrite` says.
 bool record_line(EdiLog &log, std::string_view body, EdiContact &c, Rewrite &rewrite)
@@ -443,6 +501,8 @@ bool record_line(EdiLog &log, std::string_view body, EdiContact &c, Rewrite &rew
             c.points = 0;
         }
     }
+    if (c.scored && c.located && !c.duplicate && log.settings.edi_how == Settings::EdiHow::check)
+        note_odx(log, c);
     const bool flag_n = new_wwl_flag(c.field[edi_field::new_wwl]);
     if (c.located && flag_n)
         log.now.flagged[static_cast<size_t>(c.square)] = true;
@@ -459,7 +519,7 @@ bool record_line(EdiLog &log, std::string_view body, EdiContact &c, Rewrite &rew
         if (!t.has_best || c.distance.km > t.best_km) {
             t.has_best = true;
             t.best_km = c.distance.km;
-            t.best_whole = c.distance.whole;
+            t.best_points = geo::iaru_points(c.distance, log.now.scoring.rule, 1);
             t.best_call = std::string(edi_trim(c.field[edi_field::call]));
             t.best_wwl = std::string(edi_trim(c.field[edi_field::wwl]));
         }
@@ -586,7 +646,8 @@ void finish(EdiLog &log)
         if (!log.now.header.seen[f])
             say(log, now.start_line, std::string("the header has no ") + figure_names[f] +
                             "; the contacts give '" + ours + "'");
-        else if (!same_claim(log.now.header.claimed[f], ours))
+        else if (!same_claim(log.now.header.claimed[f], ours) &&
+                 !(f == codxc && odx_claim_right(now)))
             say(log, log.now.header.line[f],
                 std::string(figure_names[f]) + " claims " + claim(log.now.header.claimed[f]) +
                     "; the contacts give '" + ours + "'");
