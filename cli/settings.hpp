@@ -83,7 +83,7 @@ struct Mode {
     // Whether it was asked for; null for a mode asked for by its option
     // alone, which takes no value (`Settings::asked`).
     bool (*asked)(const Settings &settings) = nullptr;
-    Clash clashes[6] = {};  // what does not go with it, in the order it is named
+    Clash clashes[7] = {};  // what does not go with it, in the order it is named
     // The options that belong to this mode alone, and what each is of it:
     // "--date is the day of --sun".
     struct Own {
@@ -160,6 +160,10 @@ struct Settings {
     bool rule_given = false;
     long multiplier = 1;         // --multiplier: a band's
     bool multiplier_given = false;
+    // --repeats: which contacts again with a station a contest allows, by
+    // its day, its mode or either; none, the default: each station once.
+    enum class Repeats { none, day, mode, day_mode } repeats = Repeats::none;
+    bool repeats_given = false;
     bool score = false;          // --score: a log's score, band by band
     bool sun_date_given = false; // --date
     Date sun_date;               // --date, or today's UTC date

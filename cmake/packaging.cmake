@@ -93,12 +93,12 @@ every line of the files it names or of standard input, or with
 --columns (and --separator) the rows of a spreadsheet's CSV; --adif fills in
 the DISTANCE of every contact of an ADIF log; --edi scores a contest's
 EDI log (REG1TEST) by IARU Region 1's rule (or another, by --rule and
-a band's --multiplier), filling in, making anew or checking its points,
-and with --score gives a log's score and squares band by band; --sun
-gives the sun's day at a place and the greyline two stations share;
-and --within lists the squares within a distance. --output=FILE writes
-the answer to a file, replaced in one step, so that a log can be filled
-in place.
+a band's --multiplier, each station once or as --repeats allows),
+filling in, making anew or checking its points, and with --score gives
+a log's score and squares band by band; --sun gives the sun's day at
+a place and the greyline two stations share; and --within lists the
+squares within a distance. --output=FILE writes the answer to a file,
+replaced in one step, so that a log can be filled in place.
 Completion for bash and zsh is included.")
   set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

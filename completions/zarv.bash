@@ -60,6 +60,10 @@ _zarv()
             COMPREPLY=($(compgen -W 'iaru truncate commenced round' -- "$cur"))
             return
             ;;
+        --repeats)
+            COMPREPLY=($(compgen -W 'none day mode day-mode' -- "$cur"))
+            return
+            ;;
         --edi)
             # Its value is only ever after "="; the next word is a file.
             if [[ $split == true ]]; then
@@ -103,7 +107,7 @@ _zarv()
         options=($(compgen -W '--format= --long-path --units= --earth=
             --locate --precision= --from= --batch --adif --adif= --within=
             --sun --date= --output= --quiet --features= --columns= --separator=
-            --edi --edi= --rule= --multiplier= --score --help --version
+            --edi --edi= --rule= --multiplier= --repeats= --score --help --version
             --' -- "$cur"))
         COMPREPLY+=("${options[@]}")
         [[ ${options-} == *= ]] && compopt -o nospace

@@ -1339,7 +1339,7 @@ void check_csv_input(const Run &run, const std::string &out, const std::string &
 }
 
 // zarv --edi: the log written back with no byte changed but a record's
-// QSO-Points and New-WWL and a header line's value; checked, with nothing
+// QSO-Points and New-WWL (and, made anew, its D) and a header line's value; checked, with nothing
 // written and status 1 exactly when something is named; or its answers,
 // one JSON object a line.
 void check_edi(const Run &run, const std::string &input, const std::string &out,
@@ -1378,15 +1378,20 @@ void check_edi(const Run &run, const std::string &input, const std::string &out,
         }
         return v;
     };
+    // A record's fields; a 16th of blanks alone (the record ended by ';')
+    // is none.
     const auto fields = [](std::string_view line) {
         std::vector<std::string_view> v;
         for (size_t at = 0;;) {
             const size_t semicolon = line.find(';', at);
             v.push_back(line.substr(at, semicolon - at));
             if (semicolon == std::string_view::npos)
-                return v;
+                break;
             at = semicolon + 1;
         }
+        if (v.size() == 16 && v.back().find_first_not_of(" \t") == std::string_view::npos)
+            v.pop_back();
+        return v;
     };
     const auto in = lines(input), written = lines(out);
     if (in.size() != written.size())
@@ -1411,8 +1416,11 @@ void check_edi(const Run &run, const std::string &input, const std::string &out,
         if (fa.size() != 15 || fb.size() != 15)
             fail("an EDI line changed that is no record", out);
         for (size_t f = 0; f < 15; ++f)
-            if (f != 10 && f != 12 && fa[f] != fb[f])
+            if (f != 10 && f != 12 && f != 14 && fa[f] != fb[f])
                 fail("an EDI record's field changed that is not its own to fill", out);
+        // A repeat is marked D, by replace alone.
+        if (fa[14] != fb[14] && (fb[14] != "D" || s.edi_how != zarv::Settings::EdiHow::replace))
+            fail("an EDI record's Duplicate-QSO changed otherwise than to D by replace", out);
     }
 }
 

@@ -67,6 +67,9 @@ zarv --units=|km mi nmi|
 zarv --units=n|nmi|
 zarv --units |km mi nmi|
 zarv --adif=|fill replace|
+zarv --edi --repeats=|day day-mode mode none|
+zarv --edi --repeats=d|day day-mode|
+zarv --edi --rep|--repeats=|nospace
 zarv --adif=r|replace|
 zarv --earth=|sphere wgs84|
 zarv --earth=w|wgs84|

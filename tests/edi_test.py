@@ -136,6 +136,13 @@ def points(km, rule, multiplier=1):
     return max(p, 1) * multiplier
 
 
+def codxc_km(km, rule="iaru"):
+    """The kilometres CODXC claims of the farthest contact: as the rule
+    counts them, its points without the band multiplier (1302 for 1301.56
+    km under the IARU's rule)."""
+    return points(km, rule)
+
+
 RULES = ["iaru", "truncate", "commenced", "round"]
 LETTERS = "ABCDEFGHIJKLMNOPQRSTUVWX"
 
@@ -166,7 +173,9 @@ def record(n, call, wwl, points_text="", new="", dupe=""):
 
 
 def log_of(station, others, end="\r\n", count=None, **kw):
-    body = [record(i + 1, f"OK{i % 10}A{chr(65 + i % 26)}", w) for i, w in enumerate(others)]
+    # A station each, that none is a repeat.
+    body = [record(i + 1, f"OK{i % 10}{chr(65 + i // 10 % 26)}{chr(65 + i // 260 % 26)}"
+                   f"{chr(65 + i // 6760 % 26)}", w) for i, w in enumerate(others)]
     n = len(body) if count is None else count
     return (header(station, end=end, **kw) + f"[QSORecords;{n}]{end}" +
             "".join(r + end for r in body) + f"[END;]{end}").encode("latin-1")
@@ -274,11 +283,11 @@ try:
             out.append((p, new))
         figures = {"CQSOs": f"{qsos};{multiplier}", "CQSOP": str(total),
                    "CWWLs": f"{len(seen)};0;1", "CWWLB": "0", "CToSc": str(total),
-                   "CODXC": f"{best[0]};{best[1]};{floor(best[2])}" if best else ""}
+                   "CODXC": f"{best[0]};{best[1]};{codxc_km(best[2])}" if best else ""}
         return out, figures
 
     def shaped(seed, end, count_wrong=False, wrong_lines=(), wrong_figures=(), claim=True,
-               keyword_case=False):
+               keyword_case=False, trailing=""):
         """A log: its bytes, its records' (call, wwl, dupe), the line of each
         record, and the lines made wrong."""
         r = random.Random(seed)
@@ -317,7 +326,8 @@ try:
             if i in wrong_lines:
                 text_points = str(p + 1) if i % 2 else ("" if claim else "1")
                 wrong.add(line_no)
-            body.append(record(i + 1, call, wwl, text_points, "N" if claim and new else "", dupe))
+            body.append(record(i + 1, call, wwl, text_points, "N" if claim and new else "", dupe) +
+                        trailing)
         count = len(body) + (1 if count_wrong else 0)
         data = text + f"[QSORecords;{count}]{end}" + "".join(b + end for b in body)
         data += f"[END;]{end}trailing text after the end{end}"
@@ -328,10 +338,13 @@ try:
     def split_lines(data):
         return re.findall(rb"[^\n]*\n|[^\n]+$", data)
 
-    for end in ["\r\n", "\n"]:
+    # Records ended by a ';' (an empty 16th field, as some loggers write
+    # them) are records of 15 fields, the ';' kept.
+    for end, trailing in [("\r\n", ""), ("\n", ""), ("\r\n", ";"), ("\n", "; ")]:
         for how in ["fill", "replace"]:
-            data, recs, per, figures, count_line, _ = shaped(1, end, claim=False)
-            name = f"shape-{how}-{len(end)}.edi"
+            data, recs, per, figures, count_line, _ = shaped(1, end, claim=False,
+                                                             trailing=trailing)
+            name = f"shape-{how}-{len(end)}-{len(trailing)}.edi"
             with open(os.path.join(work, name), "wb") as f:
                 f.write(data)
             status, out, err = run([f"--edi={how}", name], work)
@@ -346,12 +359,13 @@ try:
                 key = ta.split("=", 1)[0]
                 if key in owned:
                     check(f"{how}: {key}", tb == f"{key}={figures[key]}", f"{tb!r}")
-                elif ta.count(";") == 14 and ta[:6].isdigit():
+                elif ta.count(";") == 14 + len(trailing[:1]) and ta[:6].isdigit():
                     fa, fb = ta.split(";"), tb.split(";")
                     p, new = per[rec_no]
                     rec_no += 1
-                    same = [i for i in range(15) if i not in (10, 12)]
-                    check(f"{how}: other fields kept", [fa[i] for i in same] ==
+                    same = [i for i in range(len(fa)) if i not in (10, 12)]
+                    check(f"{how}: other fields kept", len(fa) == len(fb) and
+                          [fa[i] for i in same] ==
                           [fb[i] for i in same], f"{ta!r} -> {tb!r}")
                     check(f"{how}: points", fb[10] == str(p), f"{tb!r} wants {p}")
                     check(f"{how}: New-WWL", fb[12] == ("N" if new else ""), f"{tb!r}")
@@ -394,6 +408,292 @@ try:
         check(f"check {seed}: status", status == (1 if wrong else 0), str(status))
         check(f"check {seed}: nothing written", out == b"", repr(out[:80]))
 
+    # New-WWL: one N a square, on its first contact that is no duplicate.
+    # Check names a flag missing or wrong; fill adds none in a square the
+    # log flags already, wherever it does, and the first elsewhere.
+    def with_flags(data, flags):
+        """The log with record i's New-WWL set to flags[i] where given."""
+        out, i = [], 0
+        for line in split_lines(data):
+            fields = line.split(b";")
+            if len(fields) == 15 and fields[0][:6].isdigit():
+                if i in flags:
+                    fields[12] = flags[i].encode()
+                i += 1
+            out.append(b";".join(fields))
+        return b"".join(out)
+
+    flag_rng = random.Random(11)
+    for seed in range(12, 16):
+        data, recs, per, figures, count_line, _ = shaped(seed, "\r\n")
+        first_line = count_line + 1
+        square = [w[:4].upper() if w else None for _, w, _ in recs]
+        flags, wrong = {}, set()
+        for i in flag_rng.sample(range(len(recs)), 8):
+            # An N taken away, or given where it is not the first.
+            flags[i] = "" if per[i][1] else flag_rng.choice(["N", "n"])
+            wrong.add(first_line + i)
+        with open(os.path.join(work, "flags.edi"), "wb") as f:
+            f.write(with_flags(data, flags))
+        status, out, err = run(["--edi=check", "flags.edi"], work)
+        named = set(int(n) for n in re.findall(rb"flags\.edi: line (\d+): New-WWL", err))
+        check(f"flags {seed}: check", status == 1 and named == wrong and
+              err.count(b"\n") == len(wrong), f"{sorted(named)} != {sorted(wrong)} {err!r}")
+        # Filled from no flags but those given: a square flagged keeps its
+        # flags as they are, any other gets its first contact's N.
+        bare = {i: "" for i in range(len(recs))}
+        given = {i: "N" for i in flags if flags[i] and square[i]}
+        bare.update(given)
+        with open(os.path.join(work, "flags.edi"), "wb") as f:
+            f.write(with_flags(data, bare))
+        status, out, err = run(["--edi=fill", "flags.edi"], work)
+        got = [line.split(b";")[12] == b"N" for line in split_lines(out)
+               if len(line.split(b";")) == 15]
+        flagged = {square[i] for i in given}
+        want = [i in given if square[i] in flagged else per[i][1] for i in range(len(recs))]
+        check(f"flags {seed}: fill", status == 0 and got == want and
+              all(sum(got[i] for i in range(len(recs)) if square[i] == q) <= max(
+                  1, sum(1 for i in given if square[i] == q)) for q in set(square) if q),
+              f"{status} {got} != {want}")
+
+    # Repeats of a station the log does not mark D: a station is its base
+    # call (the longest part between '/'), counted once a log, or once a
+    # day, a mode or both as --repeats allows. Scored by Python from the
+    # records alone and held to every figure zarv gives.
+    def base_call(call):
+        return max(call.strip().split("/"), key=len).strip().upper()
+
+    def repeat_key(date, mode, call, kind):
+        return (base_call(call), date if "day" in kind else None,
+                mode if "mode" in kind else None)
+
+    def score_repeats(station, recs, kind):
+        """Per record (points, new, repeated line index or None), and the
+        figures."""
+        seen, firsts, out, qsos, total, best = set(), {}, [], 0, 0, None
+        for i, (date, mode, call, wwl, dupe) in enumerate(recs):
+            if dupe or not wwl:
+                out.append((0, False, None))
+                continue
+            key = repeat_key(date, mode, call, kind)
+            if key in firsts:
+                out.append((0, False, firsts[key]))
+                continue
+            firsts[key] = i
+            km = distance(station, wwl)
+            p = points(km, "iaru")
+            new = wwl[:4].upper() not in seen
+            seen.add(wwl[:4].upper())
+            qsos, total = qsos + 1, total + p
+            if best is None or km > best[2]:
+                best = (call, wwl, km)
+            out.append((p, new, None))
+        figures = {"CQSOs": f"{qsos};1", "CQSOP": str(total), "CWWLs": f"{len(seen)};0;1",
+                   "CWWLB": "0", "CToSc": str(total),
+                   "CODXC": f"{best[0]};{best[1]};{codxc_km(best[2])}" if best else ""}
+        return out, figures
+
+    def repeat_records(seed):
+        r = random.Random(seed)
+        bases = [f"YO{d}R{c}O" for d in range(3) for c in "AB"] + ["S50AAA", "OK1KZ"]
+        recs = []
+        for i in range(60):
+            base = r.choice(bases)
+            call = r.choice([base, base + "/P", base + "/M", "DL/" + base, base.lower() + "/p",
+                             "9A/" + base + "/P", f"F{i}AB"])
+            wwl = "" if r.random() < 0.05 else r.choice(["JN", "KN", "JO"]) + locator6(r)[2:]
+            recs.append((r.choice(["260905", "260906"]), r.choice(["1", "2"]), call, wwl,
+                         "D" if r.random() < 0.08 else ""))
+        return recs
+
+    def repeat_log(station, recs, per=None, figures=None):
+        """The log, claims written where `per` gives them: a repeat with the
+        points it would have alone, as a log unaware of it writes."""
+        text = header(station, figures=figures or {})
+        body = []
+        for i, (date, mode, call, wwl, dupe) in enumerate(recs):
+            p, new = ("", "") if per is None else (
+                str(per[i][0] if per[i][2] is None else
+                    points(distance(station, wwl), "iaru")), "N" if per[i][1] else "")
+            body.append(f"{date};{1000 + i:04d};{call};{mode};59;{i:03d};59;{i:03d};;{wwl};"
+                        f"{p};;{new};;{dupe}")
+        return (text + f"[QSORecords;{len(body)}]\r\n" + "".join(b + "\r\n" for b in body) +
+                "[END;]\r\n").encode()
+
+    check("base calls", [base_call(c) for c in ["YO8ROO/P", "DL/S50AAA", "9a/ok1kz/p", "F/P"]] ==
+          ["YO8ROO", "S50AAA", "OK1KZ", "F"], "")
+    for seed, kind in [(21, "none"), (22, "day"), (23, "mode"), (24, "day-mode"), (25, "none")]:
+        station = "JN69UN"
+        recs = repeat_records(seed)
+        per, figures = score_repeats(station, recs, kind)
+        repeats = [i for i, (_, _, first) in enumerate(per) if first is not None]
+        check(f"repeats {kind}: some", len(repeats) >= 3 and
+              len(repeats) < len(recs) - 10, str(len(repeats)))
+        opt = [] if kind == "none" and seed == 21 else [f"--repeats={kind}"]
+        first_line = header(station).count("\r\n") + 2
+        # Checked: each repeat named, with the line it repeats, and nothing else.
+        with open(os.path.join(work, "repeats.edi"), "wb") as f:
+            f.write(repeat_log(station, recs, per, figures))
+        status, out, err = run(["--edi=check"] + opt + ["repeats.edi"], work)
+        named = re.findall(rb"line (\d+): .* is a repeat of the contact at line (\d+)", err)
+        want = [(str(first_line + i).encode(), str(first_line + per[i][2]).encode())
+                for i in repeats]
+        check(f"repeats {kind}: check", status == 1 and named == want and
+              err.count(b"\n") == len(want), f"{named} != {want} {err!r}")
+        # Made anew: a repeat marked D with no points; every figure Python's.
+        with open(os.path.join(work, "repeats.edi"), "wb") as f:
+            f.write(repeat_log(station, recs))
+        for how in ["replace", "fill"]:
+            status, out, err = run([f"--edi={how}"] + opt + ["repeats.edi"], work)
+            rows = [l.rstrip(b"\r\n").split(b";") for l in split_lines(out)
+                    if l[:6].isdigit()]
+            got = [(r[10].decode(), r[12].decode(), r[14].decode()) for r in rows]
+            want = []
+            for (date, mode, call, wwl, dupe), (p, new, first) in zip(recs, per):
+                if first is not None:
+                    want.append(("0", "", "D") if how == "replace" else ("", "", ""))
+                else:
+                    want.append((str(p) if wwl or dupe else "0", "N" if new else "", dupe))
+            heads = dict(l.decode().rstrip("\r\n").split("=", 1) for l in split_lines(out)
+                         if l.split(b"=")[0].decode() in owned)
+            check(f"repeats {kind} {how}", (status, got, heads) == (0, want, figures),
+                  f"{status} {[(i, g, w) for i, (g, w) in enumerate(zip(got, want)) if g != w]}"
+                  f" {heads} != {figures} {err!r}")
+            if how == "replace":
+                with open(os.path.join(work, "replaced.edi"), "wb") as f:
+                    f.write(out)
+                status, _, err = run(["--edi=check"] + opt + ["replaced.edi"], work)
+                check(f"repeats {kind}: replaced, then checked", status == 0, repr(err))
+        # The score and the answers count a repeat as a duplicate.
+        status, out, err = run(["--edi", "--score", "--format=csv"] + opt + ["repeats.edi"], work)
+        row = (read_csv(out) or [{}])[0]
+        check(f"repeats {kind}: score", (row.get("duplicates"), row.get("points")) ==
+              (str(len(repeats) + sum(1 for r in recs if r[4])), figures["CQSOP"]), repr(row))
+        status, out, err = run(["--edi", "--format=csv"] + opt + ["repeats.edi"], work)
+        rows = read_csv(out)
+        check(f"repeats {kind}: answers", [(r["points"], r["duplicate"]) for r in rows] ==
+              [(str(p), "D" if first is not None or d else "")
+               for (_, _, _, _, d), (p, _, first) in zip(recs, per)], "")
+
+    # Claims are numbers: leading zeros and blanks around a part say the
+    # same figure; a padded wrong one is still named.
+    data, recs, per, figures, count_line, _ = shaped(3, "\r\n")
+
+    def padded(line):
+        text = line.decode()
+        if re.match(r"C(QSOs|QSOP|WWLs|WWLB|ToSc|ODXC)=", text):
+            key, value = text.split("=", 1)
+            return (key + "=" + ";".join(f" 0{p.strip()} " if p.strip().isdigit() else p
+                                         for p in value.rstrip("\r\n").split(";")) +
+                    "\r\n").encode()
+        fields = text.split(";")
+        if len(fields) == 15 and fields[10]:
+            fields[10] = "00" + fields[10]
+            return ";".join(fields).encode()
+        return line
+
+    zeros = b"".join(padded(l) for l in split_lines(data))
+    check("padded claims: made", zeros.count(b";00") >= 30 and b"CQSOP= 0" in zeros, "")
+    for name, body, named in [("padded", zeros, set()),
+                              ("padded wrong", zeros.replace(b"CQSOP= 0" + figures["CQSOP"].encode(),
+                                                             b"CQSOP=0" + str(int(figures["CQSOP"]) + 1).encode()),
+                                {l for l, t in enumerate(split_lines(zeros), 1) if t.startswith(b"CQSOP=")})]:
+        with open(os.path.join(work, "padded.edi"), "wb") as f:
+            f.write(body)
+        status, out, err = run(["--edi=check", "padded.edi"], work)
+        lines = set(int(n) for n in re.findall(rb"padded\.edi: line (\d+):", err))
+        check(f"{name}: checked", (status, lines) == (1 if named else 0, named), f"{status} {err!r}")
+
+    # One file holding two logs (cat 144.edi 432.edi >both.edi): each from
+    # its [REG1TEST] line is a log of its own, as it is in a file of its own.
+    first, *_ = shaped(9, "\r\n", claim=False)
+    second, *_ = shaped(2, "\r\n", wrong_lines={0, 5, 9}, wrong_figures=["CQSOP", "CODXC"])
+    second = second.replace(b"PBand=144 MHz", b"PBand=432 MHz")
+    for name, data in [("144.edi", first), ("432.edi", second), ("both.edi", first + second)]:
+        with open(os.path.join(work, name), "wb") as f:
+            f.write(data)
+    offset = first.count(b"\n")
+    checked = []
+    for words in [["--edi=fill"], ["--edi=replace"], ["--edi=check"], ["--edi", "--format=csv"],
+                  ["--edi", "--score", "--format=csv"]]:
+        alone = [run(words + [name], work) for name in ["144.edi", "432.edi"]]
+        status, out, err = run(words + ["both.edi"], work)
+        named = [int(n) for n in re.findall(rb"both\.edi: line (\d+):", err)]
+        want = ([int(n) for n in re.findall(rb"144\.edi: line (\d+):", alone[0][2])] +
+                [int(n) + offset for n in re.findall(rb"432\.edi: line (\d+):", alone[1][2])])
+        if words[-1] == "--format=csv":
+            rows = read_csv(out)
+            want_rows = read_csv(alone[0][1]) + read_csv(alone[1][1])
+            for row in rows[len(read_csv(alone[0][1])):]:
+                if "line" in row:  # a record's, counted in the file
+                    row["line"] = str(int(row["line"]) - offset)
+            same = rows == want_rows
+        else:
+            same = out == alone[0][1] + alone[1][1]
+        check(f"two logs in a file: {words}", same and named == want and
+              status == max(alone[0][0], alone[1][0]) and
+              err.count(b"\n") == alone[0][2].count(b"\n") + alone[1][2].count(b"\n"),
+              f"{status} {named} != {want} {err!r}")
+        if words == ["--edi=check"]:
+            checked = named
+    check("two logs: the second's lines named",
+          len([n for n in checked if n > offset]) == 5, str(checked))
+
+    # A log shaped as the format's example: its claims, by Python's exact
+    # arithmetic, are right, CODXC's 1302 for OY9JD at 1301.56 km among
+    # them (the IARU rule's points, and the distance rounded); check says
+    # nothing and fill and replace give it back byte for byte.
+    with open(os.path.join(edi_dir, "example.edi"), "rb") as f:
+        example = f.read()
+    shutil.copy(os.path.join(edi_dir, "example.edi"), os.path.join(work, "example.edi"))
+    station = re.search(rb"PWWLo=(\w+)", example).group(1).decode()
+    rows = [l.rstrip(b"\r\n").decode().split(";") for l in split_lines(example)
+            if l[:6].isdigit()]
+    recs = [(r[2], r[9], r[14]) for r in rows]
+    per, figures = expect(station, recs)
+    claimed = dict(l.decode().rstrip("\r\n").split("=", 1) for l in split_lines(example)
+                   if l.split(b"=")[0].decode() in owned)
+    odx = distance(station, "IP62OA")
+    check("example: its claims", claimed == figures and
+          [(r[10], r[12]) for r in rows] == [(str(p), "N" if n else "") for p, n in per] and
+          f"{odx:.2f}" == "1301.56" and figures["CODXC"] == "OY9JD;IP62OA;1302",
+          f"{claimed} != {figures}")
+    for words in [["--edi=check"], ["--edi=fill"], ["--edi=replace"]]:
+        status, out, err = run(words + ["example.edi"], work)
+        check(f"example: {words}", (status, err) == (0, b"") and
+              out == (b"" if "--edi=check" in words else example), f"{status} {err!r}")
+    # Check takes CODXC's kilometres truncated, rounded, as the rule counts
+    # them or as the contact's QSO-Points have them, and names any other,
+    # or another contact.
+    line = "CODXC=OY9JD;IP62OA;1302"
+    for codxc, right in [("OY9JD;IP62OA;1301", True), ("oy9jd; ip62oa ;01302", True),
+                         ("OY9JD;IP62OA;1300", False), ("OY9JD;IP62OA;1303", False),
+                         ("OY9JD;IP62OB;1302", False), ("OY9JA;IP62OA;1302", False),
+                         ("DL0GTH;JO50LQ;570", False), ("OY9JD;IP62OA", False),
+                         ("OY9JD;IP62OA;1302;x", False), ("", False)]:
+        with open(os.path.join(work, "codxc.edi"), "wb") as f:
+            f.write(example.replace(line.encode(), f"CODXC={codxc}".encode()))
+        status, out, err = run(["--edi=check", "codxc.edi"], work)
+        check(f"CODXC={codxc}", (status, b"CODXC claims" in err) == (0, False) if right else
+              status == 1 and err.count(b"\n") == 1 and b"CODXC claims" in err, repr(err))
+    # Where the rule's, the rounded and the truncated kilometres differ:
+    # DK0NA at 205.09 km scores 206, and a log of it alone with its points
+    # doubled by a band multiplier claims 412.
+    dk = distance(station, "JO44XN")
+    base = log_of(station, ["JO44XN"], figures={"CQSOs": ";2"}).replace(b"OK0AAA", b"DK0NA")
+    with open(os.path.join(work, "dk.edi"), "wb") as f:
+        f.write(base)
+    status, filled, err = run(["--edi", "dk.edi"], work)
+    check("CODXC of DK0NA filled", (status, floor(dk)) == (0, 205) and
+          b"CODXC=DK0NA;JO44XN;206\r\n" in filled and b";412;;N;;" in filled, repr(filled[-300:]))
+    for km, right in [("205", True), ("206", True), ("412", True), ("204", False), ("207", False),
+                      ("411", False)]:
+        with open(os.path.join(work, "dk.edi"), "wb") as f:
+            f.write(filled.replace(b"CODXC=DK0NA;JO44XN;206", b"CODXC=DK0NA;JO44XN;" + km.encode()))
+        status, out, err = run(["--edi=check", "dk.edi"], work)
+        check(f"CODXC of DK0NA, {km} km", (status, err) == (0, b"") if right else
+              status == 1 and err.count(b"\n") == 1 and b"CODXC claims" in err, repr(err))
+
     # A wrong record count is named, and cuts nothing.
     data, recs, per, figures, count_line, _ = shaped(5, "\n", count_wrong=True, claim=True)
     with open(os.path.join(work, "count.edi"), "wb") as f:
@@ -406,7 +706,8 @@ try:
     good = record(1, "OK1AA", "JN79US")
     hostile = [
         ("fields 14", record(2, "OK1AB", "JN79US")[:-1].rsplit(";", 1)[0], "fields, not 15"),
-        ("fields 16", record(3, "OK1AC", "JN79US") + ";", "16 fields"),
+        ("fields 16", record(3, "OK1AC", "JN79US") + ";x", "16 fields"),
+        ("fields 17", record(3, "OK1AC", "JN79US") + ";;", "17 fields"),
         ("truncated", "260905;1402;OK1", "3 fields"),
         ("bad wwl", record(4, "OK1AD", "JN7"), "'JN7'"),
         ("bad letters", record(5, "OK1AE", "ZZ99AA"), "'ZZ99AA'"),
@@ -425,6 +726,37 @@ try:
               said.encode() in err, repr(err))
         check(f"{name}: the line kept", split_lines(out)[bad_line - 1] ==
               split_lines(data)[bad_line - 1], "")
+    # A log with a record zarv cannot read: its figures, claimed or empty,
+    # stay as they are, and that is said; the records it reads are filled.
+    unread_cases = [("claimed", {"CQSOs": "27;1", "CQSOP": "5901", "CToSc": "6416",
+                                 "CODXC": "OK1AA;JN79US;345", "CWWLs": "12;0;1"}),
+                    ("empty", {})]
+    for label, claimed in unread_cases:
+        for bad in [record(2, "OK1AB", "JN79US") + ";x", record(2, "OK1AB", "JN7")]:
+            data = (header("JO70FC", figures=claimed) + "[QSORecords;3]\r\n" + good + "\r\n" +
+                    bad + "\r\n" + record(3, "OK1AC", "JO60AA") + "\r\n[END;]\r\n").encode()
+            with open(os.path.join(work, "unread.edi"), "wb") as f:
+                f.write(data)
+            want_points = [points(distance("JO70FC", w), "iaru") for w in ["JN79US", "JO60AA"]]
+            for how in ["fill", "replace"]:
+                status, out, err = run([f"--edi={how}", "unread.edi"], work)
+                a, b = split_lines(data), split_lines(out)
+                changed = [(x, y) for x, y in zip(a, b) if x != y]
+                check(f"unread {label} {how}: figures kept", len(a) == len(b) and status == 1 and
+                      len(changed) == 2 and all(x.startswith(b"260905;") for x, _ in changed) and
+                      [y.split(b";")[10] for _, y in changed] ==
+                      [str(p).encode() for p in want_points] and
+                      b"1 record could not be read: the claimed figures are left as they are"
+                      in err, f"{status} {changed} {err!r}")
+            # Checked once its points are filled: the one line named, and
+            # no figure, right or wrong.
+            with open(os.path.join(work, "unread.edi"), "wb") as f:
+                f.write(out)
+            status, out, err = run(["--edi=check", "unread.edi"], work)
+            check(f"unread {label}: checked", status == 1 and
+                  re.findall(rb"line (\d+)", err) == [str(data.count(b"\n") - 2).encode()] and
+                  b"the claimed figures are not checked" in err and b"claims" not in err, repr(err))
+
     # NUL bytes in a call: scored, and kept.
     data = (header("JO70FC") + "[QSORecords;1]\n" + record(1, "OK\0\0AA", "JN79US") +
             "\n[END;]\n").encode("latin-1")
@@ -476,6 +808,20 @@ try:
     status, out, err = run(["--edi=check", "nostation.edi"], work)
     check("no station: checked", status == 1 and err.count(b"\n") == 1 and b"no station" in err,
           repr(err))
+    # Its answers say why, as standard error does: no PWWLo, or one that is
+    # no locator.
+    bad = data.replace(b"TName=", b"PWWLo=JO7\r\nTName=")
+    with open(os.path.join(work, "badstation.edi"), "wb") as f:
+        f.write(bad)
+    for name, said in [("nostation.edi", "the header has no PWWLo"),
+                       ("badstation.edi", "PWWLo is no locator of 4 or 6 characters")]:
+        status, out, err = run(["--edi", "--format=json", name], work)
+        errors = [json.loads(l)["error"] for l in out.decode().splitlines()]
+        check(f"no station: json of {name}", status == 1 and len(errors) == 2 and
+              all(e == f"no station: {said} and no --from is given" for e in errors),
+              f"{errors} {err!r}")
+    check("bad station: said once", err.count(b"\n") == 1 and
+          b"PWWLo is no locator of 4 or 6 characters; no contact is scored" in err, repr(err))
     status, out, err = run(["--edi", "--from=JO70FC", "nostation.edi"], work)
     check("--from", status == 0 and f";{want};;N;;".encode() in out, repr(err))
     # A line of 100 MB (10 under wine): memory in proportion, bytes kept.
@@ -493,7 +839,7 @@ try:
     check("huge: status", status == 0, repr(err[:200]))
     # The record's points and flag, and the header's figures.
     filled = sum(len(v) for v in ["1", str(want), "1", "0", str(want),
-                                  f"OK1AA;JN79US;{want - 1}"]) + len(str(want)) + 1
+                                  f"OK1AA;JN79US;{want}"]) + len(str(want)) + 1
     check("huge: bytes", len(out) == len(data) + filled and
           out.endswith(f";{want};;N;;\r\n[END;]\r\n".encode()), str(len(out)))
     if not wine and peak > before:
@@ -639,6 +985,10 @@ try:
                         (["--edi", "--adif"], b"do not go together"),
                         (["--edi", "--format=table"], b"not the table"),
                         (["--edi", "--from=JO"], b"4 characters or more"),
+                        (["--edi=check", "--format=csv"], b"--edi=check names what differs"),
+                        (["--edi=check", "--format=json", "x.edi"], b"--format and --score"),
+                        (["--edi=check", "--score"], b"--edi=check names what differs"),
+                        (["--edi=check", "--score", "--format=kml"], b"answer the log instead"),
                         (["--edi=twice"], b"fill, replace, check"),
                         (["--score", "JO40HC"], b"--score is the score of a log of --adif or --edi"),
                         (["--adif", "--rule=round"], b"--adif with --score"),

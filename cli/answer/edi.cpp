@@ -1,5 +1,6 @@
 #include "cli/answer/edi.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 namespace zarv {
@@ -10,6 +11,23 @@ std::string_view edi_trim(std::string_view text)
     if (first == std::string_view::npos)
         return {};
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+std::string edi_base_call(std::string_view call)
+{
+    call = edi_trim(call);
+    std::string_view longest;
+    for (size_t at = 0; at <= call.size();) {
+        const size_t slash = std::min(call.find('/', at), call.size());
+        const std::string_view part = edi_trim(call.substr(at, slash - at));
+        if (part.size() > longest.size())
+            longest = part;
+        at = slash + 1;
+    }
+    std::string base(longest);
+    for (char &c : base)
+        c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    return base;
 }
 
 namespace {
@@ -33,9 +51,10 @@ void answer_edi(std::string_view line, const EdiStation &station, const EdiScori
     contact.station = &station;
     int n = 0;
     size_t at = 0;
+    std::string_view piece;
     while (true) {
         const size_t semicolon = line.find(';', at);
-        const std::string_view piece = line.substr(at, semicolon - at);
+        piece = line.substr(at, semicolon - at);
         if (n < edi_field::count)
             contact.field[n] = piece;
         ++n;
@@ -43,6 +62,10 @@ void answer_edi(std::string_view line, const EdiStation &station, const EdiScori
             break;
         at = semicolon + 1;
     }
+    // A record ended by a ';' (a 16th field, empty) carries nothing more
+    // than its 15 fields.
+    if (n == edi_field::count + 1 && edi_trim(piece).empty())
+        n = edi_field::count;
     contact.fields = n;
     if (n != edi_field::count) {
         for (std::string_view &f : contact.field)
@@ -68,7 +91,10 @@ void answer_edi(std::string_view line, const EdiStation &station, const EdiScori
         contact.square = (contact.centre.longitude / 48) * 180 + contact.centre.latitude / 48;
     }
     if (contact.located && !station.known) {
-        contact.error = "no station: the header has no PWWLo and no --from is given";
+        contact.error = station.unreadable
+                            ? "no station: PWWLo is no locator of 4 or 6 characters and no "
+                              "--from is given"
+                            : "no station: the header has no PWWLo and no --from is given";
         return;
     }
     contact.scored = true;

@@ -14,7 +14,7 @@ namespace zarv {
 
 // A QSO record's fields, 15 separated by ';', counted from 0.
 namespace edi_field {
-constexpr int date = 0, time = 1, call = 2, wwl = 9, points = 10, new_wwl = 12,
+constexpr int date = 0, time = 1, call = 2, mode = 3, wwl = 9, points = 10, new_wwl = 12,
               duplicate = 14, count = 15;
 }  // namespace edi_field
 
@@ -27,6 +27,7 @@ struct EdiScoring {
 // The station of a log: its locator (PWWLo, or --from), where it has one.
 struct EdiStation {
     bool known = false;
+    bool unreadable = false;  // PWWLo is there but no locator
     char locator[7] = {};
     geo::IaruCentre centre;
 };
@@ -38,10 +39,11 @@ struct EdiContact {
     // As written, each a view into the record's text (an empty one too);
     // all empty where `fields` is not 15.
     std::string_view field[edi_field::count];
-    int fields = 0;            // how many the record has
+    int fields = 0;            // how many the record has (an empty 16th not counted)
     std::string_view band;     // the log's PBand
     const EdiStation *station = nullptr;
-    bool duplicate = false;    // the Duplicate-QSO field is D
+    bool duplicate = false;    // the Duplicate-QSO field is D, or it is a repeat
+    long repeat_of = 0;        // a repeat not marked D: the line of the contact it repeats
     bool located = false;      // the Received-WWL is a locator: `distance` is its
     geo::IaruDistance distance;
     geo::IaruCentre centre;
@@ -58,6 +60,11 @@ constexpr long edi_squares = 18 * 18 * 10 * 10;
 // Answers one record, its text `line` without its line end.
 void answer_edi(std::string_view line, const EdiStation &station, const EdiScoring &scoring,
                 EdiContact &contact);
+
+// The station of a call, upper-cased: of its parts between '/', the
+// longest (the first of equal ones), so that DL/S50AAA, S50AAA/P and
+// S50AAA are one station.
+std::string edi_base_call(std::string_view call);
 
 // A field's text with the blanks around it left out.
 std::string_view edi_trim(std::string_view text);

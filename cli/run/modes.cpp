@@ -24,6 +24,7 @@ bool rule_given(const Settings &s) { return s.rule_given; }
 bool score_given(const Settings &s) { return s.score; }
 bool rule_not_scored(const Settings &s) { return (s.rule_given || s.multiplier_given) && !s.score; }
 bool multiplier_given(const Settings &s) { return s.multiplier_given; }
+bool repeats_given(const Settings &s) { return s.repeats_given; }
 bool units_given(const Settings &s) { return s.unit != &kilometres; }
 bool earth_given(const Settings &s) { return s.earth.kind != Earth::zarv_sphere; }
 bool sun_given(const Settings &s) { return asked_for(*find_mode("sun"), s); }
@@ -33,6 +34,12 @@ bool from_given(const Settings &s) { return s.from != nullptr; }
 bool long_path_given(const Settings &s) { return s.long_path; }
 bool date_given(const Settings &s) { return s.sun_date_given; }
 bool quiet_given(const Settings &s) { return s.quiet; }
+// A check names what differs and writes nothing: an answer or a score
+// in its place would check nothing.
+bool check_answered(const Settings &s)
+{
+    return s.edi_how == Settings::EdiHow::check && (s.format != nullptr || s.score);
+}
 
 static_assert(geo::first_sun_year == 1901 && geo::last_sun_year == 2099,
               "the message of today's date names the years");
@@ -134,9 +141,13 @@ constexpr Mode edi_mode = [] {
     m.clashes[4] = {"earth", earth_given,
                     "--edi measures on the IARU sphere, 111.2 km a degree; --earth does not go with it"};
     m.clashes[5] = {"units", units_given, "--edi measures in km, as the contest rule does"};
+    m.clashes[6] = {"format", check_answered,
+                    "--edi=check names what differs and writes nothing; --format and --score "
+                    "answer the log instead and do not go with it"};
     m.own[0] = {"rule", rule_given, "the scoring"};
     m.own[1] = {"multiplier", multiplier_given, "the band multiplier"};
     m.own[2] = {"score", score_given, "the score of a log"};
+    m.own[3] = {"repeats", repeats_given, "the repeats a contest allows"};
     m.words = Words::log;
     m.answer = Answer::edi;
     m.own_output = "the log";

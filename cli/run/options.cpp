@@ -272,6 +272,34 @@ bool set_edi(Settings &settings, const char *value)
     return false;
 }
 
+// The repeats a contest allows, by name.
+const struct {
+    const char *name;
+    Settings::Repeats repeats;
+} repeat_kinds[] = {{"none", Settings::Repeats::none},
+                    {"day", Settings::Repeats::day},
+                    {"mode", Settings::Repeats::mode},
+                    {"day-mode", Settings::Repeats::day_mode}};
+
+bool set_repeats(Settings &settings, const char *value)
+{
+    for (const auto &r : repeat_kinds)
+        if (std::strcmp(r.name, value) == 0) {
+            settings.repeats = r.repeats;
+            settings.repeats_given = true;
+            return true;
+        }
+    return false;
+}
+
+std::string repeat_names()
+{
+    std::string names;
+    for (const auto &r : repeat_kinds)
+        names += names.empty() ? r.name : std::string(", ") + r.name;
+    return names;
+}
+
 // The rules a contest scores a distance by (geo/iaru.hpp), by name.
 const struct {
     const char *name;
@@ -368,6 +396,7 @@ const Option options[] = {
     {"quiet", &Settings::quiet, nullptr, nullptr},
     {"edi", &Settings::edi, set_edi, [] { return std::string("fill, replace, check"); }},
     {"rule", nullptr, set_rule, rule_names},
+    {"repeats", nullptr, set_repeats, repeat_names},
     {"score", &Settings::score, nullptr, nullptr},
     {"multiplier", nullptr, set_multiplier,
      [] { return "a whole number from 1 to " + std::to_string(most_multiplier); }},
@@ -492,6 +521,12 @@ const char *const options_help =
     "                   round\n"
     "  --multiplier=N   the band multiplier, 1 to 1000 (default: the log's\n"
     "                   CQSOs, else 1)\n"
+    "  --repeats=KIND   the contacts again with a station that --edi scores:\n"
+    "                   none (the default: each station once a log, a call\n"
+    "                   with /P, /M or a prefix the same), day (once a day),\n"
+    "                   mode (once a mode) or day-mode (once a day and mode);\n"
+    "                   any other repeat is a duplicate, which check names and\n"
+    "                   replace marks D\n"
     "  --score          with --edi or --adif, the log's score band by band:\n"
     "                   contacts, duplicates, points, best DX, squares, fields;\n"
     "                   in geojson or kml a map of the squares worked\n"
