@@ -132,7 +132,9 @@ def make_log(rng, records, rovers):
         r["call_text"] = any_case(rng, call) if rng.random() < 0.3 else call
         parts.append(field("CALL", r["call_text"], rng))
         own = rng.random()
-        r["own"], r["wrong"] = None, False
+        # wrong: refused; other_wrong: the other station's own fields are
+        # (a refused record works its squares where they are not)
+        r["own"], r["wrong"], r["other_wrong"] = None, False, False
         if own < 0.7:
             r["own"] = STATION
             parts.append(field("MY_GRIDSQUARE", STATION.lower() if own < 0.1 else STATION, rng))
@@ -154,7 +156,7 @@ def make_log(rng, records, rovers):
                                        if rng.random() < 0.6 else "")
         elif other < 0.6:
             parts.append(field("GRIDSQUARE", rng.choice(BAD_GRIDS), rng))
-            r["wrong"] = True
+            r["wrong"] = r["other_wrong"] = True
         if r["grid"]:
             written = any_case(rng, r["grid"]) if rng.random() < 0.3 else r["grid"]
             parts.append(field("GRIDSQUARE", written, rng))
@@ -164,7 +166,8 @@ def make_log(rng, records, rovers):
                 # Not adjacent: wrong where they place the station, and
                 # squares worked all the same where GRIDSQUARE does.
                 grids = [grids[0], grids[0][:3] + str((int(grids[0][3]) + 5) % 10)]
-                r["wrong"] = r["wrong"] or r["grid"] is None and 0.5 <= other
+                if r["grid"] is None and 0.5 <= other:
+                    r["wrong"] = r["other_wrong"] = True
             r["vucc"] = grids
             parts.append(field("VUCC_GRIDS", rng.choice([",", ", "]).join(
                 any_case(rng, g) for g in grids), rng))
@@ -191,6 +194,12 @@ def expected(recs, from_station):
             bands[band] = {"contacts": 0, "duplicates": 0, "refused": 0, "points": 0,
                            "best": None, "squares": {}, "calls": set()}
         b = bands[band]
+        squares = set(g.upper() for g in r["vucc"])
+        if r["grid"]:
+            squares.add(r["grid"][:4].upper())
+        if not r["other_wrong"]:
+            for s in squares:
+                b["squares"][s] = b["squares"].get(s, 0) + 1
         if r["wrong"]:
             b["refused"] += 1
             summary["refused"] += 1
@@ -203,11 +212,6 @@ def expected(recs, from_station):
         dupe = call in b["calls"]
         b["calls"].add(call)
         b["duplicates"] += dupe
-        squares = set(g.upper() for g in r["vucc"])
-        if r["grid"]:
-            squares.add(r["grid"][:4].upper())
-        for s in squares:
-            b["squares"][s] = b["squares"].get(s, 0) + 1
         if dupe or not r["grid"] or own in (None, "position"):
             continue
         d = km(own, r["grid"])

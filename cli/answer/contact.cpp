@@ -230,6 +230,13 @@ Record::Name record_name(std::string_view name)
     return Record::names;
 }
 
+bool other_sound(const Record &record)
+{
+    ContactEnd unused;
+    std::string why;
+    return record.cut.empty() && place_other(record, unused, why) != Contact::invalid;
+}
+
 void answer_contact(const Record &record, const Settings &settings, Contact &contact)
 {
     contact.record = &record;

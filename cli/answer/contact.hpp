@@ -105,6 +105,11 @@ bool contact_datetime(std::string_view date, std::string_view time,
 // path on the earth and in the unit of the settings.
 void answer_contact(const Record &record, const Settings &settings, Contact &contact);
 
+// Whether the record places the other station rightly or gives it no
+// place, whatever is wrong with the rest of it (the log's own station,
+// ANT_PATH): where that station was worked does not depend on them.
+bool other_sound(const Record &record);
+
 // The distance of the path a contact's ANT_PATH names, in the unit of the
 // settings; false where it has none (an error, or the long path where
 // many tie).

@@ -64,6 +64,33 @@ bool centre_of(std::string_view locator, geo::IaruCentre &centre)
     return length > 0 && geo::iaru_centre(locator.data(), static_cast<int>(length), centre);
 }
 
+// Works the squares of a record's GRIDSQUARE and of each of its
+// VUCC_GRIDS (separated by commas and blanks), the contact counted once
+// in each; gives whether GRIDSQUARE places the other station, at `other`.
+// A record read here holds no GRIDSQUARE that is wrong; it is read anew,
+// as the contact's answer leaves the other station out where the station
+// of the log has no place.
+bool work_squares(BandScore &b, const Record &r, geo::IaruCentre &other)
+{
+    const bool placed_b = centre_of(r.field[Record::gridsquare], other);
+    std::vector<size_t> squares;
+    if (placed_b)
+        squares.push_back(square_of(other));
+    const std::string_view grids = r.field[Record::vucc_grids];
+    for (size_t at = 0; at < grids.size();) {
+        const size_t end = std::min(grids.find_first_of(", ", at), grids.size());
+        geo::IaruCentre g;
+        if (end - at == 4 && geo::iaru_centre(grids.data() + at, 4, g))
+            squares.push_back(square_of(g));
+        at = end + 1;
+    }
+    std::sort(squares.begin(), squares.end());
+    squares.erase(std::unique(squares.begin(), squares.end()), squares.end());
+    for (size_t square : squares)
+        work_square(b, square);
+    return placed_b;
+}
+
 }  // namespace
 
 void score_edi(Scores &scores, const EdiContact &c)
@@ -94,8 +121,13 @@ void score_adif(Scores &scores, const Contact &c)
         if (ch >= 'A' && ch <= 'Z')
             ch = static_cast<char>(ch - 'A' + 'a');
     BandScore &b = band_of(scores, band);
+    geo::IaruCentre other;
     if (c.failure == Contact::invalid) {
+        // Refused, it scores nothing; but the other station was worked
+        // where the record places it, whatever is wrong with the rest.
         ++b.refused;
+        if (other_sound(r))
+            work_squares(b, r, other);
         return;
     }
     ++b.contacts;
@@ -107,28 +139,7 @@ void score_adif(Scores &scores, const Contact &c)
     const bool duplicate = !call.empty() && !b.calls.insert(call).second;
     if (duplicate)
         ++b.duplicates;
-    // The squares of GRIDSQUARE and of each of VUCC_GRIDS (separated by
-    // commas and blanks), the contact counted once in each. A record that
-    // is not refused holds no GRIDSQUARE that is wrong; it is read here,
-    // as the contact's answer leaves the other station out where the
-    // station of the log has no place.
-    geo::IaruCentre other;
-    const bool placed_b = centre_of(r.field[Record::gridsquare], other);
-    std::vector<size_t> squares;
-    if (placed_b)
-        squares.push_back(square_of(other));
-    const std::string_view grids = r.field[Record::vucc_grids];
-    for (size_t at = 0; at < grids.size();) {
-        const size_t end = std::min(grids.find_first_of(", ", at), grids.size());
-        geo::IaruCentre g;
-        if (end - at == 4 && geo::iaru_centre(grids.data() + at, 4, g))
-            squares.push_back(square_of(g));
-        at = end + 1;
-    }
-    std::sort(squares.begin(), squares.end());
-    squares.erase(std::unique(squares.begin(), squares.end()), squares.end());
-    for (size_t square : squares)
-        work_square(b, square);
+    const bool placed_b = work_squares(b, r, other);
     geo::IaruCentre a;
     if (duplicate || !placed_b || !c.b.located || !c.a.located || !centre_of(c.a.locator, a))
         return;
