@@ -310,7 +310,7 @@ bool known_reason(const std::string &reason, size_t at)
         return false;
     for (zarv::Reason r : {zarv::Reason::sixty, zarv::Reason::contradicting_sign,
                            zarv::Reason::doubled_sign, zarv::Reason::two_latitudes,
-                           zarv::Reason::two_longitudes})
+                           zarv::Reason::two_longitudes, zarv::Reason::several_angles})
         if (reason == zarv::reason_text(r))
             return true;
     return false;

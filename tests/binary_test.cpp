@@ -991,10 +991,15 @@ TEST(Locate, TablesOfEveryPrecisionAndTheirErrors)
     const Result table = run({"--locate", "51.52"}, {"LC_ALL=C"});
     EXPECT_EQ(table.out, expected("usage-unset", Charset::cp437));
     EXPECT_EQ(table.status, 2);
-    const Result json = run({"--locate", "--format=json", "1", "2", "3"}, {"LC_ALL=C"});
+    const Result json = run({"--locate", "--format=json", "N052 31.250"}, {"LC_ALL=C"});
     EXPECT_EQ(json.out, "");
     EXPECT_EQ(json.err, expected("usage-unset", Charset::cp437).substr(1));
     EXPECT_EQ(json.status, 2);
+    // Words past two angles are named in the second's error.
+    const Result named = run({"--locate", "--format=json", "1", "2", "3"}, {"LC_ALL=C"});
+    EXPECT_EQ(named.out,
+              "{\"error\":\"invalid longitude: words past the end of one angle\",\"input\":\"2 3\"}\n");
+    EXPECT_EQ(named.status, 1);
     const Result precision = run({"--locate", "--precision=7", "1", "2"}, {"LC_ALL=C"});
     EXPECT_EQ(precision.status, 2);
     EXPECT_NE(precision.err.find("'--precision'"), std::string::npos);

@@ -17,16 +17,18 @@ struct Read {
     size_t count;
     long line;
     bool unclosed;
+    bool blank = false;
     bool operator==(const Read &o) const
     {
-        return fields == o.fields && count == o.count && line == o.line && unclosed == o.unclosed;
+        return fields == o.fields && count == o.count && line == o.line &&
+               unclosed == o.unclosed && blank == o.blank;
     }
 };
 
 void PrintTo(const Read &r, std::ostream *os)
 {
     *os << "{line " << r.line << ", " << r.count << " fields" << (r.unclosed ? ", unclosed" : "")
-        << ":";
+        << (r.blank ? ", blank" : "") << ":";
     for (const std::string &f : r.fields)
         *os << " [" << testing::PrintToString(f) << "]";
     *os << "}";
@@ -34,7 +36,7 @@ void PrintTo(const Read &r, std::ostream *os)
 
 Read taken(const CsvRecord &record)
 {
-    Read r{{}, record.count, record.line, record.unclosed};
+    Read r{{}, record.count, record.line, record.unclosed, record.blank};
     for (size_t i = 0; i < record.kept; ++i)
         r.fields.emplace_back(record.field(i));
     return r;
@@ -83,7 +85,20 @@ const Case cases[] = {
     {"no final line end", "a,b\nc,d", 0, {{{"a", "b"}, 2, 1, false}, {{"c", "d"}, 2, 2, false}}},
     {"CR LF", "a,b\r\nc,d\r\n", 0, {{{"a", "b"}, 2, 1, false}, {{"c", "d"}, 2, 2, false}}},
     {"a CR at the input's end", "a,b\r", 0, {{{"a", "b"}, 2, 1, false}}},
-    {"a lone CR is a byte", "a\rb,c\r,d\n", 0, {{{"a\rb", "c\r", "d"}, 3, 1, false}}},
+    // Old Macs end lines with CR alone, as Python's reader and LibreOffice
+    // read them; inside quotes a CR is kept, and counts a line.
+    {"lone CRs end lines", "a,b\rc,d\r", 0, {{{"a", "b"}, 2, 1, false}, {{"c", "d"}, 2, 2, false}}},
+    {"line ends of every kind mixed", "a\rb\r\nc\nd\r\re", 0,
+     {{{"a"}, 1, 1, false},
+      {{"b"}, 1, 2, false},
+      {{"c"}, 1, 3, false},
+      {{"d"}, 1, 4, false},
+      {{""}, 1, 5, false, true},
+      {{"e"}, 1, 6, false}}},
+    {"a lone CR after a closing quote and inside quotes", "\"a\rb\"\r\"c\r\nd\"\re\n", 0,
+     {{{"a\rb"}, 1, 1, false}, {{"c\r\nd"}, 1, 3, false}, {{"e"}, 1, 5, false}}},
+    {"a CR that ends a field of the header", "a;b\r1;2", 0,
+     {{{"a", "b"}, 2, 1, false}, {{"1", "2"}, 2, 2, false}}, ';'},
     {"a quoted comma", "x,\"Smith, John\",y\n", 0, {{{"x", "Smith, John", "y"}, 3, 1, false}}},
     {"doubled quotes", "\"say \"\"hi\"\"\",\"\"\"\"\n", 0, {{{"say \"hi\"", "\""}, 2, 1, false}}},
     {"line breaks inside quotes", "\"a\nb\",\"c\r\nd\"\ne,f\n", 0,
@@ -97,7 +112,25 @@ const Case cases[] = {
     {"a mark alone", "\xEF\xBB\xBF", 0, {}},
     {"empty input", "", 0, {}},
     {"empty fields", ",,\n,\n\n", 0,
-     {{{"", "", ""}, 3, 1, false}, {{"", ""}, 2, 2, false}, {{""}, 1, 3, false}}},
+     {{{"", "", ""}, 3, 1, false}, {{"", ""}, 2, 2, false}, {{""}, 1, 3, false, true}}},
+    // R's write.csv quotes every field: "" is a field, though empty.
+    {"a row of one quoted empty field is no blank line", "a\n\"\"\n\r\n\"\"", 0,
+     {{{"a"}, 1, 1, false},
+      {{""}, 1, 2, false},
+      {{""}, 1, 3, false, true},
+      {{""}, 1, 4, false}}},
+    // The separator is the header's, the first line that is not blank.
+    {"blank lines before a header of semicolons", "\n\r\n\rCall;Loc\nG4XYZ;IO91WM\n", 0,
+     {{{""}, 1, 1, false, true},
+      {{""}, 1, 2, false, true},
+      {{""}, 1, 3, false, true},
+      {{"Call", "Loc"}, 2, 4, false},
+      {{"G4XYZ", "IO91WM"}, 2, 5, false}},
+     ';'},
+    {"a blank line before a header of tabs", "\na\tb\tc,d\n", 0,
+     {{{""}, 1, 1, false, true}, {{"a", "b", "c,d"}, 3, 2, false}}, '\t'},
+    {"a line of blanks is no blank line", " \na;b\n", 0,
+     {{{" "}, 1, 1, false}, {{"a;b"}, 1, 2, false}}},
     {"a trailing separator", "a,b,\n", 0, {{{"a", "b", ""}, 3, 1, false}}},
     {"a quote inside an unquoted field", "ab\"c,d\n", 0, {{{"ab\"c", "d"}, 2, 1, false}}},
     {"text after a closing quote", "\"ab\"c,d\n", 0, {{{"abc", "d"}, 2, 1, false}}},

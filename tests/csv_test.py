@@ -152,6 +152,51 @@ for number, (row, call) in enumerate(zip(table[1:], calls), start=1):
         check(abs(float(answer["distance_km"]) - 633.8659514499777) < 1e-9 and
               answer["error"] == "", f"log distance {answer['distance_km']}")
 
+# CSV input (--batch --columns) of the shapes spreadsheets and scripts
+# write, beside Python's reader: the same rows with the same fields, each
+# numbered by the line it begins on, blank lines skipped, and a row of ""
+# a row of one empty field. Each separator is the one given to Python.
+def python_rows(data, separator):
+    reader = csv.reader(io.StringIO(data.decode("latin-1"), newline=""), delimiter=separator)
+    rows, at = [], 0
+    for record in reader:
+        if record:
+            rows.append((at + 1, record))
+        at = reader.line_num
+    return rows
+
+
+for name, separator, data in [
+        ("lone CRs (old Mac Excel)", ",", b"Call,Loc,Name\rG4XYZ,IO91WM,Smith\rDL1AB,JO40HC,Jurgen\r"),
+        ("lone CRs, a quoted CR and CR LF", ",",
+         b'Call,Loc,Name\rG4XYZ,IO91WM,"a\rb"\r\nDL1AB,JO40HC,"c\r\nd"\rF5X,JN18DU,e'),
+        ("a blank line before semicolons", ";", b"\nCall;Loc\nG4XYZ;IO91WM\n"),
+        ("blank lines before tabs", "\t", b"\r\n\r\nCall\tLoc\r\nG4XYZ\tIO91WM\r\n\r\n"),
+        ("R's write.csv quoting every field", ",",
+         b'"Call","Loc"\n"G4XYZ","IO91WM"\n""\n\n"DL1AB",""\n'),
+        ("a row of \"\" in CR lines", ";", b'Call;Loc\r""\r\rG4XYZ;IO91WM\r'),
+        ("one column of \"\"", ",", b'"Loc"\r\n""\r\n\r\n"IO91WM"\r\n')]:
+    want = python_rows(data, separator)
+    result = subprocess.run([zarv, "--batch", "--columns=Loc"], input=data, capture_output=True,
+                            env={"LC_ALL": "C"})
+    table = list(csv.reader(io.StringIO(result.stdout.decode("latin-1"), newline=""),
+                            strict=True))
+    if not table or table[0][:len(want[0][1]) + 1] != ["line"] + want[0][1]:
+        failures.append(f"CSV input, {name}: header {table[:1]!r}, not {want[0][1]!r}")
+        continue
+    width = len(want[0][1])
+    got = [(int(row[0]), row[1:1 + width]) for row in table[1:]]
+    # Python gives a row short of fields as it is; zarv copies it as empty.
+    check(got == [(line, record + [""] * (width - len(record))) for line, record in want[1:]],
+          f"CSV input, {name}: rows {got!r}, not {want[1:]!r}")
+    bad = any(row[-1] != "" for row in table[1:])
+    check(result.returncode == (1 if bad else 0) and result.stderr == b"",
+          f"CSV input, {name}: status {result.returncode}, {result.stderr!r}")
+    # A row of "" alone is short of the locator's column, or where it is
+    # the only column, an invalid locator: either way an error.
+    check(all(row[-1] != "" for row in table[1:] if row[2] == ""),
+          f"CSV input, {name}: an empty locator answered {table!r}")
+
 if failures:
     print("\n".join(failures))
     sys.exit(1)

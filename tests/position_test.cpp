@@ -128,6 +128,23 @@ TEST(Position, EveryNotationIsItsExactValue)
         {{"13.4", "N052", "31.250"}, {315125, 6000}, {134, 10}},
         {{"N052 31.250,E013 22.500"}, {315125, 6000}, {8025, 600}},
         {{"S000", "00.000", "W000", "00.000"}, {0, 1}, {0, 1}},
+        // As phones and map sites show them: a blank before the letter, or
+        // between the parts, in several words or one.
+        {{"52\xC2\xB0" "31\xE2\x80\xB2" "12\xE2\x80\xB3", "N", "13\xC2\xB0" "22\xE2\x80\xB2" "30\xE2\x80\xB3", "E"},
+         {52 * 3600 + 31 * 60 + 12, 3600}, {13 * 3600 + 22 * 60 + 30, 3600}},
+        {{"52\xC2\xB0" "31\xE2\x80\xB2" "12\xE2\x80\xB3 N 13\xC2\xB0" "22\xE2\x80\xB2" "30\xE2\x80\xB3 W"},
+         {52 * 3600 + 31 * 60 + 12, 3600}, {-(13 * 3600 + 22 * 60 + 30), 3600}},
+        {{"52.52000\xC2\xB0", "N,", "13.37500\xC2\xB0", "E"}, {5252, 100}, {13375, 1000}},
+        {{"52.52000\xC2\xB0 S, 13.37500\xC2\xB0 E"}, {-5252, 100}, {13375, 1000}},
+        {{"N", "52\xC2\xB0", "31.200'", "E", "13\xC2\xB0", "22.500'"}, {31512, 600}, {8025, 600}},
+        {{"N 52\xC2\xB0 31.200' W 13\xC2\xB0 22.500'"}, {31512, 600}, {-8025, 600}},
+        {{"52\xC2\xB0", "31'", "12\"", "N", "13\xC2\xB0", "22'", "30\"", "E"},
+         {52 * 3600 + 31 * 60 + 12, 3600}, {13 * 3600 + 22 * 60 + 30, 3600}},
+        {{"E 13\xC2\xB0 22.5'", "N 52\xC2\xB0 31.2'"}, {31512, 600}, {8025, 600}},
+        {{"13.375 E", "52.52 N"}, {5252, 100}, {13375, 1000}},
+        {{"52:31:12 N", "13:22:30 E"}, {52 * 3600 + 31 * 60 + 12, 3600}, {48150, 3600}},
+        {{"52\xC2\xB0 31, 13"}, {3151, 60}, {13, 1}},
+        {{"N052 31.250", "13 E"}, {315125, 6000}, {13, 1}},
         // The ends of the axes.
         {{"90:00:00", "180d"}, {90, 1}, {180, 1}},
         {{"-90", "W180:00"}, {-90, 1}, {-180, 1}},
@@ -202,6 +219,19 @@ TEST(Position, FaultsAndWhichAngleTheyAreNamedFor)
         {{"N52", "31.250", "E013", "22.500"}, PositionFault::unreadable, 0, true},
         {{"N091", "00.000", "E013", "22.500"}, PositionFault::out_of_range, 0, true},
         {{"N052", "31.250", "E181", "00.000"}, PositionFault::out_of_range, 1, false},
+        // Pieces past the end of the second angle, or of the first before
+        // a comma, are named with it.
+        {{"52", "31", "13"}, PositionFault::several_angles, 1, false},
+        {{"52\xC2\xB0" "31\xE2\x80\xB2" "12\xE2\x80\xB3 N 13\xC2\xB0" "22\xE2\x80\xB2" "30\xE2\x80\xB3 Q"},
+         PositionFault::several_angles, 1, false},
+        {{"N052", "31.250", "E013", "22.500", "x"}, PositionFault::several_angles, 1, false},
+        {{"52", "30,", "13"}, PositionFault::several_angles, 0, true},
+        {{"a", "b", "c", "d"}, PositionFault::unreadable, 0, true},
+        // A phone's angle with a fault of its own.
+        {{"52\xC2\xB0 61' N", "13 E"}, PositionFault::sixty, 0, true},
+        {{"52.5 N", "13.4 N"}, PositionFault::two_latitudes, 1, false},
+        {{"N 52\xC2\xB0 31.2'", "E 13\xC2\xB0 22.5' x"}, PositionFault::several_angles, 1, false},
+        {{"52\xC2\xB0 N", "E"}, PositionFault::unreadable, 1, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.words));
@@ -216,12 +246,14 @@ TEST(Position, FaultsAndWhichAngleTheyAreNamedFor)
 TEST(Position, TheCountOfWordsOfOnePosition)
 {
     // Two words are always one, as they have always been; other counts
-    // where they read as two angles.
+    // where they hold two angles or more (those past two then named in the
+    // second's error), but never one angle alone.
     const std::vector<std::vector<std::string>> one = {
         {"52.5,13.4"}, {"52.5 13.4"}, {"x", "y"}, {"52.5", "13.4 5"}, {"1,2", "3,4"},
         {"N052", "31.250", "13"}, {"13", "N052", "31.250"}, {"N052", "31.250", "E013", "22.500"},
         {"N052", "31.250,", "E013", "22.500"}, {"52.5", ",", "13.4"}, {"N052 31.250, 13"},
-        {"N052", "31.250", "E013"},
+        {"N052", "31.250", "E013"}, {"1", "2", "3"}, {"52 N 13 E"}, {"N052", "31.250"},
+        {"52\xC2\xB0", "N"}, {"1", "2", "3", "4", "5", "6", "7", "8"}, {"N052", "31.250", "x"},
     };
     const std::vector<std::vector<std::string>> none = {
         {},
@@ -229,13 +261,12 @@ TEST(Position, TheCountOfWordsOfOnePosition)
         {"52.5,"},
         {",13.4"},
         {"1,2,3"},
-        {"1", "2", "3"},
-        {"1", "2", "3", "4"},
-        {"52", "31.250", "E013"},  // no Location: 31.250 alone in between
-        {"52", "30,", "13"},
-        {"N052", "31.250", "E013", "22.500", "x"},
-        {"N052 31.250 E013 22.500 x"},
-        {"a", "b", "c", "d"},
+        {"N052 31.250"},  // half a Location, in one word, is a latitude alone
+        {"52\xC2\xB0" "31\xE2\x80\xB2" "12\xE2\x80\xB3 N"},
+        {"N 52\xC2\xB0 31.200'"},
+        {"52.5", "N", ","},
+        {"1", "2", "3", "4", "5", "6", "7", "8", "9"},
+        {"1 2 3 4 5 6 7 8 9"},
     };
     zarv::AngleWords angles[2];
     for (const auto &words : one) {

@@ -10,7 +10,6 @@ namespace zarv {
 namespace {
 
 constexpr char bom[] = "\xEF\xBB\xBF";
-constexpr size_t unquoted_none = SIZE_MAX;
 
 using State = CsvReader::State;
 
@@ -18,12 +17,6 @@ void append(CsvReader &r, const char *from, const char *to)
 {
     if (r.count < r.keep)
         r.bytes.append(from, static_cast<size_t>(to - from));
-}
-
-// The last byte of the fields so far, where they hold any.
-bool ends_in_cr(const CsvBytes &bytes, size_t from)
-{
-    return bytes.size > from && bytes.data[bytes.size - 1] == '\r';
 }
 
 void end_field(CsvReader &r)
@@ -37,10 +30,8 @@ void end_field(CsvReader &r)
 // Ends the record being read and hands it out.
 void end_record(CsvReader &r, CsvRecord &record, bool unclosed)
 {
-    // The CR of a CR LF (or of the input's last line) is no byte of the
-    // field, where it came unquoted.
-    if (r.count < r.keep && r.unquoted_from != unquoted_none && ends_in_cr(r.bytes, r.unquoted_from))
-        --r.bytes.size;
+    // A line of no byte at all, not even a quote, is blank.
+    record.blank = r.count == 0 && r.bytes.size == 0 && !r.record_quoted;
     end_field(r);
     record.bytes = r.bytes.data != nullptr ? r.bytes.data : "";  // an empty field is no null
     record.ends = r.ends.data();
@@ -49,6 +40,7 @@ void end_record(CsvReader &r, CsvRecord &record, bool unclosed)
     record.line = r.record_line;
     record.unclosed = unclosed;
     r.in_record = false;
+    r.record_quoted = false;
     r.record_done = true;
 }
 
@@ -64,12 +56,36 @@ void clear_done(CsvReader &r)
     r.count = 0;
 }
 
+// Counts the lines that the quoted bytes from `from` to `to` end: at LF,
+// at CR, and once at CR LF, though the two come in different reads.
+void count_lines(CsvReader &r, const char *from, const char *to)
+{
+    if (from == to)
+        return;
+    if (std::memchr(from, '\r', static_cast<size_t>(to - from)) == nullptr) {
+        r.line += std::count(from, to, '\n') - (r.quoted_cr && *from == '\n' ? 1 : 0);
+        r.quoted_cr = false;
+        return;
+    }
+    for (const char *c = from; c < to; ++c) {
+        if (*c == '\r' || (*c == '\n' && !r.quoted_cr))
+            ++r.line;
+        r.quoted_cr = *c == '\r';
+    }
+}
+
 // Reads the bytes from `q` to `end` into the record; gives true where it
-// ended (q then past its LF).
+// ended (q then past its line end: LF, CR LF, or a CR alone).
 bool parse(CsvReader &r, const char *&q, const char *end, CsvRecord &record)
 {
     const char separator = r.separator;
     while (q < end) {
+        // The LF of a CR LF whose CR ended the record before.
+        if (r.cr_ended) {
+            r.cr_ended = false;
+            if (*q == '\n' && ++q == end)
+                return false;
+        }
         if (!r.in_record) {
             r.in_record = true;
             r.record_line = r.line;
@@ -79,23 +95,24 @@ bool parse(CsvReader &r, const char *&q, const char *end, CsvRecord &record)
             if (*q == '"') {
                 ++q;
                 r.state = State::quoted;
-                r.unquoted_from = unquoted_none;
+                r.record_quoted = true;
             } else {
                 r.state = State::unquoted;  // the byte is read again as such
-                r.unquoted_from = r.bytes.size;
             }
             break;
         case State::unquoted: {
             const char *from = q;
-            while (q < end && *q != separator && *q != '\n')
+            while (q < end && *q != separator && *q != '\n' && *q != '\r')
                 ++q;
             append(r, from, q);
             if (q == end)
                 return false;
-            if (*q++ == separator) {
+            const char c = *q++;
+            if (c == separator) {
                 end_field(r);
                 break;
             }
+            r.cr_ended = c == '\r';
             ++r.line;
             end_record(r, record, false);
             return true;
@@ -104,10 +121,11 @@ bool parse(CsvReader &r, const char *&q, const char *end, CsvRecord &record)
             const char *from = q;
             const void *quote = std::memchr(q, '"', static_cast<size_t>(end - q));
             q = quote != nullptr ? static_cast<const char *>(quote) : end;
-            r.line += std::count(from, q, '\n');
+            count_lines(r, from, q);
             append(r, from, q);
             if (q == end)
                 return false;
+            r.quoted_cr = false;  // a CR before the quote is no CR LF's
             ++q;
             r.state = State::quote_in_quoted;
             break;
@@ -121,7 +139,6 @@ bool parse(CsvReader &r, const char *&q, const char *end, CsvRecord &record)
                 // The quote closed the field; what follows it is read as
                 // unquoted, up to the separator or the line's end.
                 r.state = State::unquoted;
-                r.unquoted_from = r.bytes.size;
             }
             break;
         }
@@ -167,8 +184,9 @@ void settle_separator(CsvReader &r)
     r.first = std::string();
 }
 
-// Takes the bytes from `p` into the first record's up to its end, an LF
-// outside quotes, or up to csv_sought bytes of it; true once the
+// Takes the bytes from `p` into the first record's up to its end, a line
+// end outside quotes after a byte that is none (blank lines before it are
+// taken with it), or up to csv_sought bytes of it; true once the
 // separator is set from them.
 bool seek_separator(CsvReader &r, const char *&p, const char *end)
 {
@@ -177,10 +195,14 @@ bool seek_separator(CsvReader &r, const char *&p, const char *end)
     const char *stop = p + std::min(static_cast<size_t>(end - p),
                                     csv_sought - std::min(csv_sought, r.first.size()));
     for (; q < stop; ++q) {
-        if (*q == '"')
+        if (*q == '"') {
             r.first_quoted = !r.first_quoted;
-        else if (*q == '\n' && !r.first_quoted)
-            break;
+        } else if ((*q == '\n' || *q == '\r') && !r.first_quoted) {
+            if (r.first_begun)
+                break;
+            continue;
+        }
+        r.first_begun = true;
     }
     const bool found = q < stop;
     if (found)

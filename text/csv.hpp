@@ -3,12 +3,12 @@
 // lines. Fields are separated by one byte (a comma, a semicolon or a tab,
 // found from the first record where none is given); a field in double
 // quotes holds separators, line breaks and "" for a quote. A UTF-8
-// byte-order mark at the very start is skipped; a record ends at LF or
-// CR LF (outside quotes). What RFC 4180 does not allow is read as the
-// spreadsheets and Python's reader read it: a quote inside a field that
-// did not begin with one is a quote, text after a closing quote is kept,
-// and a lone CR is a byte of its field. Knows nothing of what the fields
-// mean.
+// byte-order mark at the very start is skipped; a record ends at LF,
+// CR LF or a CR alone (outside quotes). What RFC 4180 does not allow is
+// read as the spreadsheets and Python's reader read it: a quote inside a
+// field that did not begin with one is a quote, text after a closing
+// quote is kept, and a lone CR ends a line, as old Macs wrote them. Knows
+// nothing of what the fields mean.
 #ifndef ZARV_TEXT_CSV_HPP
 #define ZARV_TEXT_CSV_HPP
 
@@ -29,6 +29,7 @@ struct CsvRecord {
     size_t count = 0;
     long line = 0;         // the line of its input it begins on, from 1
     bool unclosed = false;  // the input ended inside a quoted field
+    bool blank = false;     // a line of no byte, not even "": one empty field
 
     std::string_view field(size_t i) const
     {
@@ -55,8 +56,8 @@ struct CsvBytes {
 constexpr size_t csv_sought = 1 << 20;
 
 struct CsvReader {
-    // The byte between fields; 0 until found from the first record (its
-    // first csv_sought bytes): the one of ',', ';' and tab it holds most
+    // The byte between fields; 0 until found from the first record that
+    // is not a blank line (its first csv_sought bytes): the one of ',', ';' and tab it holds most
     // often outside quotes, the earlier of them in that order on a tie,
     // and ',' where it holds none.
     char separator = 0;
@@ -76,11 +77,14 @@ struct CsvReader {
     CsvBytes bytes;           // the kept fields' bytes, one after another
     std::vector<size_t> ends;
     size_t count = 0;          // fields of the record ended so far
-    size_t unquoted_from = 0;  // the field's bytes from here on came unquoted
+    bool record_quoted = false;  // the record being read has a quoted field
+    bool cr_ended = false;   // the last record ended at CR: an LF next is its CR LF's
+    bool quoted_cr = false;  // the quoted bytes read last ended in CR
     // Bytes read before their turn: of the first record, while its
     // separator is sought, and of a mark that was not one.
     std::string first;   // the first record as it came, while sought
     bool first_quoted = false;  // the search is inside quotes
+    bool first_begun = false;   // a byte of it that is no line end was sought
     std::string pending;
     size_t pending_at = 0;
 };

@@ -55,75 +55,6 @@ bool location_pair(std::string_view first, std::string_view second)
     return true;
 }
 
-// The words from `first` to `last` (one or two) as one angle; false for
-// two that are no Location.
-bool angle_of(const std::string_view *first, const std::string_view *last, AngleWords &angle)
-{
-    const long n = last - first;
-    if (n < 1 || n > 2 || (n == 2 && !location_pair(first[0], first[1])))
-        return false;
-    angle.count = static_cast<int>(n);
-    angle.words[0] = first[0];
-    angle.words[1] = n == 2 ? first[1] : std::string_view();
-    return true;
-}
-
-}  // namespace
-
-bool split_position(const std::string_view *words, size_t count, AngleWords (&angles)[2])
-{
-    // The pieces between blanks, tabs and a comma: more than four are no
-    // position, nor is a second comma.
-    std::string_view pieces[most_position_words];
-    size_t n = 0, comma = 0;
-    bool has_comma = false, fits = count <= most_position_words;
-    for (size_t w = 0; fits && w < count; ++w) {
-        const char *p = words[w].data(), *end = p + words[w].size();
-        while (fits && p < end) {
-            if (is_blank(*p)) {
-                ++p;
-            } else if (*p == ',') {
-                fits = !has_comma;
-                has_comma = true;
-                comma = n;
-                ++p;
-            } else {
-                const char *piece = p;
-                while (p < end && !is_blank(*p) && *p != ',')
-                    ++p;
-                fits = n < most_position_words;
-                if (fits)
-                    pieces[n++] = std::string_view(piece, static_cast<size_t>(p - piece));
-            }
-        }
-    }
-    const std::string_view *first = pieces, *last = pieces + n;
-    if (fits && has_comma) {
-        fits = angle_of(first, first + comma, angles[0]) && angle_of(first + comma, last, angles[1]);
-    } else if (fits) {
-        // Without a comma, a Location of two words where the count asks for one.
-        const size_t split = n == 2                                ? 1
-                             : n == 4                              ? 2
-                             : n == 3 && location_pair(pieces[0], pieces[1]) ? 2
-                                                                   : 1;
-        fits = n >= 2 && angle_of(first, first + split, angles[0]) &&
-               angle_of(first + split, last, angles[1]);
-    }
-    if (fits)
-        return true;
-    if (count != 2)
-        return false;
-    // Two words are a position whatever they hold, each an angle as typed.
-    for (int i = 0; i < 2; ++i) {
-        angles[i].count = 1;
-        angles[i].words[0] = words[i];
-        angles[i].words[1] = std::string_view();
-    }
-    return true;
-}
-
-namespace {
-
 // One angle read, not yet placed on its axis.
 struct Angle {
     PositionFault fault = PositionFault::none;
@@ -204,6 +135,140 @@ bool unit_mark_at(const char *p, const char *end, int &unit, size_t &length)
     return true;
 }
 
+// What a piece holds, as far as where an angle of several ends.
+struct Piece {
+    bool letter_alone = false;  // a hemisphere letter and nothing else
+    bool number_first = false;  // begins with a digit or a point
+    bool letter_first = false;  // a hemisphere letter, then more
+    bool letter_last = false;   // more, then a hemisphere letter
+    int first_unit = -1;        // the unit of the mark after its first number
+    int last_unit = -1;         // the unit of the mark it ends with
+};
+
+Piece piece_of(std::string_view piece)
+{
+    Piece shape;
+    if (piece.empty())
+        return shape;
+    const char *p = piece.data(), *end = p + piece.size();
+    shape.letter_alone = piece.size() == 1 && axis_of(*p) != Axis::none;
+    if (shape.letter_alone)
+        return shape;
+    shape.number_first = is_digit(*p) || *p == '.';
+    shape.letter_first = axis_of(*p) != Axis::none;
+    shape.letter_last = axis_of(end[-1]) != Axis::none;
+    bool first = shape.number_first;  // still in the first number
+    while (p < end) {
+        int unit;
+        size_t length;
+        if (unit_mark_at(p, end, unit, length)) {
+            if (first)
+                shape.first_unit = unit;
+            first = false;
+            p += length;
+            shape.last_unit = p == end ? unit : -1;
+            continue;
+        }
+        first = first && (is_digit(*p) || *p == '.');
+        ++p;
+    }
+    return shape;
+}
+
+// Where the angle that begins at pieces[from] ends, of the n pieces.
+size_t angle_end(const std::string_view *pieces, size_t from, size_t n)
+{
+    if (from + 1 < n && location_pair(pieces[from], pieces[from + 1]))
+        return from + 2;
+    bool letter = false, number = false;
+    int last_unit = -1;
+    size_t i = from;
+    for (; i < n; ++i) {
+        const Piece piece = piece_of(pieces[i]);
+        if (piece.letter_alone) {
+            if (!number && !letter) {
+                letter = true;  // in front of the number
+                continue;
+            }
+            return number && !letter ? i + 1 : i;  // after it, or the next angle's
+        }
+        if (number && !(last_unit >= 0 && piece.number_first && piece.first_unit > last_unit))
+            return i;
+        number = true;
+        letter = letter || piece.letter_first || piece.letter_last;
+        if (piece.letter_last)
+            return i + 1;
+        last_unit = piece.last_unit;
+    }
+    return i;
+}
+
+// The pieces from `first` to `last` as one angle; false for none.
+bool angle_of(const std::string_view *first, const std::string_view *last, AngleWords &angle)
+{
+    const long n = last - first;
+    if (n < 1)
+        return false;
+    angle.count = static_cast<int>(n);
+    for (long i = 0; i < n; ++i)
+        angle.words[i] = first[i];
+    angle.location = n == 2 && location_pair(first[0], first[1]);
+    angle.several = angle_end(first, 0, static_cast<size_t>(n)) < static_cast<size_t>(n);
+    return true;
+}
+
+}  // namespace
+
+bool split_position(const std::string_view *words, size_t count, AngleWords (&angles)[2])
+{
+    // The pieces between blanks, tabs and a comma: more than
+    // most_position_words are no position, nor is a second comma.
+    std::string_view pieces[most_position_words];
+    size_t n = 0, comma = 0;
+    bool has_comma = false, fits = count <= most_position_words;
+    for (size_t w = 0; fits && w < count; ++w) {
+        const char *p = words[w].data(), *end = p + words[w].size();
+        while (fits && p < end) {
+            if (is_blank(*p)) {
+                ++p;
+            } else if (*p == ',') {
+                fits = !has_comma;
+                has_comma = true;
+                comma = n;
+                ++p;
+            } else {
+                const char *piece = p;
+                while (p < end && !is_blank(*p) && *p != ',')
+                    ++p;
+                fits = n < most_position_words;
+                if (fits)
+                    pieces[n++] = std::string_view(piece, static_cast<size_t>(p - piece));
+            }
+        }
+    }
+    const std::string_view *first = pieces, *last = pieces + n;
+    if (fits && has_comma) {
+        fits = angle_of(first, first + comma, angles[0]) && angle_of(first + comma, last, angles[1]);
+    } else if (fits) {
+        const size_t split = n == 0 ? 0 : angle_end(pieces, 0, n);
+        fits = angle_of(first, first + split, angles[0]) && angle_of(first + split, last, angles[1]);
+    }
+    if (fits)
+        return true;
+    if (count != 2)
+        return false;
+    // Two words are a position whatever they hold, each an angle as typed.
+    for (int i = 0; i < 2; ++i) {
+        angles[i].count = 1;
+        angles[i].words[0] = words[i];
+        angles[i].location = false;
+        angles[i].several = false;
+    }
+    return true;
+}
+
+namespace {
+
 // A number as written: whole digits, and a point and fraction digits.
 struct Number {
     long whole = 0;  // held at 1000 once beyond it: no angle is so big
@@ -230,14 +295,26 @@ bool read_number(const char *&p, const char *end, Number &number)
     return digits;
 }
 
-// Reads an angle of one word.
-void read_word(std::string_view word, Angle &angle)
+// Reads an angle of one word, or of the pieces of one (a blank after a
+// letter in front, after a mark before the next number, and before a
+// letter after it).
+void read_word(const std::string_view *pieces, int given, Angle &angle)
 {
-    const char *p = word.data(), *end = p + word.size();
+    int k = 0;
+    const char *p = pieces[0].data(), *end = p + pieces[0].size();
+    const auto more = [&] { return p == end && k + 1 < given; };
+    const auto next = [&] {
+        ++k;
+        p = pieces[k].data();
+        end = p + pieces[k].size();
+    };
     angle.fault = PositionFault::unreadable;
     char letter = '\0';
-    if (p < end && axis_of(*p) != Axis::none)
+    if (p < end && axis_of(*p) != Axis::none) {
         letter = upper_letter(*p++);
+        if (more())
+            next();
+    }
     char sign = '\0';
     if (p < end && (*p == '+' || *p == '-')) {
         sign = *p++;
@@ -249,12 +326,12 @@ void read_word(std::string_view word, Angle &angle)
     // Up to three numbers, each its unit's by its mark, by the colons
     // before it, or as the one after the number before it.
     Number numbers[3];
-    int count = 0, next_unit = 0;
+    int count_read = 0, next_unit = 0;
     bool colons = false, marked = false;
     while (true) {
-        if (count == 3 || next_unit > 2)
+        if (count_read == 3 || next_unit > 2)
             return;
-        Number &number = numbers[count++];
+        Number &number = numbers[count_read++];
         if (!read_number(p, end, number))
             return;
         int unit;
@@ -274,6 +351,11 @@ void read_word(std::string_view word, Angle &angle)
             number.unit = unit;
             next_unit = unit + 1;
             p += length;
+            if (more() && !pieces[k + 1].empty() &&
+                (is_digit(pieces[k + 1][0]) || pieces[k + 1][0] == '.')) {
+                next();
+                continue;
+            }
             if (p == end || axis_of(*p) != Axis::none)
                 break;
             continue;
@@ -283,10 +365,13 @@ void read_word(std::string_view word, Angle &angle)
         number.unit = next_unit;
         break;
     }
+    if (more() && letter == '\0')
+        next();
     if (p < end && letter == '\0' && axis_of(*p) != Axis::none)
         letter = upper_letter(*p++);
-    if (p != end)
+    if (p != end || k + 1 != given)
         return;
+    const int count = count_read;
     for (int i = 0; i + 1 < count; ++i)
         if (numbers[i].point)
             return;
@@ -345,10 +430,15 @@ void read_location(std::string_view first, std::string_view second, Angle &angle
 
 void read_angle(const AngleWords &words, Angle &angle)
 {
-    if (words.count == 2)
+    if (words.location)
         read_location(words.words[0], words.words[1], angle);
+    else if (words.count > 0)
+        read_word(words.words, words.count, angle);
     else
-        read_word(words.words[0], angle);
+        angle.fault = PositionFault::unreadable;
+    // "52 31 13" is no angle of two pieces and one: say so.
+    if (angle.fault == PositionFault::unreadable && words.several)
+        angle.fault = PositionFault::several_angles;
 }
 
 bool within(const Angle &angle, Axis axis)

@@ -14,25 +14,35 @@
 
 namespace zarv {
 
-// The words of one angle of a position: one, or two for ADIF's Location
-// ("N052" "31.250").
+// The most words one position takes, and the most pieces (parted by
+// blanks) its words hold: eight, as in "N 52° 31′ 12″ E 13° 22′ 30″".
+constexpr size_t most_position_words = 8;
+
+// The pieces of one angle, in the order written: one word ("52.5N"), the
+// pieces of one as a phone or a map site shows it ("52°31′12″" "N", "N"
+// "52°" "31.200'"), or ADIF's Location ("N052" "31.250").
 struct AngleWords {
-    std::string_view words[2];
+    std::string_view words[most_position_words];
     int count = 0;
+    bool location = false;  // the two pieces of ADIF's Location
+    bool several = false;   // its pieces are those of more than one angle
 };
 
-// The most words one position takes: two of ADIF's Location each.
-constexpr size_t most_position_words = 4;
-
 // Splits the words of one position, taken as if joined by blanks, into its
-// two angles in the order written. Blanks and tabs part words; one comma
-// parts the two angles ("52.5,13.4" "52.5, 13.4"), each of them then one
-// word or two. Without a comma, two words are two angles, and an angle of
-// two words is one of ADIF's Location: a hemisphere letter and digits,
-// then a word that begins with a digit ("N052 31.250 E013 22.500"), the
-// other angle one word or two as well. Gives false where the words are no
-// one position by that count; two words are always one, each an angle as
-// typed where they are no other.
+// two angles in the order written. Blanks and tabs part pieces; one comma
+// parts the two angles ("52.5,13.4" "52.5, 13.4" "52.52° N, 13.375° E"),
+// each then all the pieces on its side. Without a comma the first angle
+// is the pieces that make one: ADIF's Location, a hemisphere letter and
+// digits then a piece that begins with a digit ("N052 31.250 E013
+// 22.500"); or a number's pieces: a hemisphere letter alone in front of
+// it, pieces that each begin with a number marked in a later unit than
+// the mark the piece before ends with ("52°" "31.200'"), and a letter
+// alone after it ("52°31′12″" "N"). The second angle is all the pieces
+// after it, read as one, so that a piece too many is named in its error.
+// Gives false where the words are no two angles: none, one angle alone
+// ("52.5", "N052 31.250"), a comma with nothing on one side, a second
+// comma, more than most_position_words pieces. Two words are always a
+// position, each an angle as typed where they are no other.
 bool split_position(const std::string_view *words, size_t count, AngleWords (&angles)[2]);
 
 // What is wrong with a position's text.
@@ -45,6 +55,7 @@ enum class PositionFault {
     doubled_sign,        // a minus sign with S or W
     two_latitudes,       // both angles marked N or S
     two_longitudes,      // both marked E or W
+    several_angles,      // pieces of more than one angle, read as none
 };
 
 // A position read. The angles are taken as written, the first the
@@ -69,7 +80,9 @@ struct PositionReading {
 //   degrees:minutes[:seconds] ("33:18", "+44:24:30");
 //   only the last number with a decimal point and fraction; minutes and
 //   seconds below 60.
-// An angle of two words is ADIF's Location, read by read_adif_location.
+// An angle of several pieces is read as one word with blanks allowed
+// after a letter in front, after a mark before the next number, and
+// before a letter after it; ADIF's Location by read_adif_location.
 void read_position(const AngleWords (&angles)[2], PositionReading &reading);
 
 }  // namespace zarv

@@ -138,6 +138,8 @@ Reason reason_of(PositionFault fault)
         return Reason::two_latitudes;
     case PositionFault::two_longitudes:
         return Reason::two_longitudes;
+    case PositionFault::several_angles:
+        return Reason::several_angles;
     case PositionFault::none:
     case PositionFault::unreadable:
     case PositionFault::out_of_range:
@@ -146,14 +148,17 @@ Reason reason_of(PositionFault fault)
     return Reason::none;
 }
 
-// The text of an angle as given: its word, or its two joined.
+// The text of an angle as given: its word, or its pieces joined by a
+// blank.
 std::string_view angle_input(const AngleWords &angle, std::string &joined)
 {
-    if (angle.count != 2)
-        return angle.words[0];
+    if (angle.count < 2)
+        return angle.count == 1 ? angle.words[0] : std::string_view();
     joined.assign(angle.words[0]);
-    joined += ' ';
-    joined.append(angle.words[1]);
+    for (int i = 1; i < angle.count; ++i) {
+        joined += ' ';
+        joined.append(angle.words[i]);
+    }
     return joined;
 }
 

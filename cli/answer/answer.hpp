@@ -43,6 +43,7 @@ enum class Reason {
     doubled_sign,        // a minus sign with S or W
     two_latitudes,       // both angles marked N or S: the longitude is missing
     two_longitudes,      // both marked E or W: the latitude is missing
+    several_angles,      // the words of more than one angle where one goes
 };
 
 // One locator as answered. The views point into the words of the run (or
@@ -141,8 +142,8 @@ struct Position {
     geo::ExactAngle latitude_angle, longitude_angle;  // as read, exactly
     double latitude = 0, longitude = 0;  // the doubles nearest to them
     char locator[geo::max_locator_length + 1] = {};
-    // An angle of two words (ADIF's Location), joined by a blank, where
-    // its input is a view of it.
+    // An angle of several pieces (ADIF's Location, "52°31′12″ N"),
+    // joined by a blank, where its input is a view of it.
     std::string joined[2];
 };
 

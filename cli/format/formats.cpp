@@ -122,6 +122,8 @@ const char *reason_text(Reason reason)
         return "two latitudes and no longitude";
     case Reason::two_longitudes:
         return "two longitudes and no latitude";
+    case Reason::several_angles:
+        return "words past the end of one angle";
     }
     return "";
 }

@@ -82,8 +82,9 @@ void answer_line(Run &run, const char *begin, const char *end)
     if (end > begin && end[-1] == '\r')
         --end;
 
-    // The first four words are kept, the most an answer takes (a position
-    // of ADIF's Location); the rest are only counted. A word that begins
+    // The first most_position_words words are kept, the most an answer
+    // takes (a position as a phone shows it: "N 52° 31.200' E 13°
+    // 22.500'"); the rest are only counted. A word that begins
     // with "#" starts a comment, which runs to the end of the line.
     constexpr size_t kept_words = most_position_words;
     std::string_view words[kept_words];

@@ -327,8 +327,9 @@ bool answer_input(CsvRun &run, const char *file)
     const auto take = [&](const CsvRecord &record) {
         if (skipped)
             return true;
-        // Blank lines are skipped, as a batch skips them.
-        if (record.count == 1 && !record.unclosed && record.field(0).empty())
+        // Blank lines are skipped, as a batch skips them; a row of "" is
+        // one empty field.
+        if (record.blank)
             return true;
         if (header_read) {
             ++rows;
@@ -394,7 +395,8 @@ bool answer_input(CsvRun &run, const char *file)
         if (!take(record))
             return false;
     // Lines are counted on across the inputs, as a batch counts them.
-    run.line += reader.line - 1 + (read_any && last != '\n' && !mark.alone() ? 1 : 0);
+    run.line += reader.line - 1 +
+                (read_any && last != '\n' && last != '\r' && !mark.alone() ? 1 : 0);
     if (!header_read) {
         say(run, file, "no header row: the input is empty");
         run.status = exit_refused;
