@@ -168,10 +168,12 @@ size_t columns(const std::string &line, Charset charset)
 }
 
 // Checks that `body` is `lines` lines, each `width` columns, mentioning
-// every one of `texts`.
+// every one of `texts`, with no value left undefined but in the lines
+// that hold one of `unknowns` (a row's name: a value it may show as not
+// known).
 void check_frame(const std::string &body, int lines, size_t width,
                  const std::vector<std::string> &texts, Charset charset,
-                 const std::string &out)
+                 const std::string &out, const std::vector<std::string> &unknowns = {})
 {
     size_t start = 0;
     int n = 0;
@@ -179,8 +181,14 @@ void check_frame(const std::string &body, int lines, size_t width,
         const size_t end = body.find('\n', start);
         if (end == std::string::npos)
             fail("frame line without newline", out);
-        if (columns(body.substr(start, end - start), charset) != width)
+        const std::string line = body.substr(start, end - start);
+        if (columns(line, charset) != width)
             fail("frame line of the wrong width", out);
+        bool may = false;
+        for (const std::string &name : unknowns)
+            may = may || line.find(name) != std::string::npos;
+        if (line.find('?') != std::string::npos && !may)
+            fail("frame holds an undefined value", out);
         start = end + 1;
         ++n;
     }
@@ -190,7 +198,7 @@ void check_frame(const std::string &body, int lines, size_t width,
         if (body.find(">" + t + "<") == std::string::npos &&
             body.find(" " + t + " ") == std::string::npos)
             fail("frame does not name its locator", out);
-    for (const char *bad : {"nan", "inf", "?"})
+    for (const char *bad : {"nan", "inf"})
         if (body.find(bad) != std::string::npos)
             fail("frame holds an undefined value", out);
 }
@@ -1034,7 +1042,29 @@ void check_table(const Run &run, const std::string &out, const std::string &err,
         const std::string b = upper(words[from ? 0 : 1]);
         if (check_pair_refusal(run.options, body, status, a, b, out))
             return;
-        check_frame(body, run.settings.long_path ? 11 : 9, 46, {a, b}, run.charset, out);
+        // Exactly opposite centres have no one course, which the table
+        // shows as not known, as the data formats write none, and so may
+        // the long path on the ellipsoid.
+        Grid ga, gb;
+        decode(a, ga);
+        decode(b, gb);
+        const bool opposite = antipodal(ga, gb);
+        const bool wgs84 = run.settings.earth.kind == zarv::Earth::wgs84;
+        const std::string unknown =
+            "?" + std::string(run.charset == Charset::utf8 ? "\u00B0" : "\xF8") + " ?' ?\"";
+        const size_t at = body.find("Bearing     :");
+        const std::string bearing = body.substr(at, body.find('\n', at) - at);
+        if ((bearing.find(unknown) != std::string::npos) != opposite)
+            fail(opposite ? "a course of exactly opposite centres in the table"
+                          : "no course in the table for a pair that has one",
+                 out);
+        std::vector<std::string> unknowns;
+        if (opposite)
+            unknowns = {" Bearing     :", " LP bearing  :"};
+        if (wgs84)
+            unknowns.insert(unknowns.end(), {" LP bearing  :", " LP distance :"});
+        check_frame(body, run.settings.long_path ? 11 : 9, 46, {a, b}, run.charset, out,
+                    unknowns);
         if (body.find(" " + run.unit + " ") == std::string::npos)
             fail("a table without its unit", out);
     } else {

@@ -661,10 +661,14 @@ TEST(TableOfEveryLength, PairsShowTheNumbersOfJson)
                 EXPECT_EQ(lines[angle.line][begin + 12], value >= 0 ? angle.positive : angle.negative)
                     << lines[angle.line];
             }
-        // An exact antipode's courses are those the arithmetic gives.
+        // Courses the data formats do not write are not known in the
+        // table either.
         const auto expect_courses = [&](size_t line, const char *ab, const char *ba) {
-            if (j[ab].is_null())
+            if (j[ab].is_null()) {
+                EXPECT_EQ(lines[line].substr(14, 29), "    ?\xF8 ?' ?\"       ?\xF8 ?' ?\"   ")
+                    << lines[line];
                 return;
+            }
             expect_angle(lines[line], 16, j[ab].get<double>());
             expect_angle(lines[line], 31, j[ba].get<double>());
         };
@@ -888,11 +892,53 @@ TEST(DataFormats, ExactAntipodesHaveNoCourse)
     // Nearly opposite is not opposite: the courses are there.
     const json near = parse(run({"--format=json", "JJ00AA", "AI09AW"}));
     EXPECT_TRUE(near["bearing_ab"].is_number());
-    // The table prints what it always has.
+    // The table without options prints what it always has.
     const Outcome table = run({"JJ00AA", "AI09AX"});
     EXPECT_EQ(table.status, 0);
     EXPECT_NE(table.out.find("Bearing     :  270°  '  \"      90°  '  \""), std::string::npos)
         << table.out;
+}
+
+// Once an option is given, the table shows the courses of exactly
+// opposite centres as not known, where the data formats write none, on
+// every earth and in both character sets, short and long path alike;
+// a pair a subsquare short of opposite keeps its courses.
+TEST(TableOfEveryLength, ExactAntipodesShowNoCourse)
+{
+    const std::string unknown = "\u2551 Bearing     :    ?° ?' ?\"       ?° ?' ?\"   \u2551\n";
+    const std::string long_unknown =
+        "\u2551 LP bearing  :    ?° ?' ?\"       ?° ?' ?\"   \u2551\n";
+    const struct {
+        std::vector<std::string> words;
+        bool opposite;
+    } cases[] = {
+        {{"--units=km", "AA", "JR"}, true},
+        {{"--format=table", "RR99XX99XX", "IA90XA90XA"}, true},
+        {{"--long-path", "JJ00AA", "AI09AX"}, true},
+        {{"--long-path", "--earth=6371", "AI09AX", "JJ00AA"}, true},
+        {{"--long-path", "--earth=wgs84", "JJ00AA", "AI09AX"}, true},
+        {{"--long-path", "JJ00AA", "AI09AW"}, false},
+        {{"--long-path", "--earth=wgs84", "AA", "JQ"}, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.words));
+        const Outcome table = run(c.words);
+        ASSERT_EQ(table.status, 0) << table.out;
+        const bool long_path = c.words[0] == "--long-path";
+        EXPECT_EQ(table.out.find(unknown) != std::string::npos, c.opposite) << table.out;
+        EXPECT_EQ(table.out.find(long_unknown) != std::string::npos, c.opposite && long_path)
+            << table.out;
+        // Where the data formats write courses the table shows them.
+        std::vector<std::string> words = c.words;
+        words.push_back("--format=json");
+        EXPECT_EQ(parse(run(words))["bearing_ab"].is_null(), c.opposite);
+        // The same lines in code page 437.
+        const Outcome cp437 = run(c.words, Charset::cp437);
+        EXPECT_EQ(cp437.out.find("\xBA Bearing     :    ?\xF8 ?' ?\"       ?\xF8 ?' ?\"   \xBA\n") !=
+                      std::string::npos,
+                  c.opposite)
+            << cp437.out;
+    }
 }
 
 TEST(Options, FromNamesStationA)

@@ -279,9 +279,14 @@ void pair_table(long, const Pair &pair, const Settings &settings, Sink &sink)
     char stamp[11];
     date_stamp(settings.date, stamp);
     const geo::Area &a = pair.a.area, &b = pair.b.area;
+    // Once an option is given, a pair of no one course (exactly opposite
+    // centres) shows none, as the data formats write none; without one,
+    // the courses the arithmetic gives, as the table always has.
+    const bool options = settings.options_given;
+    const bool courses = !options || courses_defined(pair);
     char ab[geo::angle_text_size], ba[geo::angle_text_size];
-    geo::angle_text(ab, pair.bearing_ab);
-    geo::angle_text(ba, pair.bearing_ba);
+    geo::angle_text(ab, courses ? pair.bearing_ab : NAN);
+    geo::angle_text(ba, courses ? pair.bearing_ba : NAN);
     const char *unit = settings.unit->name;
 
     put_text(out, charset, table_top.c_str());
@@ -298,12 +303,12 @@ void pair_table(long, const Pair &pair, const Settings &settings, Sink &sink)
     put_line(out, charset, table_bearing.c_str(), ab, ba);
     put_line(out, charset, table_distance.c_str(), pair.distance, unit);
     if (settings.long_path) {
-        // On the ellipsoid where many geodesics tie, the long path has no
-        // one course, and the same locator twice no length either: its
-        // angles are shown as not known, as is its length.
-        const bool courses = long_courses_computed(settings.earth) || long_courses_defined(pair);
-        geo::angle_text(ab, courses ? pair.long_bearing_ab : NAN);
-        geo::angle_text(ba, courses ? pair.long_bearing_ba : NAN);
+        // A long path of no one course (exactly opposite centres, or on
+        // the ellipsoid where many geodesics tie) shows its angles as not
+        // known, as the data formats do, and one of no length its length.
+        const bool long_courses = long_courses_defined(pair);
+        geo::angle_text(ab, long_courses ? pair.long_bearing_ab : NAN);
+        geo::angle_text(ba, long_courses ? pair.long_bearing_ba : NAN);
         put_line(out, charset, table_long_bearing.c_str(), ab, ba);
         if (pair.long_defined)
             put_line(out, charset, table_long_distance.c_str(), pair.long_distance, unit);
