@@ -328,9 +328,14 @@ bool known_reason(const std::string &reason, size_t at)
 bool known_error(const std::string &e)
 {
     for (const char *known : {"invalid locator", "invalid latitude", "invalid longitude",
-                              "OWNZARV is not set", "OWNZARV is not a locator"})
+                              "OWNZARV is not set"})
         if (e == known)
             return true;
+    // The home locator refused quotes its value.
+    const std::string home = "OWNZARV '", not_home = "' is not a locator";
+    if (e.size() > home.size() + not_home.size() && starts_with(e, home) &&
+        e.compare(e.size() - not_home.size(), not_home.size(), not_home) == 0)
+        return true;
     for (const char *axis : {"invalid latitude: ", "invalid longitude: "})
         if (e.compare(0, std::strlen(axis), axis) == 0 &&
             known_reason(e.substr(std::strlen(axis)), 0))
@@ -877,9 +882,9 @@ bool kind_for(const Run &run, const std::vector<std::string_view> &words, Kind &
     return count == 1 || count == 2 || count == 4 || count == 5;
 }
 
-// Station A of a pair from its word: "-" is OWNZARV, all of it in the data
-// formats and its first six characters in the table; `set` is false when
-// there is none.
+// Station A of a pair from its word: "-" is OWNZARV, its first six
+// characters in the table without options, and otherwise all of it less
+// the blanks and tabs around it; `set` is false when there is none.
 std::string station_a(const Run &run, std::string_view word, bool &set)
 {
     set = true;
@@ -887,7 +892,14 @@ std::string station_a(const Run &run, std::string_view word, bool &set)
         return std::string(word);
     set = run.ownzarv != nullptr;
     const std::string home = run.ownzarv != nullptr ? run.ownzarv : "";
-    return run.format == "table" ? home.substr(0, 6) : home;
+    if (run.format == "table" && !run.options)
+        return home.substr(0, 6);
+    const size_t begin = home.find_first_not_of(" \t");
+    if (begin == std::string::npos) {
+        set = false;
+        return "";
+    }
+    return home.substr(begin, home.find_last_not_of(" \t") + 1 - begin);
 }
 
 // One answer of a data format to `words` as `kind`.
