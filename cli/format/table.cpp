@@ -57,6 +57,7 @@ struct Angle {
 // Each frame line is written in the source as it reads; cp437 turns it
 // into the bytes the table is made of.
 constexpr auto coordinates_top = cp437("╔═════════════════════════════╗\n");
+constexpr auto coordinates_name = cp437("║ Coordinates >%s< are :  ║\n");
 constexpr auto coordinates_latitude = cp437("║  Latitude  :%s %c   ║\n");
 constexpr auto coordinates_longitude = cp437("║  Longitude :%s %c   ║\n");
 constexpr auto coordinates_bottom = cp437("╚═════════════════════════════╝\n");
@@ -255,6 +256,19 @@ void coordinates_table(long, const Station &station, const Settings &settings, S
     const geo::Area &area = station.area;
     // A decoded locator: ten letters and digits at most.
     const int length = static_cast<int>(std::strlen(station.locator));
+    if (length == 6) {
+        // The classic box, its lines made once in the source: a run of
+        // one locator is nearly all start-up, and this is most of what
+        // it does.
+        put_text(out, charset, coordinates_top.c_str());
+        put_echo(out, charset, coordinates_name.c_str(), station.locator);
+        put_line(out, charset, coordinates_latitude.c_str(), Angle(area.latitude).text,
+                 hemisphere(area.latitude, 'N', 'S'));
+        put_line(out, charset, coordinates_longitude.c_str(), Angle(area.longitude).text,
+                 hemisphere(area.longitude, 'E', 'W'));
+        put_text(out, charset, coordinates_bottom.c_str());
+        return;
+    }
     const int width = std::max(coordinates_width, length + 23);
     box_edge(out, charset, box_top_left.c_str(), width, box_top_right.c_str());
     const std::string name = box_side.c_str() + std::string(" Coordinates >%s< are :") +
