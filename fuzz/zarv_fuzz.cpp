@@ -168,10 +168,12 @@ size_t columns(const std::string &line, Charset charset)
 }
 
 // Checks that `body` is `lines` lines, each `width` columns, mentioning
-// every one of `texts`.
+// every one of `texts`, with no value left undefined but in the lines
+// that hold one of `unknowns` (a row's name: a value it may show as not
+// known).
 void check_frame(const std::string &body, int lines, size_t width,
                  const std::vector<std::string> &texts, Charset charset,
-                 const std::string &out)
+                 const std::string &out, const std::vector<std::string> &unknowns = {})
 {
     size_t start = 0;
     int n = 0;
@@ -179,8 +181,14 @@ void check_frame(const std::string &body, int lines, size_t width,
         const size_t end = body.find('\n', start);
         if (end == std::string::npos)
             fail("frame line without newline", out);
-        if (columns(body.substr(start, end - start), charset) != width)
+        const std::string line = body.substr(start, end - start);
+        if (columns(line, charset) != width)
             fail("frame line of the wrong width", out);
+        bool may = false;
+        for (const std::string &name : unknowns)
+            may = may || line.find(name) != std::string::npos;
+        if (line.find('?') != std::string::npos && !may)
+            fail("frame holds an undefined value", out);
         start = end + 1;
         ++n;
     }
@@ -190,7 +198,7 @@ void check_frame(const std::string &body, int lines, size_t width,
         if (body.find(">" + t + "<") == std::string::npos &&
             body.find(" " + t + " ") == std::string::npos)
             fail("frame does not name its locator", out);
-    for (const char *bad : {"nan", "inf", "?"})
+    for (const char *bad : {"nan", "inf"})
         if (body.find(bad) != std::string::npos)
             fail("frame holds an undefined value", out);
 }
@@ -320,9 +328,14 @@ bool known_reason(const std::string &reason, size_t at)
 bool known_error(const std::string &e)
 {
     for (const char *known : {"invalid locator", "invalid latitude", "invalid longitude",
-                              "OWNZARV is not set", "OWNZARV is not a locator"})
+                              "OWNZARV is not set"})
         if (e == known)
             return true;
+    // The home locator refused quotes its value.
+    const std::string home = "OWNZARV '", not_home = "' is not a locator";
+    if (e.size() > home.size() + not_home.size() && starts_with(e, home) &&
+        e.compare(e.size() - not_home.size(), not_home.size(), not_home) == 0)
+        return true;
     for (const char *axis : {"invalid latitude: ", "invalid longitude: "})
         if (e.compare(0, std::strlen(axis), axis) == 0 &&
             known_reason(e.substr(std::strlen(axis)), 0))
@@ -869,9 +882,9 @@ bool kind_for(const Run &run, const std::vector<std::string_view> &words, Kind &
     return count == 1 || count == 2 || count == 4 || count == 5;
 }
 
-// Station A of a pair from its word: "-" is OWNZARV, all of it in the data
-// formats and its first six characters in the table; `set` is false when
-// there is none.
+// Station A of a pair from its word: "-" is OWNZARV, its first six
+// characters in the table without options, and otherwise all of it less
+// the blanks and tabs around it; `set` is false when there is none.
 std::string station_a(const Run &run, std::string_view word, bool &set)
 {
     set = true;
@@ -879,7 +892,14 @@ std::string station_a(const Run &run, std::string_view word, bool &set)
         return std::string(word);
     set = run.ownzarv != nullptr;
     const std::string home = run.ownzarv != nullptr ? run.ownzarv : "";
-    return run.format == "table" ? home.substr(0, 6) : home;
+    if (run.format == "table" && !run.options)
+        return home.substr(0, 6);
+    const size_t begin = home.find_first_not_of(" \t");
+    if (begin == std::string::npos) {
+        set = false;
+        return "";
+    }
+    return home.substr(begin, home.find_last_not_of(" \t") + 1 - begin);
 }
 
 // One answer of a data format to `words` as `kind`.
@@ -1034,7 +1054,29 @@ void check_table(const Run &run, const std::string &out, const std::string &err,
         const std::string b = upper(words[from ? 0 : 1]);
         if (check_pair_refusal(run.options, body, status, a, b, out))
             return;
-        check_frame(body, run.settings.long_path ? 11 : 9, 46, {a, b}, run.charset, out);
+        // Exactly opposite centres have no one course, which the table
+        // shows as not known, as the data formats write none, and so may
+        // the long path on the ellipsoid.
+        Grid ga, gb;
+        decode(a, ga);
+        decode(b, gb);
+        const bool opposite = antipodal(ga, gb);
+        const bool wgs84 = run.settings.earth.kind == zarv::Earth::wgs84;
+        const std::string unknown =
+            "?" + std::string(run.charset == Charset::utf8 ? "\u00B0" : "\xF8") + " ?' ?\"";
+        const size_t at = body.find("Bearing     :");
+        const std::string bearing = body.substr(at, body.find('\n', at) - at);
+        if ((bearing.find(unknown) != std::string::npos) != opposite)
+            fail(opposite ? "a course of exactly opposite centres in the table"
+                          : "no course in the table for a pair that has one",
+                 out);
+        std::vector<std::string> unknowns;
+        if (opposite)
+            unknowns = {" Bearing     :", " LP bearing  :"};
+        if (wgs84)
+            unknowns.insert(unknowns.end(), {" LP bearing  :", " LP distance :"});
+        check_frame(body, run.settings.long_path ? 11 : 9, 46, {a, b}, run.charset, out,
+                    unknowns);
         if (body.find(" " + run.unit + " ") == std::string::npos)
             fail("a table without its unit", out);
     } else {

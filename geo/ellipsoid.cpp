@@ -337,15 +337,24 @@ bool is_short(const Pair &p, const Found &found)
            std::fabs(found.length - p.short_m) < 1e-3;
 }
 
+// How far a line may go: no longer than the equator and less than once
+// round its auxiliary sphere (a geodesic that comes to B after more than
+// a round goes the same way round as the short path, and once more), or,
+// from a start among the lines through B near A, already known to go the
+// other way round, within the flattening of a round beyond either.
+struct Reach {
+    double length_rounds, arc;
+};
+constexpr Reach once_round = {1.0, 360.0};
+constexpr Reach about_once_round = {1.01, 365.0};
+
 // Newton's method from a start, to a line from A that ends within a
-// tenth of a millimetre of B, other than the short path, shorter than
-// the equator and less than once round its auxiliary sphere (a geodesic
-// that comes to B after more than a round goes the same way round as the
-// short path, and once more); false where it comes to none in a bounded
-// number of steps.
-bool newton(const Geodesic &earth, const Pair &p, Search s, Found &found)
+// tenth of a millimetre of B, other than the short path, within `reach`;
+// false where it comes to none in a bounded number of steps.
+bool newton(const Geodesic &earth, const Pair &p, Search s, Found &found,
+            Reach reach = once_round)
 {
-    const double a = earth.EquatorialRadius();
+    const double round = 2.0 * pi * earth.EquatorialRadius() * reach.length_rounds;
     Search before = s;
     double arc = 360.0;
     for (int step = 0;; ++step) {
@@ -359,7 +368,7 @@ bool newton(const Geodesic &earth, const Pair &p, Search s, Found &found)
             const double next = foreseen_miss(s, before, m.size);
             const bool last = settled(m, s, next);
             if (last || m.size < close_enough_m) {
-                if (!(arc < 360.0))
+                if (!(arc < reach.arc))
                     return false;
                 found.azimuth = s.azimuth;
                 found.length = s.length;
@@ -367,7 +376,7 @@ bool newton(const Geodesic &earth, const Pair &p, Search s, Found &found)
                 if (last) {
                     found.length += next_step.forward;
                     found.azimuth += next_step.turn / degree;
-                    if (!(found.length < 2.0 * pi * a) || !std::isfinite(found.azimuth))
+                    if (!(found.length < round) || !std::isfinite(found.azimuth))
                         return false;
                     found.heading = heading_at_b(earth, p, s, m, next_step, next,
                                                  found.azimuth, found.length);
@@ -380,7 +389,7 @@ bool newton(const Geodesic &earth, const Pair &p, Search s, Found &found)
         before = s;
         s.length += next_step.forward;
         s.azimuth += next_step.turn / degree;
-        if (!(s.length > p.short_m && s.length < 2.0 * pi * a) || !std::isfinite(s.azimuth))
+        if (!(s.length > p.short_m && s.length < round) || !std::isfinite(s.azimuth))
             return false;
         arc = follow(earth, p, s);
     }
@@ -398,7 +407,9 @@ bool newton(const Geodesic &earth, const Pair &p, Search s, Found &found)
 // long path, or else the short path and three that go the other way
 // round, no one of which is the long path; near A the long path and one
 // that goes the same way round as the short path and once more, or else
-// three that go the other way round and that one. The true envelope lies
+// three that go the other way round and that one, the shortest of the
+// three being the long path (the way round a signal sent away from B
+// goes). The true envelope lies
 // within a few parts in a thousand of the astroid; B within this many
 // times its size (on the auxiliary sphere) of the antipode or of A is
 // near it, and the lines through B are counted.
@@ -600,33 +611,92 @@ Abeam line_through(const Geodesic &earth, const Pair &p, const Place &b, Abeam l
     return best;
 }
 
-// Where B lies near A's antipode or near A: the start for Newton's method
-// on the long path, from the lines through B, where it is one; false
-// where it is none or more than one.
-bool start_near(const Geodesic &earth, const Pair &p, Near near, Search &start)
+// Where B lies near A's antipode or near A: the starts for Newton's
+// method on the long path, from the lines through B, and how many (0
+// where there is none to start from). Near the antipode it is one line,
+// the other than the short path, and none where three go the other way
+// round (inside the astroid there the short path is not the one shortest
+// path either). Near A the long path comes to B before it has gone once
+// round: one line outside the astroid about A, and inside it three, of
+// which the caller takes the shortest.
+constexpr int most_starts = 3;
+
+int starts_near(const Geodesic &earth, const Pair &p, Near near, Search (&starts)[most_starts])
 {
     const double arc_near = near == Near::antipode ? 180.0 : 360.0;
     const Place b = place_of(earth, p.latitude_b, p.longitude_b);
     const Lines lines = lines_through(earth, p, b, arc_near);
-    if (!lines.sure || lines.count != 2)
-        return false;
-    Abeam found[2];
-    for (int i = 0; i < 2; ++i)
+    if (!lines.sure || (lines.count != 2 && (near == Near::antipode || lines.count != 4)))
+        return 0;
+    Abeam found[most_lines];
+    for (int i = 0; i < lines.count; ++i)
         found[i] = line_through(earth, p, b, lines.low[i], lines.high[i]);
-    int pick;
     if (near == Near::antipode) {
         // One is the short path: the other is the long one.
         const double off0 = std::fabs(turn_of(found[0].course - p.azi1));
         const double off1 = std::fabs(turn_of(found[1].course - p.azi1));
-        pick = off0 < off1 ? 1 : 0;
-    } else {
+        starts[0] = found[off0 < off1 ? 1 : 0].search;
+        return 1;
+    }
+    if (lines.count == 2) {
         // The long path comes to B before it has gone once round.
         if ((found[0].arc < 360.0) == (found[1].arc < 360.0))
-            return false;
-        pick = found[0].arc < 360.0 ? 0 : 1;
+            return 0;
+        starts[0] = found[found[0].arc < 360.0 ? 0 : 1].search;
+        return 1;
     }
-    start = found[pick].search;
-    return true;
+    // Inside the astroid the arcs of all four lie within the flattening
+    // of a round, and on the equator they do not tell: the one that goes
+    // the same way round as the short path, and once more, is the one
+    // that leaves A nearest the short path's course.
+    int same = 0;
+    for (int i = 1; i < lines.count; ++i)
+        if (std::fabs(turn_of(found[i].course - p.azi1)) <
+            std::fabs(turn_of(found[same].course - p.azi1)))
+            same = i;
+    int count = 0;
+    for (int i = 0; i < lines.count; ++i)
+        if (i != same)
+            starts[count++] = found[i].search;
+    return count;
+}
+
+// Two long paths found from starts of their own whose lengths differ by
+// no more than this (metres), as two mirror images of each other do
+// (B on A's parallel at the equator, or on A's meridian), tie.
+constexpr double tie_m = 1e-4;
+
+// Whether `x` is taken before `y` as the long path: the shorter, and of
+// two that tie, the one that leaves A the more northwards, and of two as
+// northwards the more eastwards: of two mirror images about the equator
+// the one that leaves northwards, of two about A's meridian the one that
+// leaves eastwards.
+bool before(const Found &x, const Found &y)
+{
+    if (std::fabs(x.length - y.length) > tie_m)
+        return x.length < y.length;
+    const double north_x = std::cos(x.azimuth * degree), north_y = std::cos(y.azimuth * degree);
+    if (std::fabs(north_x - north_y) > 1e-9)
+        return north_x > north_y;
+    return std::sin(x.azimuth * degree) > std::sin(y.azimuth * degree);
+}
+
+// The long path where B lies near A's antipode or near A: of the lines
+// from the starts there, the one `before` takes first; false where there
+// is no start, or a line from one comes to no path.
+bool long_path_near(const Geodesic &earth, const Pair &p, Near near, Found &found)
+{
+    Search starts[most_starts];
+    const int count = starts_near(earth, p, near, starts);
+    const Reach reach = count > 1 ? about_once_round : once_round;
+    for (int i = 0; i < count; ++i) {
+        Found f;
+        if (!newton(earth, p, starts[i], f, reach))
+            return false;
+        if (i == 0 || before(f, found))
+            found = f;
+    }
+    return count > 0;
 }
 
 }  // namespace
@@ -658,13 +728,11 @@ bool wgs84_paths(double longitude_a, double latitude_a, double longitude_b, doub
     double sizes = 0;
     const Near near = near_of(earth, p, sizes);
     Found found;
-    Search start;
     if (sizes < near_astroid) {
-        if (!start_near(earth, p, near, start) || !newton(earth, p, start, found))
+        if (!long_path_near(earth, p, near, found))
             return false;
     } else if (!newton(earth, p, first_guess(earth, p), found)) {
-        if (!(sizes < near_enough_to_look) || !start_near(earth, p, near, start) ||
-            !newton(earth, p, start, found))
+        if (!(sizes < near_enough_to_look) || !long_path_near(earth, p, near, found))
             return false;
     }
     long_km = found.length / 1000.0;

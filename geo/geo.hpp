@@ -286,8 +286,11 @@ bool meeting_point(const Area *areas, int count, double &longitude, double &lati
 // antipode, inside the astroid of the points conjugate to A there, where
 // three go the other way round (its cusps f pi a cos^2 b from the
 // antipode along its parallel and its meridian, b A's parametric
-// latitude: 67 km at the equator); and B near A, inside the astroid twice
-// that size about A, where three go round once (134 km at the equator).
+// latitude: 67 km at the equator). For B near A, inside the astroid twice
+// that size about A (134 km at the equator), where three go round once,
+// it is the shortest of them; of two that tie to a tenth of a millimetre
+// (mirror images), the one that leaves A the more northwards, and of two
+// as northwards the more eastwards.
 // Below GeographicLib's own accuracy, with B within some ten nanometres
 // of A's antipode (A within a metre of a pole), it may give false too.
 bool wgs84_paths(double longitude_a, double latitude_a, double longitude_b, double latitude_b,

@@ -316,16 +316,12 @@ TEST(Wgs84, NoLongPathWhereGeodesicsTie)
         double lon_a, lat_a, lon_b, lat_b;
     };
     // The same point, and exact antipodes: on the equator, at the poles
-    // and between; points a metre and 50 km from an antipode; and near A,
-    // where three go round the other way: neighbours on the equator, and
-    // on one parallel and one meridian farther south and north.
+    // and between; points a metre and 50 km from an antipode, where three
+    // go round the other way and the short path is not the one shortest.
     const Case cases[] = {
         {10, 20, 10, 20},    {10, 0, -170, 0},       {0, 90, 0, -90},
         {-0.125, 51.52, 179.875, -51.52},            {45, 45, -135, -45},
         {10, 0, -170.00001, 0}, {10, 0, -169.55, 0}, {10, 30, -170, -29.6},
-        {0.0416, 0.0208, 0.125, 0.0208},
-        {-40.854166666666664, 2.7916666666666665, -40.8125, 3.2916666666666665},
-        {-139.70833333333334, -25.770833333333332, -139.70833333333334, -25.354166666666668},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.lon_a << " " << c.lat_a << " -> " << c.lon_b << " "
@@ -482,48 +478,58 @@ std::vector<Found> geodesics_between(double lon_a, double lat_a, double lon_b, d
 }
 
 // The geodesics that go the other way round: from A to B, other than the
-// short path, less than once round in longitude. Sets the last of them.
-// Gives -1 where the search did not find the short path among them.
-int other_way_round(double lon_a, double lat_a, double lon_b, double lat_b, Found &one)
+// short path, less than once round in longitude, into `ways`. Gives false
+// where the search did not find the short path among them.
+bool other_way_round(double lon_a, double lat_a, double lon_b, double lat_b,
+                     std::vector<Found> &ways)
 {
     double s12, azi1, azi2;
     GeographicLib::Geodesic::WGS84().Inverse(lat_a, lon_a, lat_b, lon_b, s12, azi1, azi2);
     bool short_seen = false;
-    int count = 0;
+    ways.clear();
     for (const Found &g : geodesics_between(lon_a, lat_a, lon_b, lat_b)) {
         if (!short_seen && std::fabs(g.length - s12) < 1e-3 &&
             direction_error(g.course, azi1) < 1e-6) {
             short_seen = true;
             continue;
         }
-        if (std::fabs(g.turn) < 360) {
-            ++count;
-            one = g;
-        }
+        if (std::fabs(g.turn) < 360)
+            ways.push_back(g);
     }
-    return short_seen ? count : -1;
+    return short_seen;
 }
 
-// The long path, where wgs84_paths gives one, against the search: exactly
-// one geodesic goes the other way round, and it is the one given, walked
-// from A by GeographicLib's Direct to within a millimetre of B and
-// arriving on the course given at B; its course at A is the search's to
-// within what a millimetre across the path turns it (the reduced length
-// is no more than centimetres beside a pole). Where wgs84_paths gives
-// none, three go the other way round.
+// The long path, where wgs84_paths gives one, against the search: the
+// shortest of the geodesics that go the other way round, one outside the
+// astroids and three inside the one about A (of two that tie within a
+// tenth of a millimetre, mirror images about the equator, the one that
+// leaves northwards), walked from A by GeographicLib's Direct to within a millimetre of
+// B and arriving on the course given at B; its course at A is the
+// search's to within what a millimetre across the path turns it (the
+// reduced length is no more than centimetres beside a pole). Where
+// wgs84_paths gives none, B is near the antipode and three go the other
+// way round.
 void expect_as_searched(double lon_a, double lat_a, double lon_b, double lat_b)
 {
-    Found one{};
-    const int count = other_way_round(lon_a, lat_a, lon_b, lat_b, one);
-    ASSERT_GE(count, 0) << "the search missed the short path";
+    std::vector<Found> ways;
+    ASSERT_TRUE(other_way_round(lon_a, lat_a, lon_b, lat_b, ways))
+        << "the search missed the short path";
+    const size_t count = ways.size();
     // Outside the astroids one, inside three (the short path the fourth).
     EXPECT_TRUE(count == 1 || count == 3) << count;
     double km, ab, ba, long_km = -1, long_ab = -1, long_ba = -1;
     const bool given =
         geo::wgs84_paths(lon_a, lat_a, lon_b, lat_b, km, ab, ba, long_km, long_ab, long_ba);
-    ASSERT_EQ(given, count == 1) << count << " go the other way round";
+    const bool near_antipode = km > 10000;
+    ASSERT_EQ(given, count == 1 || !near_antipode) << count << " go the other way round";
     if (!given)
         return;
+    Found one = ways[0];
+    for (const Found &g : ways)
+        if (g.length < one.length - 1e-4 ||
+            (std::fabs(g.length - one.length) <= 1e-4 &&
+             std::cos(g.course * pi / 180) > std::cos(one.course * pi / 180)))
+            one = g;
     const GeographicLib::Geodesic &wgs84 = GeographicLib::Geodesic::WGS84();
     double lat, lon, azi, m12, miss;
     wgs84.Direct(lat_a, lon_a, long_ab, long_km * 1000, lat, lon, azi, m12);
@@ -533,6 +539,9 @@ void expect_as_searched(double lon_a, double lat_a, double lon_b, double lat_b)
     const double turned = std::max(1e-7, 1e-3 / std::fabs(one.m12) * 180 / pi);
     EXPECT_LT(direction_error(long_ab, one.course), turned);
     EXPECT_NEAR(long_km * 1000, one.length, 1e-3);
+    // None other that goes the other way round is shorter.
+    for (const Found &g : ways)
+        EXPECT_GE(g.length, long_km * 1000 - 1e-3) << g.course;
 }
 
 // B at many distances from A and from its antipode, at every latitude: in
@@ -600,6 +609,63 @@ TEST(Wgs84, LongPathOfKnownPairsNearTheAntipodeAndNearA)
             EXPECT_NEAR(long_km, c.km, 1e-6);
         }
         expect_as_searched(a.longitude, a.latitude, b.longitude, b.latitude);
+    }
+}
+
+// B near A, where three geodesics go the other way round: the long path
+// is the shortest of them. With B on A's parallel at the equator two of
+// them are mirror images, the shortest, and the one that leaves A
+// northwards is taken, its image as long and through B as well; with B
+// on A's meridian the shortest runs along it, over both poles.
+// Neighbouring subsquares and squares of a VHF log, on the equator,
+// beside it and far from it, each as the search finds it.
+TEST(Wgs84, LongPathNearAIsTheShortestOfThree)
+{
+    struct Case {
+        double lon_a, lat_a, lon_b, lat_b;
+        int mirror;  // 0: none; 1: about the equator; 2: B on A's meridian
+    };
+    const Case cases[] = {
+        {10, 0, 10.5, 0, 1},      {10, 0, 9.2, 0, 1},        {-60, 0, -60.0001, 0, 1},
+        {10, 30, 10, 30.3, 2},    {10, 0, 10, 0.9, 2},       {-100, -45, -100, -45.2, 2},
+        {10, 0, 10.5, 0.01, 0},
+        {-40.854166666666664, 2.7916666666666665, -40.8125, 3.2916666666666665, 0},
+        {-139.70833333333334, -25.770833333333332, -139.70833333333334, -25.354166666666668, 2},
+        {0.0416, 0.0208, 0.125, 0.0208, 0},
+    };
+    const GeographicLib::Geodesic &wgs84 = GeographicLib::Geodesic::WGS84();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.lon_a << " " << c.lat_a << " -> " << c.lon_b << " "
+                                        << c.lat_b);
+        // The search tells the ways round by the longitude they go, which
+        // on A's meridian is a whole round for all but the short path, and
+        // a tie beside the equator may hide one of the pair from it: those
+        // are walked to B, and held to the rule below.
+        const bool searched = c.mirror != 2 && c.lat_a != 0.0208;
+        if (searched) {
+            std::vector<Found> ways;
+            ASSERT_TRUE(other_way_round(c.lon_a, c.lat_a, c.lon_b, c.lat_b, ways));
+            EXPECT_EQ(ways.size(), 3u);
+            expect_as_searched(c.lon_a, c.lat_a, c.lon_b, c.lat_b);
+        } else {
+            expect_wgs84_paths(c.lon_a, c.lat_a, c.lon_b, c.lat_b);
+        }
+        double km, ab, ba, long_km = -1, long_ab = -1, long_ba = -1;
+        ASSERT_TRUE(geo::wgs84_paths(c.lon_a, c.lat_a, c.lon_b, c.lat_b, km, ab, ba, long_km,
+                                     long_ab, long_ba));
+        if (c.mirror == 2) {
+            // Along the meridian, away from B.
+            EXPECT_LT(direction_error(long_ab, wrap360(ab + 180)), 1e-9) << long_ab;
+            EXPECT_NEAR(long_ba, ab, 1e-9);
+        } else if (c.mirror == 1) {
+            // The image: as long and through B; the one given northwards.
+            const double image = wrap360(180 - long_ab);
+            double lat, lon, miss;
+            wgs84.Direct(c.lat_a, c.lon_a, image, long_km * 1000, lat, lon);
+            wgs84.Inverse(lat, lon, c.lat_b, c.lon_b, miss);
+            EXPECT_LT(miss, 1e-3);
+            EXPECT_GT(std::cos(long_ab * pi / 180), 0.1) << long_ab;
+        }
     }
 }
 

@@ -437,9 +437,15 @@ TEST(Json, EqualLocatorsAnInvalidOneAndTheHomeLocator)
         // The home locator's own faults name OWNZARV, and "-" as typed.
         {{"-", "JJ00AA"}, nullptr, "-", "OWNZARV is not set"},
         {{"-", "JJ00AA"}, "", "-", "OWNZARV is not set"},
-        {{"-", "JJ00AA"}, "jo4", "-", "OWNZARV is not a locator"},
-        {{"-", "JJ00AA"}, "io91wmxx", "-", "OWNZARV is not a locator"},
-        {{"-", "JJ00AA"}, "jo40hc12ab3", "-", "OWNZARV is not a locator"},
+        {{"-", "JJ00AA"}, "jo4", "-", "OWNZARV 'jo4' is not a locator"},
+        {{"-", "JJ00AA"}, "io91wmxx", "-", "OWNZARV 'io91wmxx' is not a locator"},
+        {{"-", "JJ00AA"}, "jo40hc12ab3", "-", "OWNZARV 'jo40hc12ab3' is not a locator"},
+        // Blanks around the value are not part of it, nor quoted; those
+        // within it are.
+        {{"-", "JJ00AA"}, " io91 wm\t", "-", "OWNZARV 'io91 wm' is not a locator"},
+        {{"-", "JJ00AA"}, " \t ", "-", "OWNZARV is not set"},
+        // A quote in the value is escaped as JSON's strings are.
+        {{"-", "JJ00AA"}, "io\"91", "-", "OWNZARV 'io\"91' is not a locator"},
     };
     for (const Case &c : invalid) {
         SCOPED_TRACE(testing::PrintToString(c.words));
@@ -457,6 +463,68 @@ TEST(Json, EqualLocatorsAnInvalidOneAndTheHomeLocator)
         parse(run({"--format=json", "-", "JO40HC12AB"}, Charset::utf8, "jo40hc12ab"));
     EXPECT_EQ(whole["a"]["locator"], "JO40HC12AB");
     EXPECT_EQ(whole["distance_km"], 0.0);
+}
+
+// Once an option is given, "-" is all of OWNZARV in every format, the
+// table too, less the blanks around it (cmd's `set OWNZARV=IO91WM `
+// keeps one); without options the table takes its first six bytes as
+// they are, as it always has.
+TEST(HomeLocator, WholeAndTrimmedOnceAnOptionIsGiven)
+{
+    const struct {
+        const char *ownzarv;
+        const char *locator;  // station A once an option is given; null: refused
+        const char *classic;  // station A without options; null: refused
+    } cases[] = {
+        {"KN34AB12", "KN34AB12", "KN34AB"},
+        {"io91wm54at", "IO91WM54AT", "IO91WM"},
+        {"IO91WM ", "IO91WM", "IO91WM"},
+        {"\tio91wm  ", "IO91WM", nullptr},
+        {" kn34", "KN34", nullptr},
+        {"IO91WMX", nullptr, "IO91WM"},
+        {"IO91WM 54", nullptr, "IO91WM"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.ownzarv);
+        const Outcome table = run({"--units=km", "-", "JO40HC"}, Charset::utf8, c.ownzarv);
+        const json j = parse(run({"--format=json", "-", "JO40HC"}, Charset::utf8, c.ownzarv));
+        const Outcome classic = run({"-", "JO40HC"}, Charset::utf8, c.ownzarv);
+        if (c.locator == nullptr) {
+            EXPECT_EQ(table.status, 1);
+            EXPECT_TRUE(j.contains("error")) << j;
+        } else {
+            EXPECT_EQ(table.status, 0);
+            EXPECT_EQ(j["a"]["locator"], c.locator);
+            char line[64];
+            std::snprintf(line, sizeof line, "\u2551 Locator     : %10s         JO40HC    \u2551\n",
+                          c.locator);
+            EXPECT_NE(table.out.find(line), std::string::npos) << table.out;
+            // The table measures what JSON measures.
+            std::snprintf(line, sizeof line, "Distance    : %9.1f km",
+                          j["distance_km"].get<double>());
+            EXPECT_NE(table.out.find(line), std::string::npos) << table.out;
+            // So does --from=-.
+            EXPECT_EQ(run({"--from=-", "JO40HC"}, Charset::utf8, c.ownzarv).out, table.out);
+        }
+        if (c.classic == nullptr) {
+            EXPECT_EQ(classic.status, 1);
+            EXPECT_EQ(classic.out, "\n\aError in locator >" +
+                                       zarv::upper_case(std::string(c.ownzarv).substr(0, 6)) +
+                                       "<.\n");
+        } else {
+            EXPECT_EQ(classic.status, 0);
+            EXPECT_NE(classic.out.find(std::string(" Locator     :     ") + c.classic),
+                      std::string::npos)
+                << classic.out;
+        }
+    }
+    // A refusal of the table under options names the value without its
+    // blanks, as it names any locator.
+    EXPECT_EQ(run({"--units=km", "-", "JO40HC"}, Charset::utf8, " io91wmx ").out,
+              "\n\aError in locator >IO91WMX<.\n");
+    const Outcome csv = run({"--format=csv", "-", "JO40HC"}, Charset::utf8, "IO91WM X");
+    EXPECT_NE(csv.out.find(",OWNZARV 'IO91WM X' is not a locator\n"), std::string::npos)
+        << csv.out;
 }
 
 TEST(Json, HostileWordsAreEchoedAsValidJson)
@@ -661,10 +729,14 @@ TEST(TableOfEveryLength, PairsShowTheNumbersOfJson)
                 EXPECT_EQ(lines[angle.line][begin + 12], value >= 0 ? angle.positive : angle.negative)
                     << lines[angle.line];
             }
-        // An exact antipode's courses are those the arithmetic gives.
+        // Courses the data formats do not write are not known in the
+        // table either.
         const auto expect_courses = [&](size_t line, const char *ab, const char *ba) {
-            if (j[ab].is_null())
+            if (j[ab].is_null()) {
+                EXPECT_EQ(lines[line].substr(14, 29), "    ?\xF8 ?' ?\"       ?\xF8 ?' ?\"   ")
+                    << lines[line];
                 return;
+            }
             expect_angle(lines[line], 16, j[ab].get<double>());
             expect_angle(lines[line], 31, j[ba].get<double>());
         };
@@ -888,11 +960,53 @@ TEST(DataFormats, ExactAntipodesHaveNoCourse)
     // Nearly opposite is not opposite: the courses are there.
     const json near = parse(run({"--format=json", "JJ00AA", "AI09AW"}));
     EXPECT_TRUE(near["bearing_ab"].is_number());
-    // The table prints what it always has.
+    // The table without options prints what it always has.
     const Outcome table = run({"JJ00AA", "AI09AX"});
     EXPECT_EQ(table.status, 0);
     EXPECT_NE(table.out.find("Bearing     :  270°  '  \"      90°  '  \""), std::string::npos)
         << table.out;
+}
+
+// Once an option is given, the table shows the courses of exactly
+// opposite centres as not known, where the data formats write none, on
+// every earth and in both character sets, short and long path alike;
+// a pair a subsquare short of opposite keeps its courses.
+TEST(TableOfEveryLength, ExactAntipodesShowNoCourse)
+{
+    const std::string unknown = "\u2551 Bearing     :    ?° ?' ?\"       ?° ?' ?\"   \u2551\n";
+    const std::string long_unknown =
+        "\u2551 LP bearing  :    ?° ?' ?\"       ?° ?' ?\"   \u2551\n";
+    const struct {
+        std::vector<std::string> words;
+        bool opposite;
+    } cases[] = {
+        {{"--units=km", "AA", "JR"}, true},
+        {{"--format=table", "RR99XX99XX", "IA90XA90XA"}, true},
+        {{"--long-path", "JJ00AA", "AI09AX"}, true},
+        {{"--long-path", "--earth=6371", "AI09AX", "JJ00AA"}, true},
+        {{"--long-path", "--earth=wgs84", "JJ00AA", "AI09AX"}, true},
+        {{"--long-path", "JJ00AA", "AI09AW"}, false},
+        {{"--long-path", "--earth=wgs84", "AA", "JQ"}, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.words));
+        const Outcome table = run(c.words);
+        ASSERT_EQ(table.status, 0) << table.out;
+        const bool long_path = c.words[0] == "--long-path";
+        EXPECT_EQ(table.out.find(unknown) != std::string::npos, c.opposite) << table.out;
+        EXPECT_EQ(table.out.find(long_unknown) != std::string::npos, c.opposite && long_path)
+            << table.out;
+        // Where the data formats write courses the table shows them.
+        std::vector<std::string> words = c.words;
+        words.push_back("--format=json");
+        EXPECT_EQ(parse(run(words))["bearing_ab"].is_null(), c.opposite);
+        // The same lines in code page 437.
+        const Outcome cp437 = run(c.words, Charset::cp437);
+        EXPECT_EQ(cp437.out.find("\xBA Bearing     :    ?\xF8 ?' ?\"       ?\xF8 ?' ?\"   \xBA\n") !=
+                      std::string::npos,
+                  c.opposite)
+            << cp437.out;
+    }
 }
 
 TEST(Options, FromNamesStationA)

@@ -68,7 +68,17 @@ Fault fault_of(const Position &position)
 std::string_view home_locator(const char *ownzarv, bool first_six)
 {
     const char *home = ownzarv != nullptr ? ownzarv : "";
-    return first_six ? std::string_view(home, strnlen(home, 6)) : std::string_view(home);
+    if (first_six)
+        return std::string_view(home, strnlen(home, 6));
+    // Blanks around the value (cmd's `set OWNZARV=IO91WM ` keeps the one
+    // before the end of the line) are not part of it.
+    std::string_view all(home);
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!all.empty() && blank(all.front()))
+        all.remove_prefix(1);
+    while (!all.empty() && blank(all.back()))
+        all.remove_suffix(1);
+    return all;
 }
 
 void answer_station(std::string_view word, Takes takes, Station &station)

@@ -150,7 +150,7 @@ struct Position {
 // The locators a run takes: of which lengths, and how much of OWNZARV.
 struct Takes {
     bool six_only = false;  // six characters only; otherwise 2, 4, 6, 8 or 10
-    bool home_six = false;  // OWNZARV's first six bytes; otherwise all of it
+    bool home_six = false;  // OWNZARV's first six bytes; otherwise all of it, trimmed
 };
 
 // Every length, and all of OWNZARV: what the data formats and a log take.
@@ -158,7 +158,8 @@ inline constexpr Takes every_length{};
 
 // The home locator, the station's own, as the text of OWNZARV (null:
 // unset) gives it: its first six bytes with `first_six` (the table has
-// always cut it so), all of it otherwise.
+// always cut it so without options), all of it otherwise, less the
+// blanks and tabs around it.
 std::string_view home_locator(const char *ownzarv, bool first_six);
 
 // What is wrong with an answer: the error, and which of its words (0 or

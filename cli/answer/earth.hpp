@@ -70,15 +70,6 @@ inline void measure_paths(const Earth &earth, const geo::Site &a, const geo::Sit
     path.long_distance = long_km / unit_km;
 }
 
-// Whether the long path's courses are always those the arithmetic gives
-// (a sphere's: the short path's the other way round), even where they
-// name no one direction; on the ellipsoid a long path of no one course
-// has none.
-constexpr bool long_courses_computed(const Earth &earth)
-{
-    return is_sphere(earth);
-}
-
 // The line of a path from `a` leaving at `bearing` for `km`, ending
 // exactly at `end`, with a point at least every `step_km` (and as often
 // as on zarv's sphere, so that it draws as the same curve on any), cut

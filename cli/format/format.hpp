@@ -30,7 +30,9 @@ struct Rules {
     // Only six-character locators on a command line that gives no option
     // (Settings::options_given); with one, 2, 4, 6, 8 or 10 as elsewhere.
     bool six_only = false;
-    bool home_six = false;      // OWNZARV cut to its first six bytes
+    // OWNZARV cut to its first six bytes on a command line that gives no
+    // option; with one, all of it, as elsewhere.
+    bool home_six = false;
     bool refuse_same = false;   // a pair of one locator twice is refused, status 1
     bool blank_line = false;    // every output begins with one blank line
     bool dated = false;         // a pair's answer carries the local date
@@ -146,7 +148,7 @@ constexpr const Rules &rules_for(const Format &format)
 inline Takes locators_taken(const Settings &settings)
 {
     const Rules &rules = rules_for(*settings.format);
-    return {rules.six_only && !settings.options_given, rules.home_six};
+    return {rules.six_only && !settings.options_given, rules.home_six && !settings.options_given};
 }
 
 extern const Format table_format;

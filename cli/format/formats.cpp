@@ -138,7 +138,8 @@ std::string error_text(const Fault &fault)
     case Error::home_unset:
         return "OWNZARV is not set";
     case Error::home_invalid:
-        return "OWNZARV is not a locator";
+        // The value as it was read, that the reader may see what is wrong.
+        return "OWNZARV '" + std::string(fault.text) + "' is not a locator";
     case Error::not_six:
         return "the table takes six-character locators only";
     case Error::same_locators:

@@ -228,9 +228,9 @@ void fault_json(long line, Kind, const Fault &fault, const Settings &, Sink &sin
     std::string &out = sink.text;
     if (!open_answer(out, line))
         out += ',';
-    out += "\"error\":\"";
-    out += error_text(fault);
-    out += '"';
+    // A message may quote OWNZARV, which may hold any byte.
+    out += "\"error\":";
+    put_json_string(out, error_text(fault), &sink);
     if (fault.word >= 0) {
         out += ",\"input\":";
         put_json_string(sink.text, fault.input, &sink);

@@ -57,6 +57,7 @@ struct Angle {
 // Each frame line is written in the source as it reads; cp437 turns it
 // into the bytes the table is made of.
 constexpr auto coordinates_top = cp437("╔═════════════════════════════╗\n");
+constexpr auto coordinates_name = cp437("║ Coordinates >%s< are :  ║\n");
 constexpr auto coordinates_latitude = cp437("║  Latitude  :%s %c   ║\n");
 constexpr auto coordinates_longitude = cp437("║  Longitude :%s %c   ║\n");
 constexpr auto coordinates_bottom = cp437("╚═════════════════════════════╝\n");
@@ -255,6 +256,19 @@ void coordinates_table(long, const Station &station, const Settings &settings, S
     const geo::Area &area = station.area;
     // A decoded locator: ten letters and digits at most.
     const int length = static_cast<int>(std::strlen(station.locator));
+    if (length == 6) {
+        // The classic box, its lines made once in the source: a run of
+        // one locator is nearly all start-up, and this is most of what
+        // it does.
+        put_text(out, charset, coordinates_top.c_str());
+        put_echo(out, charset, coordinates_name.c_str(), station.locator);
+        put_line(out, charset, coordinates_latitude.c_str(), Angle(area.latitude).text,
+                 hemisphere(area.latitude, 'N', 'S'));
+        put_line(out, charset, coordinates_longitude.c_str(), Angle(area.longitude).text,
+                 hemisphere(area.longitude, 'E', 'W'));
+        put_text(out, charset, coordinates_bottom.c_str());
+        return;
+    }
     const int width = std::max(coordinates_width, length + 23);
     box_edge(out, charset, box_top_left.c_str(), width, box_top_right.c_str());
     const std::string name = box_side.c_str() + std::string(" Coordinates >%s< are :") +
@@ -279,9 +293,14 @@ void pair_table(long, const Pair &pair, const Settings &settings, Sink &sink)
     char stamp[11];
     date_stamp(settings.date, stamp);
     const geo::Area &a = pair.a.area, &b = pair.b.area;
+    // Once an option is given, a pair of no one course (exactly opposite
+    // centres) shows none, as the data formats write none; without one,
+    // the courses the arithmetic gives, as the table always has.
+    const bool options = settings.options_given;
+    const bool courses = !options || courses_defined(pair);
     char ab[geo::angle_text_size], ba[geo::angle_text_size];
-    geo::angle_text(ab, pair.bearing_ab);
-    geo::angle_text(ba, pair.bearing_ba);
+    geo::angle_text(ab, courses ? pair.bearing_ab : NAN);
+    geo::angle_text(ba, courses ? pair.bearing_ba : NAN);
     const char *unit = settings.unit->name;
 
     put_text(out, charset, table_top.c_str());
@@ -298,12 +317,12 @@ void pair_table(long, const Pair &pair, const Settings &settings, Sink &sink)
     put_line(out, charset, table_bearing.c_str(), ab, ba);
     put_line(out, charset, table_distance.c_str(), pair.distance, unit);
     if (settings.long_path) {
-        // On the ellipsoid where many geodesics tie, the long path has no
-        // one course, and the same locator twice no length either: its
-        // angles are shown as not known, as is its length.
-        const bool courses = long_courses_computed(settings.earth) || long_courses_defined(pair);
-        geo::angle_text(ab, courses ? pair.long_bearing_ab : NAN);
-        geo::angle_text(ba, courses ? pair.long_bearing_ba : NAN);
+        // A long path of no one course (exactly opposite centres, or on
+        // the ellipsoid where many geodesics tie) shows its angles as not
+        // known, as the data formats do, and one of no length its length.
+        const bool long_courses = long_courses_defined(pair);
+        geo::angle_text(ab, long_courses ? pair.long_bearing_ab : NAN);
+        geo::angle_text(ba, long_courses ? pair.long_bearing_ba : NAN);
         put_line(out, charset, table_long_bearing.c_str(), ab, ba);
         if (pair.long_defined)
             put_line(out, charset, table_long_distance.c_str(), pair.long_distance, unit);

@@ -13,30 +13,30 @@ namespace zarv {
 
 namespace {
 
-// UTF-8 forms indexed by byte - 0x80; a byte without one is kept as it is.
+// The UTF-8 form of every byte: a glyph's, or the byte itself, kept as
+// it is; four bytes each, so that one is copied in one move.
 struct Form {
     char bytes[4];
     unsigned char length;
 };
 
-constexpr std::array<Form, 128> make_forms()
+constexpr std::array<Form, 256> make_forms()
 {
-    std::array<Form, 128> forms{};
+    std::array<Form, 256> forms{};
+    for (int c = 0; c < 256; ++c) {
+        forms[static_cast<size_t>(c)].bytes[0] = static_cast<char>(c);
+        forms[static_cast<size_t>(c)].length = 1;
+    }
     for (const Glyph &g : glyphs) {
-        Form &f = forms[g.cp437 - 0x80];
+        Form &f = forms[g.cp437];
+        f.length = 0;
         for (const char *p = g.utf8; *p != '\0'; ++p)
             f.bytes[f.length++] = *p;
     }
     return forms;
 }
 
-constexpr std::array<Form, 128> forms = make_forms();
-
-// The UTF-8 form of a glyph byte, or null for a byte that is kept.
-const Form *form_of(unsigned char c)
-{
-    return c >= 0x80 && forms[c - 0x80].length != 0 ? &forms[c - 0x80] : nullptr;
-}
+constexpr std::array<Form, 256> forms = make_forms();
 
 // The program's glyphs are characters of the code page they are kept in.
 constexpr bool glyphs_are_cp437()
@@ -73,23 +73,21 @@ void put_text(std::string &out, Charset charset, const char *text)
         out += text;
         return;
     }
-    // Measure, then fill: a table row holds over a hundred glyphs.
-    size_t length = 0;
+    // A piece at a time through a buffer, each byte by its form, and
+    // appended in one step: a table row holds over a hundred glyphs, and
+    // the one-locator box is most of what a run of one locator does.
+    char piece[256];
+    size_t n = 0;
     for (const char *p = text; *p != '\0'; ++p) {
-        const Form *f = form_of(static_cast<unsigned char>(*p));
-        length += f != nullptr ? f->length : 1;
-    }
-    const size_t at = out.size();
-    out.resize(at + length);
-    char *w = &out[at];
-    for (const char *p = text; *p != '\0'; ++p) {
-        if (const Form *f = form_of(static_cast<unsigned char>(*p))) {
-            std::memcpy(w, f->bytes, f->length);
-            w += f->length;
-        } else {
-            *w++ = *p;
+        const Form &f = forms[static_cast<unsigned char>(*p)];
+        std::memcpy(piece + n, f.bytes, sizeof f.bytes);
+        n += f.length;
+        if (n > sizeof piece - sizeof f.bytes) {
+            out.append(piece, n);
+            n = 0;
         }
     }
+    out.append(piece, n);
 }
 
 void put_line(std::string &out, Charset charset, const char *format, ...)
