@@ -104,13 +104,18 @@ def row_expected(text, charset):
 
 
 # The command lines of the rows, in both character sets. Words are
-# characters on Windows: rows with a byte that is no UTF-8 are not for it.
+# characters on Windows: rows with a byte that is no UTF-8 are not for it;
+# and under a C locale wine itself turns the bytes of a word that are not
+# ASCII into others before zarv sees them, so rows with such words are
+# run in UTF-8 alone.
 with open(rows_file, encoding="utf-8") as f:
     command_rows = json.load(f)["rows"]
 for charset, env in locales.items():
     for row in command_rows:
         texts = row["words"] + list(row.get("env", {}).values())
         if any(re.search(r"\\x[0-9A-Fa-f]{2}", t) for t in texts):
+            continue
+        if charset == "cp437" and not all(t.isascii() for t in texts):
             continue
         code, out, err = run(row["words"], {**env, **row.get("env", {})})
         if row.get("dated"):
