@@ -745,8 +745,28 @@ for args, stdin, status in scenarios:
 # A lone feature not drawn leaves an empty collection; an error too.
 features, _ = both(["--features=square", "sa00aa"], status=1)
 check(features == [], f"an error not drawn: {features}")
-features, _ = both(["--features=centre", "JO"])
+features, _ = both(["--features=error", "JO"])
 check(features == [], f"a square not drawn: {features}")
+
+# A kind that the run's kind of answer never draws is refused, naming what
+# its map draws, though another answer of the same mode draws it.
+for args, draws in [(["--features=short_path", "IO91WM"], "square, error"),
+                    (["--features=position", "IO91WM", "JO40HC"],
+                     "square, centre, short_path, long_path, error"),
+                    (["--features=centre", "--locate", "51.52", "-0.125"],
+                     "square, position, error"),
+                    (["--features=greyline", "--sun", "JO40HC"], "centre, error"),
+                    (["--features=square", "--batch", "--locate"], None)]:
+    for fmt in ("--format=geojson", "--format=kml"):
+        result = subprocess.run([zarv, fmt, *args], input=b"51.5 -0.1\n", capture_output=True)
+        what = " ".join([fmt, *args])
+        if draws is None:
+            check(result.returncode == 0 and result.stdout, f"{what}: refused {result.stderr!r}")
+            continue
+        want = (f"zarv: --features names nothing this map draws; it draws {draws}\n"
+                "Try 'zarv --help' for more information.\n").encode()
+        check((result.returncode, result.stdout, result.stderr) == (2, b"", want),
+              f"{what}: {result.returncode} {result.stderr!r}")
 
 # Distances, courses and positions are numbers to GDAL, counts and line
 # numbers whole, words text, in every kind of map.
