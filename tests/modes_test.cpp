@@ -110,6 +110,37 @@ TEST(Modes, FeaturesAreRefusedWhereTheRunsKindOfAnswerDrawsNoneOfThem)
     }
 }
 
+TEST(Modes, PrecisionIsRefusedWhereNothingReadsIt)
+{
+    // --locate gives a locator of its length in every mode that takes a
+    // position, --within lists squares of it; nothing else reads it, and
+    // it is refused there as --quiet and --date are outside their modes.
+    const std::string unread = "--precision is the length of the locator --locate gives, or of "
+                               "the squares of --within";
+    const struct {
+        std::vector<const char *> words;
+        std::string refusal;
+    } cases[] = {
+        {{"--precision=4", "IO91WM"}, unread},
+        {{"--precision=10", "--format=json", "IO91WM", "JO40HC"}, unread},
+        {{"--precision=6", "--from=IO91WM", "JO40HC"}, unread},
+        {{"--precision=4", "--batch"}, unread},
+        {{"--precision=4", "--sun", "IO91WM"}, unread},
+        {{"--precision=4", "--adif"}, unread},
+        {{"--precision=4", "--edi"}, unread},
+        {{"--precision=4", "--locate", "1", "2"}, ""},
+        {{"--precision=2", "--batch", "--locate"}, ""},
+        {{"--precision=8", "--sun", "--locate", "1", "2"}, ""},
+        {{"--precision=6", "--within=10", "JO40HC"}, ""},
+        {{"--precision=10", "--within=1", "--locate", "1", "2"}, ""},
+        {{"--precision=4", "--adif", "--locate"}, "--adif and --locate do not go together"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.words));
+        EXPECT_EQ(refusal_of(c.words), c.refusal);
+    }
+}
+
 TEST(Modes, TheUnsetHooksOfAFormatDoNothing)
 {
     zarv::Settings settings;

@@ -33,6 +33,9 @@ bool from_given(const Settings &s) { return s.from != nullptr; }
 bool long_path_given(const Settings &s) { return s.long_path; }
 bool date_given(const Settings &s) { return s.sun_date_given; }
 bool quiet_given(const Settings &s) { return s.quiet; }
+// --precision is read by --locate, in every mode that takes a position,
+// and by --within.
+bool precision_unread(const Settings &s) { return s.precision_given && !s.locate; }
 
 static_assert(geo::first_sun_year == 1901 && geo::last_sun_year == 2099,
               "the message of today's date names the years");
@@ -83,6 +86,8 @@ constexpr Mode within_mode = [] {
     m.clashes[2] = {"sun", sun_given};
     m.clashes[3] = {"from", from_given};
     m.clashes[4] = {"long-path", long_path_given};
+    m.own[0] = {"precision", precision_unread,
+                "the length of the locator --locate gives, or of the squares"};
     m.sphere_only = true;
     m.words = Words::place;
     m.answer = Answer::squares;
