@@ -49,8 +49,16 @@ int main(int argc, char *argv[])
     // of the one before only when all of it is written and nothing failed.
     // A refusal leaves a file named for the output as it was, and makes
     // none: what it writes (the usage text) goes to standard output.
-    if (status == zarv::exit_usage)
+    if (status == zarv::exit_usage) {
         zarv::abandon_output();
+        // A refusal whose message went to standard error has nothing for
+        // standard output, and stays a usage error whatever becomes of
+        // that: closed or full, it is not looked at. The usage text on
+        // standard output is output like any other, and one that cannot be
+        // written is a write error, as it always was.
+        if (streams.out.empty())
+            return status;
+    }
 
     // Answers made before a read failed are written all the same; only a
     // failed write drops what follows it.

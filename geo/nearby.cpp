@@ -129,10 +129,11 @@ long measured_row(long count, long line, long row)
 // along a parallel the distance grows with the difference up to 180
 // degrees, so the nearest point of either parallel edge is its end on
 // that meridian.
-Nearby::Meridian meridian_of(const Nearby::Position &p, double west, double east)
+// The same from the differences of longitude from the position to the
+// area's west and east meridians, each in (-180, 180].
+Nearby::Meridian meridian_from(const Nearby::Position &p, double to_west, double to_east)
 {
     Nearby::Meridian m{};
-    const double to_west = wrapped(west - p.longitude), to_east = wrapped(east - p.longitude);
     m.inside = to_west <= 0 && to_east >= 0;
     if (m.inside)
         return m;
@@ -151,6 +152,29 @@ Nearby::Meridian meridian_of(const Nearby::Position &p, double west, double east
     m.foot = std::atan2(p.sin_latitude, across);
     m.foot_angle = std::atan2(p.cos_latitude * s, std::hypot(p.sin_latitude, across));
     return m;
+}
+
+Nearby::Meridian meridian_of(const Nearby::Position &p, double west, double east)
+{
+    return meridian_from(p, wrapped(west - p.longitude), wrapped(east - p.longitude));
+}
+
+// The difference of longitude, in (-180, 180], from the meridian `line`
+// (line_at) of a grid of `count` columns to its meridian `twice`, both
+// counted in half cells. Near 180 degrees the edges' doubles keep fewer
+// digits of their fraction than near 0, and a difference across 180 taken
+// from them is off from the exact one by far more than a unit of its last
+// digit; counted in half cells and divided once, as the edges are made,
+// it is the double nearest the exact difference wherever the two lie, so
+// that the grid turned half round gives the very same angles.
+double line_difference(long count, long line, long twice)
+{
+    long d = twice - line;
+    if (d > count)
+        d -= 2 * count;
+    else if (d <= -count)
+        d += 2 * count;
+    return static_cast<double>(180 * d) / static_cast<double>(count);
 }
 
 // The haversine terms from the position to the parallel at `latitude`.
@@ -204,7 +228,11 @@ Nearby::Meridian grid_meridian(const Nearby::Position &p, int length, long colum
                                long column)
 {
     const long n = grid_cells_per_axis(length);
-    const Area a = cell_area(length, measured_column(n, column_line, column), 0);
+    const long measured = measured_column(n, column_line, column);
+    if (column_line >= 0)
+        return meridian_from(p, line_difference(n, column_line, 2 * measured),
+                             line_difference(n, column_line, 2 * measured + 2));
+    const Area a = cell_area(length, measured, 0);
     return meridian_of(p, a.west, a.east);
 }
 

@@ -250,6 +250,46 @@ TEST(Binary, UndeliveredOutputIsNeverSuccess)
     }
 }
 
+TEST(Binary, ARefusalOnStandardErrorIsAUsageErrorWhateverStandardOutputIs)
+{
+    // A bad option, a refusal and the usage text of a data format go to
+    // standard error and leave nothing for standard output: status 2, and
+    // only their message, though standard output is closed or full. The
+    // usage text of the table goes to standard output, and where it
+    // cannot be written that is a write error, with an option or without.
+    const struct {
+        std::vector<std::string> words;
+        int status;
+        std::string err;
+    } cases[] = {
+        {{"--bogus"}, 2, "zarv: unrecognized option '--bogus'\nTry 'zarv --help' for more information.\n"},
+        {{"--units=parsec", "IO91WM"}, 2,
+         "zarv: invalid value 'parsec' for option '--units'; valid values are km, mi, nmi\n"
+         "Try 'zarv --help' for more information.\n"},
+        {{"--sun", "--long-path", "IO91WM"}, 2,
+         "zarv: --sun and --long-path do not go together\nTry 'zarv --help' for more "
+         "information.\n"},
+        {{"--format=json"}, 2, ""},  // the usage text, on standard error
+        {{"--units=km"}, 3, ""},     // the usage text, on standard output
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.words));
+        const Result piped = run(c.words, {"LC_ALL=C"}, Stdout::pipe);
+        EXPECT_EQ(piped.status, 2);
+        for (Stdout where : {Stdout::closed, Stdout::full}) {
+            const Result r = run(c.words, {"LC_ALL=C"}, where);
+            EXPECT_EQ(r.status, c.status);
+            const std::string written =
+                where == Stdout::closed ? "zarv: write error: Bad file descriptor\n"
+                                        : "zarv: write error: No space left on device\n";
+            EXPECT_EQ(r.err, c.status == 2 ? piped.err : written);
+            if (!c.err.empty()) {
+                EXPECT_EQ(r.err, c.err);
+            }
+        }
+    }
+}
+
 std::string read_file(const std::string &path)
 {
     std::ifstream in(path, std::ios::binary);

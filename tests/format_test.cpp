@@ -54,7 +54,9 @@ TEST(Formats, EachWritesWhatItSetsAndIsFoundByItsName)
         EXPECT_EQ(zarv::writes_grid_pairs(*c.format), c.grid_pairs);
     }
     EXPECT_EQ(zarv::find_format("xml"), nullptr);
-    EXPECT_EQ(zarv::find_format("TABLE"), nullptr);
+    EXPECT_EQ(zarv::find_format("TABLE"), &zarv::table_format);  // a name, in any case
+    EXPECT_EQ(zarv::find_format("GeoJson"), &zarv::geojson_format);
+    EXPECT_EQ(zarv::find_format("tables"), nullptr);
     EXPECT_EQ(zarv::find_format(""), nullptr);
 }
 

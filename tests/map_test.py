@@ -195,6 +195,11 @@ def read_kml(text, what):
             check(f.get("name") not in fields, f"{what}: field {f.get('name')} twice")
             check(f.get("type") in ("int", "double", "string"), f"{what}: type {f.get('type')}")
             fields[f.get("name")] = f.get("type")
+    # The line's number first where the answers have one, then the kind,
+    # in the Schema as in each placemark.
+    def lead(names):
+        return names[:2] == ["line", "kind"] if "line" in names else names[:1] == ["kind"]
+    check(lead(list(fields)), f"{what}: schema begins {list(fields)[:3]}")
     check(not root[0].findall(KML + "ExtendedData/" + KML + "Data"), f"{what}: untyped Data")
     marks = []
     for pm in root.iter(KML + "Placemark"):
@@ -212,6 +217,7 @@ def read_kml(text, what):
                 elif fields.get(name) == "double":
                     check(re.fullmatch(r"-?[0-9]+(\.[0-9]+)?", value) is not None,
                           f"{what}: {name} {value}")
+        check(lead(list(data)), f"{what}: placemark's data begins {list(data)[:3]}")
         shapes = [e for e in pm if e.tag in (KML + "Point", KML + "Polygon",
                                              KML + "LineString", KML + "MultiGeometry")]
         check(len(shapes) <= 1, f"{what}: placemark of {len(shapes)} geometries")
@@ -709,9 +715,10 @@ for args, stdin, status in scenarios:
         check(kind in geometry_of, f"{what}: kind {kind!r}")
         if kind not in geometry_of:
             continue
-        # The line's number first, then the kind.
+        # The line's number first where the answer has one, then the kind.
         names = list(f["properties"])
-        check(names[0] == "kind" or names[:2] == ["line", "kind"], f"{what}: properties {names[:3]}")
+        check(names[:2] == ["line", "kind"] if "line" in names else names[0] == "kind",
+              f"{what}: properties {names[:3]}")
         shape = f["geometry"] and f["geometry"]["type"]
         check(shape == geometry_of[kind] or (shape is None and kind.endswith("_path")),
               f"{what}: a {kind} of geometry {shape}")
@@ -745,8 +752,28 @@ for args, stdin, status in scenarios:
 # A lone feature not drawn leaves an empty collection; an error too.
 features, _ = both(["--features=square", "sa00aa"], status=1)
 check(features == [], f"an error not drawn: {features}")
-features, _ = both(["--features=centre", "JO"])
+features, _ = both(["--features=error", "JO"])
 check(features == [], f"a square not drawn: {features}")
+
+# A kind that the run's kind of answer never draws is refused, naming what
+# its map draws, though another answer of the same mode draws it.
+for args, draws in [(["--features=short_path", "IO91WM"], "square, error"),
+                    (["--features=position", "IO91WM", "JO40HC"],
+                     "square, centre, short_path, long_path, error"),
+                    (["--features=centre", "--locate", "51.52", "-0.125"],
+                     "square, position, error"),
+                    (["--features=greyline", "--sun", "JO40HC"], "centre, error"),
+                    (["--features=square", "--batch", "--locate"], None)]:
+    for fmt in ("--format=geojson", "--format=kml"):
+        result = subprocess.run([zarv, fmt, *args], input=b"51.5 -0.1\n", capture_output=True)
+        what = " ".join([fmt, *args])
+        if draws is None:
+            check(result.returncode == 0 and result.stdout, f"{what}: refused {result.stderr!r}")
+            continue
+        want = (f"zarv: --features names nothing this map draws; it draws {draws}\n"
+                "Try 'zarv --help' for more information.\n").encode()
+        check((result.returncode, result.stdout, result.stderr) == (2, b"", want),
+              f"{what}: {result.returncode} {result.stderr!r}")
 
 # Distances, courses and positions are numbers to GDAL, counts and line
 # numbers whole, words text, in every kind of map.

@@ -757,6 +757,79 @@ TEST(Nearby, MirrorImagesAtOneAngleInLocatorOrder)
     }
 }
 
+TEST(Nearby, AcrossTheAntimeridianAsTheGridTurnedHalfRound)
+{
+    // The grid turned half a turn round the pole is the grid again, each
+    // column n / 2 on: from a place on a meridian of the grid near 180
+    // degrees every cell has the very angle its turned cell has from the
+    // turned place near 0, where the edges' doubles keep every digit; and
+    // cells of one angle come in the order of their locators, the brute
+    // force's, on 180's side too (RJ90XC, due north of 0 N 180, after
+    // AI09BX, due west, the two 5 minutes of arc off).
+    struct Place {
+        const char *name;
+        int length;
+        long column_line, row_line;  // in half cells from the grid's start
+        double cells;                // the reach, in cells
+    };
+    const long n2 = geo::grid_cells_per_axis(2), n4 = geo::grid_cells_per_axis(4),
+               n6 = geo::grid_cells_per_axis(6), n8 = geo::grid_cells_per_axis(8);
+    const Place places[] = {
+        {"the equator on 180", 6, 2 * n6, n6, 8},
+        {"the equator on -180", 6, 0, n6, 8},
+        {"a subsquare's centre west of 180", 6, 2 * n6 - 3, 2 * 2000 + 1, 6},
+        {"a subsquare's corner east of -180", 6, 4, 2 * 3000, 6},
+        {"a square's edge on 180, off the equator", 4, 2 * n4, 2 * 40 + 1, 5},
+        {"a field's corner on 180", 2, 2 * n2, 2 * 12, 2},
+        {"an extended square's centre on 180's side", 8, 2 * n8 - 41, 2 * 20000 + 1, 6},
+    };
+    const auto axis = [](long twice, long n, long span) {
+        return static_cast<double>(span / 2 * (twice - n)) / static_cast<double>(n);
+    };
+    for (const Place &place : places) {
+        SCOPED_TRACE(place.name);
+        const long n = geo::grid_cells_per_axis(place.length);
+        const double latitude = axis(place.row_line, n, 180);
+        const double longitude = axis(place.column_line, n, 360);
+        const long turned_line = place.column_line >= n ? place.column_line - n : place.column_line + n;
+        const double turned = axis(turned_line, n, 360);
+        ASSERT_GE(std::fabs(longitude), 90.0);
+        ASSERT_LT(std::fabs(turned), 90.0);
+        const double reach = place.cells * 180.0 / static_cast<double>(n) * degree;
+        const std::vector<geo::NearbyCell> walked =
+            walk_all(latitude, longitude, place.length, reach);
+        const std::vector<geo::NearbyCell> there = walk_all(latitude, turned, place.length, reach);
+        EXPECT_EQ(walked.size(), there.size());
+        std::map<std::pair<long, long>, double> angle;
+        for (const geo::NearbyCell &c : there)
+            angle[{c.column, c.row}] = c.angle;
+        for (const geo::NearbyCell &c : walked) {
+            const auto found = angle.find({(c.column + n / 2) % n, c.row});
+            if (found == angle.end()) {
+                ADD_FAILURE() << locator(place.length, c.column, c.row) << " alone";
+                continue;
+            }
+            EXPECT_EQ(c.angle, found->second) << locator(place.length, c.column, c.row);
+        }
+        const long spread = static_cast<long>(place.cells) + 2;
+        const long own_row = std::min(place.row_line / 2, n - 1);
+        expect_same_walk(walked,
+                         brute_force(latitude, longitude, place.length, reach,
+                                     std::max(own_row - spread, 0L),
+                                     std::min(own_row + spread, n - 1)),
+                         place.length);
+    }
+    // The case named above, by the locators' texts.
+    std::vector<std::string> order;
+    for (const geo::NearbyCell &c : walk_all(0, 180, 6, 5.0 / 60 * degree * (1 + 1e-9)))
+        order.push_back(locator(6, c.column, c.row));
+    const auto at = [&order](const char *text) {
+        return std::find(order.begin(), order.end(), text) - order.begin();
+    };
+    ASSERT_EQ(order.size(), 16u);
+    EXPECT_LT(at("AI09BX"), at("RJ90XC"));
+}
+
 TEST(Nearby, InvalidLengthsAndRadiiGiveNothing)
 {
     for (int length : {0, 3, 12})

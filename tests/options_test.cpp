@@ -17,6 +17,7 @@
 
 #include "cli/answer/answer.hpp"
 #include "cli/answer/earth.hpp"
+#include "cli/format/format.hpp"
 #include "cli/run/options.hpp"
 #include "cli/run/run.hpp"
 #include "cli/streams.hpp"
@@ -289,7 +290,7 @@ TEST(Options, EarthTakesSphereOrAPlainRadius)
     const std::string tiny = "0." + std::string(320, '0') + "1";  // below any double
     const std::string subnormal = "0." + std::string(309, '0') + "1";  // 1e-310
     const std::vector<std::string> goods = {
-        "sphere", "wgs84", "6371", "6371.291", "6371.", ".5", "100000", "0.001", "0100000",
+        "sphere", "wgs84", "Sphere", "SPHERE", "WGS84", "6371", "6371.291", "6371.", ".5", "100000", "0.001", "0100000",
         "100000.000000000000000000000", "0.000001", ".000001", "0.00000100",
         "0.0000010000000000000000000001", "99999.99999999999999999999"};
     for (const std::string &good : goods) {
@@ -299,7 +300,7 @@ TEST(Options, EarthTakesSphereOrAPlainRadius)
     }
     const std::vector<std::string> bads = {
         "", "0", "0.0", "-6371", "+6371", "1e3", "6371km", " 6371", "6371 ", "inf", "nan", ".",
-        "100000.0001", "Sphere", "SPHERE", "WGS84", "0x10", "6,371", "1..2",
+        "100000.0001", "spheres", "wgs-84", "WGS 84", "0x10", "6,371", "1..2",
         "99999999999999999999999", "100000.00000000000000000001", "0100000.0000000000000001",
         "0.0000009999999999999999999", "0.0000001", "0.000000", tiny, subnormal};
     for (const std::string &bad : bads) {
@@ -312,6 +313,70 @@ TEST(Options, EarthTakesSphereOrAPlainRadius)
                              "information.\n")
             << bad;
     }
+}
+
+// A value that is a name from a list is the same name in any case of its
+// letters, as the docs spell WGS84: it gives the bytes of the name as
+// listed, nothing else near it; a file's name, a locator and a column's
+// are as given.
+TEST(Options, NamesOfTheListsInAnyCase)
+{
+    const struct {
+        std::vector<std::string> words, same_as;
+    } cases[] = {
+        {{"--earth=WGS84", "IO91WM", "JO40HC"}, {"--earth=wgs84", "IO91WM", "JO40HC"}},
+        {{"--earth=Sphere", "--format=csv", "IO91WM", "JO40HC"},
+         {"--format=csv", "IO91WM", "JO40HC"}},
+        {{"--units=KM", "IO91WM", "JO40HC"}, {"--units=km", "IO91WM", "JO40HC"}},
+        {{"--units=NMI", "--format=json", "IO91WM", "JO40HC"},
+         {"--units=nmi", "--format=json", "IO91WM", "JO40HC"}},
+        {{"--format=JSON", "JO"}, {"--format=json", "JO"}},
+        {{"--format", "GeoJSON", "JO"}, {"--format=geojson", "JO"}},
+        {{"--format=KML", "--features=SQUARE,Error", "JO"},
+         {"--format=kml", "--features=square,error", "JO"}},
+        {{"--format=Table", "--units=Mi", "IO91WM", "JO40HC"}, {"--units=mi", "IO91WM", "JO40HC"}},
+        {{"--within=100", "--format=CSV", "JO40HC"}, {"--within=100", "--format=csv", "JO40HC"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.words));
+        const Outcome given = run(c.words), lower = run(c.same_as);
+        EXPECT_EQ(given.status, 0);
+        EXPECT_EQ(given.err, "");
+        EXPECT_FALSE(given.out.empty());
+        EXPECT_EQ(given.out, lower.out);
+    }
+    // Every option whose value is a name, read into the settings.
+    const auto settings_of = [](std::vector<const char *> words) {
+        words.insert(words.begin(), "zarv");
+        zarv::Settings settings;
+        std::string error;
+        EXPECT_TRUE(zarv::read_options(static_cast<int>(words.size()), words.data(), settings,
+                                       error))
+            << error;
+        return settings;
+    };
+    EXPECT_TRUE(settings_of({"--adif=REPLACE"}).adif_replace);
+    EXPECT_FALSE(settings_of({"--adif=Fill"}).adif_replace);
+    EXPECT_EQ(settings_of({"--edi=Check"}).edi_how, zarv::Settings::EdiHow::check);
+    EXPECT_EQ(settings_of({"--edi=rePlace"}).edi_how, zarv::Settings::EdiHow::replace);
+    EXPECT_EQ(settings_of({"--rule=TRUNCATE"}).rule, geo::PointRule::truncate);
+    EXPECT_EQ(settings_of({"--rule=Round"}).rule, geo::PointRule::round);
+    EXPECT_EQ(settings_of({"--separator=TAB"}).separator, '\t');
+    EXPECT_EQ(settings_of({"--units=Nmi"}).unit->name, std::string("nmi"));
+    EXPECT_EQ(std::string(settings_of({"--format=CsV"}).format->name), "csv");
+    EXPECT_EQ(settings_of({"--features=Short_Path,LONG_PATH"}).features,
+              (1u << 3) | (1u << 4));
+    // Only the letters' case: no other byte, no blank, no other spelling.
+    for (const std::string bad : {"--units=k m", "--units=KMS", "--format=J\xd3ON",
+                                  "--rule=iaru ", "--edi=FILL\t", "--features=Square,"}) {
+        const Outcome r = run({bad, "IO91WM"});
+        EXPECT_EQ(r.status, 2) << bad;
+        EXPECT_EQ(r.out, "") << bad;
+        EXPECT_EQ(r.err.compare(0, 21, "zarv: invalid value '"), 0) << bad;
+    }
+    // The home locator, a station's and a file's name are as given.
+    EXPECT_EQ(settings_of({"--from=Io91Wm"}).from, std::string("Io91Wm"));
+    EXPECT_EQ(settings_of({"--output=Answer.KML"}).output, std::string("Answer.KML"));
 }
 
 // --within's bound too is held to the distance as written.

@@ -29,6 +29,18 @@ constexpr uint64_t upper_letters(uint64_t bytes)
     return bytes - (lower >> 2);  // 0x80 >> 2 is 0x20, the bit of lower case
 }
 
+// Whether `a` and `b` are the same word but for the case of A..Z and
+// a..z, as the names an option takes are read.
+constexpr bool same_letters(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (upper_letter(a[i]) != upper_letter(b[i]))
+            return false;
+    return true;
+}
+
 // A copy of `word` with a..z, and no other byte, upper-cased.
 inline std::string upper_case(std::string_view word)
 {

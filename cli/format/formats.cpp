@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "cli/format/format.hpp"
+#include "text/upper.hpp"
 
 namespace zarv {
 
@@ -39,7 +40,7 @@ const Format *const formats[] = {&table_format, &json_format, &csv_format, &geoj
 const Format *find_format(const char *name)
 {
     for (const Format *f : formats)
-        if (std::strcmp(f->name, name) == 0)
+        if (same_letters(f->name, name))
             return f;
     return nullptr;
 }

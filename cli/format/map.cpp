@@ -349,10 +349,14 @@ void map_contact(const MapSyntax &syntax, const Contact &contact, const Settings
         shape.points[1] = b;
         kind = MapKind::stations;
     }
-    // A log's answers are all of the run's one collection.
+    // A log's answers are all of the run's one collection; the record's
+    // line comes first, as a batch's line does, then the kind.
     Features features(syntax, settings, out);
-    Properties properties(0, kind);
-    add_fields<contact_head_fields>(properties, contact);
+    Properties properties(contact.record->line, kind);
+    each_field<contact_head_fields>([&](const auto &field, size_t) {
+        if (field.name != std::string_view("line"))
+            properties.add(field.name, field.unit, field.value(contact));
+    });
     const ContactEnd *ends[] = {&contact.a, &contact.b};
     for (int e = 0; e < 2; ++e)
         each_field<contact_end_fields>([&](const auto &field, size_t i) {
@@ -533,6 +537,7 @@ void map_schema(Answer answer, const Kind *kind, bool lines, const Settings &set
     }
     case Answer::contact: {
         Record record;
+        record.line = 1;
         for (std::string_view &field : record.field)
             field = "1";
         Contact contact;

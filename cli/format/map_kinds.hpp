@@ -10,6 +10,7 @@
 #include <iterator>
 #include <string_view>
 
+#include "cli/answer/answer.hpp"
 #include "cli/settings.hpp"
 
 namespace zarv {
@@ -46,29 +47,43 @@ constexpr bool draws_kind(const Settings &settings, MapKind kind)
     return (settings.features & map_kind_bit(kind)) != 0;
 }
 
-// The kinds of feature a map of `answer` may draw, by their bits: an
-// error in every one.
-constexpr unsigned map_kinds_of(Answer answer)
+// The kinds of feature a map of `answer` may draw, by their bits, where
+// its answers are of `kind` (of any kind where null; the squares within a
+// distance and a log are answers of one kind): an error in every one.
+constexpr unsigned map_kinds_of(Answer answer, const Kind *kind = nullptr)
 {
     const auto bits = [](std::initializer_list<MapKind> kinds) {
-        unsigned b = 0;
+        unsigned b = map_kind_bit(MapKind::error);
         for (MapKind k : kinds)
             b |= map_kind_bit(k);
         return b;
     };
+    const auto of = [kind](Kind k) { return kind == nullptr || *kind == k; };
+    unsigned b = 0;
     switch (answer) {
     case Answer::place:
-        return bits({MapKind::square, MapKind::centre, MapKind::position, MapKind::short_path,
-                     MapKind::long_path, MapKind::error});
+        if (of(Kind::coordinates))
+            b |= bits({MapKind::square});
+        if (of(Kind::pair))
+            b |= bits({MapKind::square, MapKind::centre, MapKind::short_path,
+                       MapKind::long_path});
+        if (of(Kind::position))
+            b |= bits({MapKind::position, MapKind::square});
+        return b;
     case Answer::sun:
-        return bits({MapKind::centre, MapKind::position, MapKind::greyline, MapKind::error});
-    case Answer::squares:
-        return bits({MapKind::square, MapKind::centre, MapKind::position, MapKind::error});
+        if (of(Kind::coordinates))
+            b |= bits({MapKind::centre});
+        if (of(Kind::pair))
+            b |= bits({MapKind::centre, MapKind::greyline});
+        if (of(Kind::position))
+            b |= bits({MapKind::position});
+        return b;
+    case Answer::squares:  // one kind of answer: the squares around a place
+        return bits({MapKind::square, MapKind::centre, MapKind::position});
     case Answer::contact:
-        return bits({MapKind::short_path, MapKind::long_path, MapKind::stations,
-                     MapKind::error});
+        return bits({MapKind::short_path, MapKind::long_path, MapKind::stations});
     case Answer::worked:  // no error: a square is drawn where a contact is
-        return bits({MapKind::square});
+        return map_kind_bit(MapKind::square);
     case Answer::fields:
     case Answer::edi:  // no map
         break;

@@ -40,6 +40,9 @@ bool check_answered(const Settings &s)
 {
     return s.edi_how == Settings::EdiHow::check && (s.format != nullptr || s.score);
 }
+// --precision is read by --locate, in every mode that takes a position,
+// and by --within.
+bool precision_unread(const Settings &s) { return s.precision_given && !s.locate; }
 
 static_assert(geo::first_sun_year == 1901 && geo::last_sun_year == 2099,
               "the message of today's date names the years");
@@ -90,6 +93,8 @@ constexpr Mode within_mode = [] {
     m.clashes[2] = {"sun", sun_given};
     m.clashes[3] = {"from", from_given};
     m.clashes[4] = {"long-path", long_path_given};
+    m.own[0] = {"precision", precision_unread,
+                "the length of the locator --locate gives, or of the squares"};
     m.sphere_only = true;
     m.words = Words::place;
     m.answer = Answer::squares;
@@ -267,20 +272,46 @@ std::string refused_words(const Mode &mode, const Settings &settings)
     return "";
 }
 
-// Why --features is refused for a map of `answer` in the run's format:
-// for a format that is no map, or naming none of the kinds the map has;
-// empty where it is not given or takes.
-std::string refused_features(const Settings &settings, Answer answer)
+// The kind of every answer of a run of `mode`, where the options or the
+// words fix it: one locator, a pair or a position; false for a log, a
+// batch whose lines decide, or words that ask for none (the usage text).
+bool run_kind(const Mode &mode, const Settings &settings, Kind &kind)
+{
+    switch (mode.words) {
+    case Words::place:
+        kind = settings.locate ? Kind::position : Kind::coordinates;
+        return true;
+    case Words::request: {
+        if (fixed_kind(settings, kind))
+            return true;
+        if (settings.batch)
+            return false;
+        std::string_view words[most_position_words];
+        request_words(settings.words, words);
+        return kind_for(settings, words, settings.words.size(), kind);
+    }
+    case Words::log:
+        break;
+    }
+    return false;
+}
+
+// Why --features is refused for a map of `answer` in the run's format,
+// whose answers are all of `kind` where it is not null: for a format that
+// is no map, or naming none of the kinds the map draws; empty where it is
+// not given or takes.
+std::string refused_features(const Settings &settings, Answer answer, const Kind *kind)
 {
     if (!settings.features_given)
         return "";
     if (settings.format == nullptr || !settings.format->map)
         return "--features chooses what a map draws; it is for --format=" + map_format_names();
-    if ((settings.features & map_kinds_of(answer)) != 0)
+    const unsigned drawn = map_kinds_of(answer, kind);
+    if ((settings.features & drawn) != 0)
         return "";
     std::string kinds;
     for (size_t k = 0; k < std::size(map_kind_names); ++k)
-        if (map_kinds_of(answer) & map_kind_bit(static_cast<MapKind>(k)))
+        if (drawn & map_kind_bit(static_cast<MapKind>(k)))
             (kinds += kinds.empty() ? "" : ", ") += map_kind_names[k];
     return "--features names nothing this map draws; it draws " + kinds;
 }
@@ -389,7 +420,7 @@ std::string check_run(Settings &settings)
         if (!writes(*settings.format, Answer::fields) && !map)
             return "--score writes " + format_names_writing(Answer::fields) + ", not the " +
                    settings.format->name;
-        const std::string features = refused_features(settings, Answer::worked);
+        const std::string features = refused_features(settings, Answer::worked, nullptr);
         if (!features.empty())
             return features;
         return refused_from(settings, every_length);
@@ -407,8 +438,11 @@ std::string check_run(Settings &settings)
         return "--batch writes " + format_names_writing(mode.answer, true) + ", not the " +
                settings.format->name;
     }
-    // The kinds of feature a map draws, of those its mode's maps have.
-    const std::string features = refused_features(settings, mode.answer);
+    // The kinds of feature a map draws, of those the maps of the run's
+    // kind of answer have.
+    Kind kind;
+    const std::string features =
+        refused_features(settings, mode.answer, run_kind(mode, settings, kind) ? &kind : nullptr);
     if (!features.empty())
         return features;
     const std::string csv_input = refused_csv_input(mode, settings);

@@ -11,6 +11,7 @@
 #include "cli/format/map_kinds.hpp"
 #include "cli/run/modes.hpp"
 #include "geo/geo.hpp"
+#include "text/upper.hpp"
 
 namespace zarv {
 
@@ -27,7 +28,7 @@ bool set_format(Settings &settings, const char *value)
 bool set_units(Settings &settings, const char *value)
 {
     for (const Unit &u : units)
-        if (std::strcmp(u.name, value) == 0) {
+        if (same_letters(u.name, value)) {
             settings.unit = &u;
             return true;
         }
@@ -113,11 +114,11 @@ constexpr const char *largest_radius_km = "100000";
 // smallest_radius_km to largest_radius_km.
 bool set_earth(Settings &settings, const char *value)
 {
-    if (std::strcmp(value, "sphere") == 0) {
+    if (same_letters(value, "sphere")) {
         settings.earth = {Earth::zarv_sphere, 0};
         return true;
     }
-    if (std::strcmp(value, "wgs84") == 0) {
+    if (same_letters(value, "wgs84")) {
         settings.earth = {Earth::wgs84, 0};
         return true;
     }
@@ -187,9 +188,9 @@ bool set_output(Settings &settings, const char *value)
 // "fill", the default, or "replace".
 bool set_adif(Settings &settings, const char *value)
 {
-    const bool replace = std::strcmp(value, "replace") == 0;
+    const bool replace = same_letters(value, "replace");
     settings.adif_replace = replace;
-    return replace || std::strcmp(value, "fill") == 0;
+    return replace || same_letters(value, "fill");
 }
 
 // A list of the kinds of feature a map draws, by commas, each of
@@ -203,7 +204,7 @@ bool set_features(Settings &settings, const char *value)
         const std::string_view word = list.substr(at, comma - at);
         bool known = false;
         for (size_t k = 0; k < std::size(map_kind_names); ++k)
-            if (word == map_kind_names[k]) {
+            if (same_letters(word, map_kind_names[k])) {
                 features |= map_kind_bit(static_cast<MapKind>(k));
                 known = true;
             }
@@ -248,8 +249,9 @@ bool set_columns(Settings &settings, const char *value)
 bool set_separator(Settings &settings, const char *value)
 {
     const std::string_view text(value);
-    if (text == "," || text == ";" || text == "\t" || text == "tab") {
-        settings.separator = text == "tab" ? '\t' : text[0];
+    const bool tab = same_letters(text, "tab");
+    if (text == "," || text == ";" || text == "\t" || tab) {
+        settings.separator = tab ? '\t' : text[0];
         return true;
     }
     return false;
@@ -265,7 +267,7 @@ bool set_edi(Settings &settings, const char *value)
                 {"replace", Settings::EdiHow::replace},
                 {"check", Settings::EdiHow::check}};
     for (const auto &h : hows)
-        if (std::strcmp(h.name, value) == 0) {
+        if (same_letters(h.name, value)) {
             settings.edi_how = h.how;
             return true;
         }
@@ -312,7 +314,7 @@ const struct {
 bool set_rule(Settings &settings, const char *value)
 {
     for (const auto &r : point_rules)
-        if (std::strcmp(r.name, value) == 0) {
+        if (same_letters(r.name, value)) {
             settings.rule = r.rule;
             settings.rule_given = true;
             return true;
@@ -471,8 +473,8 @@ const char *const options_help =
     "                   locator of the area that holds it, e.g.\n"
     "                   zarv --locate 51.52 -0.125\n"
     "  --precision=N    length of the locator --locate gives: 2, 4, 6 (the\n"
-    "                   default), 8 or 10, and of the squares --within lists,\n"
-    "                   e.g.\n"
+    "                   default), 8 or 10, and of the squares --within lists;\n"
+    "                   refused with neither, e.g.\n"
     "                   zarv --locate --precision=10 51.52 -0.125\n"
     "  --from=LOCATOR   every single locator is station B of a pair from\n"
     "                   LOCATOR (- for your own), e.g. zarv --from=IO91WM JO40HC\n"
@@ -550,7 +552,8 @@ const char *const options_help =
     "                   short_path, long_path, stations (a contact's two\n"
     "                   stations where it has no one path), greyline, error;\n"
     "                   each kind is of one geometry type, so a map of one\n"
-    "                   converts to a shapefile, e.g.\n"
+    "                   converts to a shapefile; refused where it names none\n"
+    "                   this map draws (one locator's: square, error), e.g.\n"
     "                   zarv --batch --format=geojson --features=short_path\n"
     "                   calls.txt >paths.geojson\n"
     "  --output=FILE    write the answer to FILE instead of standard output,\n"
@@ -564,6 +567,8 @@ const char *const options_help =
     "  --help           this text\n"
     "  --version        the version of zarv\n"
     "  --               every word after it is a locator\n"
+    "A value that is a name (wgs84, km, json, replace...) may be given in\n"
+    "any case.\n"
     "\n"
     "Environment:\n"
     "  OWNZARV          your own locator, for a first word of - and --from=-\n"
