@@ -421,9 +421,6 @@ void map_worked(const MapSyntax &syntax, const WorkedSquare &square, const Setti
 
 namespace {
 
-// The schema the collecting syntax's features add their properties to.
-MapSchema *collected = nullptr;
-
 // Whether a property's values are whole numbers: a count or a line's or a
 // record's number.
 bool whole_number(std::string_view name)
@@ -434,10 +431,13 @@ bool whole_number(std::string_view name)
             name.compare(name.size() - minutes.size(), minutes.size(), minutes) == 0);
 }
 
-void collect_feature(Sink &, std::string_view, const Shape &, const Property *properties,
+// Adds a feature's properties to the schema being gathered, which the
+// scratch sink it is written to carries (it hands nothing on, so its
+// context is free for that).
+void collect_feature(Sink &sink, std::string_view, const Shape &, const Property *properties,
                      size_t count, const Settings &)
 {
-    MapSchema &schema = *collected;
+    MapSchema &schema = *static_cast<MapSchema *>(sink.context);
     for (size_t i = 0; i < count; ++i) {
         const Property &p = properties[i];
         bool known = false;
@@ -467,7 +467,7 @@ void no_collection(Sink &, const MapSchema *, const Settings &) {}
 void no_close(Sink &) {}
 
 // A syntax that writes nothing, its features' properties gathered into
-// `collected`.
+// the schema its sink carries.
 const MapSyntax collecting = {false, 0, false, no_collection, no_close, collect_feature, {}};
 
 }  // namespace
@@ -482,8 +482,8 @@ void map_schema(Answer answer, const Kind *kind, bool lines, const Settings &set
     all.features = ~0u;
     std::string scratch;
     Sink sink{scratch};
+    sink.context = &schema;
     schema.count = 0;
-    collected = &schema;
     const long line = lines ? 1 : 0;
     const auto wants = [&](Kind k) { return kind == nullptr || *kind == k; };
     Station station;
@@ -564,7 +564,6 @@ void map_schema(Answer answer, const Kind *kind, bool lines, const Settings &set
     case Answer::edi:  // no map: a contest log is written back or answered as data
         break;
     }
-    collected = nullptr;
 }
 
 void map_open(const MapSyntax &syntax, Answer answer, const Kind *kind, bool lines,
