@@ -37,7 +37,7 @@ enum {
     ZARV_EDATE = 7        /* a date that is no day from 1901 to 2099 */
 };
 
-/* The version of the library, as "1.3.0". */
+/* The version of the library, as "1.2.0": the command's. */
 ZARV_API const char *zarv_version(void);
 
 /* What an error code means, in English; never null. */
@@ -70,8 +70,12 @@ ZARV_API int zarv_locate(const char *position, int length, char *out);
 typedef struct zarv_earth {
     int kind;         /* 0: zarv's sphere (40009 km round); 1: a sphere
                          of radius_km; 2: the WGS84 ellipsoid */
-    double radius_km; /* of kind 1 */
+    double radius_km; /* of kind 1: from ZARV_SMALLEST_RADIUS_KM to
+                         ZARV_LARGEST_RADIUS_KM, as --earth=RADIUS takes */
 } zarv_earth;
+
+#define ZARV_SMALLEST_RADIUS_KM 0.000001
+#define ZARV_LARGEST_RADIUS_KM 100000.0
 
 ZARV_API zarv_earth zarv_earth_default(void);
 ZARV_API zarv_earth zarv_earth_sphere(double radius_km);
@@ -87,8 +91,10 @@ struct zarv_path {
     int has_bearings, has_long_path, has_long_path_bearings;
 };
 
-/* `earth` null: zarv's sphere. The type is `struct zarv_path`, as the
- * function has its name. */
+/* `earth` null: zarv's sphere. Two locators that are one (IO91WM and
+ * io91wm) have a distance of 0 and no bearings. Gives ZARV_EINVAL for an
+ * earth of no kind above or a radius out of range. The type is
+ * `struct zarv_path`, as the function has its name. */
 ZARV_API int zarv_path(const char *a, const char *b, const zarv_earth *earth,
                        struct zarv_path *out);
 
@@ -100,15 +106,24 @@ enum {
     ZARV_RULE_ROUND = 3      /* rounded, at least 1 */
 };
 
-/* The points of a contact between two locators (4 or 6 characters
- * count: the first 6), on the IARU sphere of 111.2 km a degree, times the
- * band multiplier (1 to 1000), and its kilometres. */
+/* The points of a contact between two locators, as --edi and --adif
+ * --score count them: the distance between the centres of their squares
+ * (4 characters) or subsquares (6; a longer locator counts by its first
+ * 6) on the IARU sphere of 111.2 km a degree, its whole kilometres decided
+ * exactly, scored by the rule, times the band multiplier (1 to
+ * ZARV_MOST_MULTIPLIER); and that distance in km. A locator of 2
+ * characters is ZARV_ELOCATOR. */
+#define ZARV_MOST_MULTIPLIER 1000
+
 ZARV_API int zarv_points(const char *a, const char *b, int rule, int multiplier,
                          long *points, double *km);
 
-/* The sun's day at a locator's centre on a date (UTC). Each event is in
- * minutes from 00:00 UTC of the date (below 0 or from 1440 on: on the
- * day before or after), where its `has_` flag is 1. */
+/* The sun's day at a locator's centre on a date (UTC), as --sun gives
+ * it. Each event is in whole minutes from 00:00 UTC of the date, rounded
+ * as the JSON answer writes its time (below 0 or from 1440 on: on the day
+ * before or after), where its `has_` flag is 1, and 0 where not. The
+ * highest altitude is in degrees, to a hundredth as the JSON answer has
+ * it. A date not from 1901-01-01 to 2099-12-31 is ZARV_EDATE. */
 typedef struct zarv_sun_day {
     const char *state; /* "normal", "polar_day", "polar_night",
                           "white_night", ... as the JSON answer names it;
