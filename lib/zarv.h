@@ -33,7 +33,9 @@ enum {
     ZARV_EPOSITION = 3,   /* a text that is no position */
     ZARV_ELATITUDE = 4,   /* a latitude out of -90 to 90, or not finite */
     ZARV_ELONGITUDE = 5,  /* a longitude out of -180 to 180, or not finite */
-    ZARV_ESAME = 6,       /* no path: both ends are one place */
+    ZARV_ESAME = 6,       /* no path: both ends are one place (kept: no
+                             function of version 1 gives it, as one
+                             locator twice has a path of 0 km) */
     ZARV_EDATE = 7        /* a date that is no day from 1901 to 2099 */
 };
 
