@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+#include <unistd.h>
 
 #include "zarv.h"
 
@@ -24,11 +25,13 @@ using nlohmann::json;
 
 constexpr int inputs = 100000;
 
-// A file of the scratch folder, removed when the test ends.
+// A file of the scratch folder, of this process alone (CTest runs the
+// cases at once), removed when the test ends.
 struct Scratch {
     std::string path;
     explicit Scratch(const char *name)
-        : path(std::string(::testing::TempDir()) + "lib_answers_" + name) {}
+        : path(std::string(::testing::TempDir()) + "lib_answers_" + std::to_string(getpid()) +
+               "_" + name) {}
     ~Scratch() { std::remove(path.c_str()); }
 };
 
