@@ -64,7 +64,9 @@ else()
   endif()
   # The overrides belong to the Debian package alone: a plain cmake
   # --install leaves their component out, and cpack adds it.
-  set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};${PROJECT_NAME};ALL;/")
+  # The package zarv holds the command alone (the component of every
+  # install rule that names none), not the library's.
+  set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};${PROJECT_NAME};Unspecified;/")
   if(NOT ZARV_STATIC_OVERRIDES STREQUAL "" OR NOT ZARV_ADDRESS_OVERRIDES STREQUAL "")
     configure_file(packaging/debian/lintian-overrides.in ${doc_dir}/lintian-overrides @ONLY)
     install(FILES ${doc_dir}/lintian-overrides DESTINATION share/lintian/overrides

@@ -124,12 +124,18 @@ void answer_pair(std::string_view word_a, std::string_view word_b, Takes takes,
             settings, pair);
 }
 
-void measure(const geo::Site &a, const geo::Site &b, bool same, const Settings &settings,
-             Path &path)
+void measure(const geo::Site &a, const geo::Site &b, bool same, const Earth &earth,
+             double unit_km, Path &path)
 {
     path.same = same;
     path.antipodal = opposite(a, b);
-    measure_paths(settings.earth, a, b, settings.unit->km, path);
+    measure_paths(earth, a, b, unit_km, path);
+}
+
+void measure(const geo::Site &a, const geo::Site &b, bool same, const Settings &settings,
+             Path &path)
+{
+    measure(a, b, same, settings.earth, settings.unit->km, path);
 }
 
 namespace {
@@ -174,7 +180,7 @@ std::string_view angle_input(const AngleWords &angle, std::string &joined)
 
 }  // namespace
 
-void answer_position(const std::string_view *words, size_t count, const Settings &settings,
+void answer_position(const std::string_view *words, size_t count, int precision,
                      Position &position)
 {
     AngleWords angles[2];
@@ -197,7 +203,7 @@ void answer_position(const std::string_view *words, size_t count, const Settings
     position.longitude_input = input[1 - reading.latitude_at];
     position.latitude_angle = reading.latitude;
     position.longitude_angle = reading.longitude;
-    switch (geo::encode_exact(reading.latitude, reading.longitude, settings.precision,
+    switch (geo::encode_exact(reading.latitude, reading.longitude, precision,
                               position.locator, position.latitude, position.longitude)) {
     case geo::Encoded::ok:
         position.error = Error::none;

@@ -209,16 +209,27 @@ inline bool opposite(const geo::Site &a, const geo::Site &b)
            (std::fabs(a.longitude - b.longitude) == 180.0 || std::fabs(a.latitude) == 90.0);
 }
 
-// The path between the centres of two sites, on the earth and in the unit
-// of the settings; `same` when they are one locator.
+// The path between the centres of two sites, on `earth` and in units of
+// `unit_km`; `same` when they are one locator.
+void measure(const geo::Site &a, const geo::Site &b, bool same, const Earth &earth,
+             double unit_km, Path &path);
+
+// The same on the earth and in the unit of the settings.
 void measure(const geo::Site &a, const geo::Site &b, bool same, const Settings &settings,
              Path &path);
 
 // Answers the words of one position (`count` of them, at most
 // most_position_words, which split_position takes as one) with the
-// locator of settings.precision.
-void answer_position(const std::string_view *words, size_t count, const Settings &settings,
+// locator of `precision` characters (2, 4, 6, 8 or 10).
+void answer_position(const std::string_view *words, size_t count, int precision,
                      Position &position);
+
+// The same with the locator of settings.precision.
+inline void answer_position(const std::string_view *words, size_t count,
+                            const Settings &settings, Position &position)
+{
+    answer_position(words, count, settings.precision, position);
+}
 
 }  // namespace zarv
 

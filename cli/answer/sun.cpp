@@ -80,6 +80,17 @@ void place(double latitude, double longitude, Date date, SunPlace &p)
 
 }  // namespace
 
+bool sun_date_valid(Date date)
+{
+    // From 1901 to 2099 every fourth year is a leap year.
+    static_assert(geo::first_sun_year > 1900 && geo::last_sun_year < 2100);
+    const int year = date.year, month = date.month;
+    if (year < geo::first_sun_year || year > geo::last_sun_year || month < 1 || month > 12)
+        return false;
+    const int days[] = {31, year % 4 == 0 ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return date.day >= 1 && date.day <= days[month - 1];
+}
+
 Date utc_date(std::time_t now)
 {
     // Far beyond any calendar's years, a clock gives no day.

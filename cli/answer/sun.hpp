@@ -50,6 +50,10 @@ struct SunAnswer {
     SunStretch greyline[geo::SharedTwilight::most];
 };
 
+// Whether a date is a day of the Gregorian calendar in the years the
+// sun's arithmetic holds for (geo::first_sun_year to geo::last_sun_year).
+bool sun_date_valid(Date date);
+
 // The UTC date of an instant; year 0 for one beyond any calendar's.
 Date utc_date(std::time_t now);
 

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string_view>
 
+#include "cli/answer/sun.hpp"
 #include "cli/format/format.hpp"
 #include "cli/format/map_kinds.hpp"
 #include "cli/run/modes.hpp"
@@ -165,14 +166,10 @@ bool set_date(Settings &settings, const char *value)
                 return false;
             parts[p] = parts[p] * 10 + (value[i] - '0');
         }
-    const int year = parts[0], month = parts[1], day = parts[2];
-    // From 1901 to 2099 every fourth year is a leap year.
-    static_assert(geo::first_sun_year > 1900 && geo::last_sun_year < 2100);
-    const int days[] = {31, year % 4 == 0 ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (year < geo::first_sun_year || year > geo::last_sun_year || month < 1 || month > 12 ||
-        day < 1 || day > days[month - 1])
+    const Date date = {parts[0], parts[1], parts[2]};
+    if (!sun_date_valid(date))
         return false;
-    settings.sun_date = {year, month, day};
+    settings.sun_date = date;
     settings.sun_date_given = true;
     return true;
 }
