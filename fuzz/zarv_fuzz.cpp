@@ -1179,10 +1179,38 @@ void check_fields(const Run &run, const std::string &out, const std::string &err
         fail("a mode's own error answers and status disagree", out);
 }
 
+// The end of a field's data of `length` from `data` in `log`: `length`
+// bytes on, or where those would end inside a well-formed UTF-8 sequence
+// and as many characters (a well-formed sequence each, and each other
+// byte) end within the log and take in no '<', there, as a logger that
+// counts characters wrote it.
+size_t adif_data_end(const std::string &log, size_t data, size_t length)
+{
+    const size_t bytes_end = data + length;
+    if (length == 0)
+        return bytes_end;
+    size_t lead = bytes_end - 1;
+    for (int back = 0; lead > data && back < 3 &&
+                       (static_cast<unsigned char>(log[lead]) & 0xC0) == 0x80;
+         ++back)
+        --lead;
+    const size_t cut = zarv::utf8_sequence(log.data() + lead, log.size() - lead);
+    if (cut == 0 || lead + cut <= bytes_end)
+        return bytes_end;
+    size_t c = data;
+    for (size_t count = 0; count < length; ++count) {
+        if (c == log.size())
+            return bytes_end;
+        c += std::max<size_t>(1, zarv::utf8_sequence(log.data() + c, log.size() - c));
+    }
+    return log.find('<', bytes_end) < c ? bytes_end : c;
+}
+
 // A log with its DISTANCE fields, of any case and type, taken out: read as
 // ADI data specifiers (a '<', a name, ':' and digits, maybe a type, '>'),
-// each field's data skipped by its length as bytes. What is left of a log
-// and of zarv's output of it must be the same bytes.
+// each field's data skipped by its length (as bytes, or as characters
+// where bytes would cut one, as zarv reads it). What is left of a log and
+// of zarv's output of it must be the same bytes.
 std::string without_distances(const std::string &log)
 {
     std::string rest;
@@ -1209,7 +1237,7 @@ std::string without_distances(const std::string &log)
             i = lt + 1;
             continue;
         }
-        const size_t end = close + 1 + length;
+        const size_t end = adif_data_end(log, close + 1, length);
         if (name != "DISTANCE")
             rest.append(log, lt, end - lt);
         i = end;

@@ -10,9 +10,12 @@ the one zarv gives for that value written as a decimal, and the one zarv
 gives for GeoConvert's decimal wherever no edge lies between that and the
 exact value. GeoConvert must read each text as that value too, to within its
 own rounding, and zarv must give the double nearest to it. The texts are
-GeoConvert's documented forms, the marks people paste, and a sweep with a
+GeoConvert's documented forms, the marks people paste, a sweep with a
 fixed seed of texts on the edges of cells and a ten-millionth of a second
-either side. Exits 77 where GeoConvert is missing.
+either side, and random positions as phones and map sites show them (a
+blank before the hemisphere letter or after it, marked parts apart, a
+comma or a blank between the angles), which zarv reads in a batch, as
+several words and as one word. Exits 77 where GeoConvert is missing.
 """
 
 import json
@@ -130,6 +133,68 @@ def sweep(rng, count):
     return cases
 
 
+# The marks phones and map sites write: Apple Maps' primes, and the ASCII
+# quotes of the sites that copy a position as text.
+PHONE_MARKS = [("\u00b0", "\u2032", "\u2033"), ("\u00b0", "'", '"')]
+
+
+def phone_angle(rng, form, axis, marks):
+    """A random angle in one of the forms phones and map sites show, the
+    hemisphere letter apart from the number; and its exact value."""
+    limit = 90 if axis == "lat" else 180
+    negative = rng.random() < 0.5
+    letter = ("S" if negative else "N") if axis == "lat" else ("W" if negative else "E")
+    if form == "decimal":  # Apple Maps: 52.52000° N
+        places = rng.choice((5, 6))
+        units = rng.randrange(limit * 10 ** places + 1)
+        value = Fraction(units, 10 ** places)
+        text = f"{units // 10 ** places}.{units % 10 ** places:0{places}d}\u00b0 {letter}"
+    elif form == "minutes":  # GPS receivers and geocaching: N 52° 31.200', E 013° 22.500'
+        units = rng.randrange(limit * 60000 + 1)  # thousandths of a minute
+        degrees, rest = divmod(units, 60000)
+        value = Fraction(units, 60000)
+        text = (f"{letter} {degrees:0{2 if axis == 'lat' else 3}d}\u00b0 "
+                f"{rest // 1000:02d}.{rest % 1000:03d}'")
+    else:  # degrees, minutes and seconds, whole or with decimals
+        places = rng.choice((0, 0, 1, 2))
+        units = rng.randrange(limit * 3600 * 10 ** places + 1)
+        seconds, fraction = divmod(units, 10 ** places)
+        value = Fraction(units, 3600 * 10 ** places)
+        d, m, sec = seconds // 3600, seconds // 60 % 60, seconds % 60
+        sec = f"{sec}.{fraction:0{places}d}" if places else str(sec)
+        dm, mm, sm = marks
+        if form == "dms":  # Apple Maps: 52°31′12″ N
+            text = f"{d}{dm}{m}{mm}{sec}{sm} {letter}"
+        elif form == "dms apart":  # 52° 31′ 12″ N
+            text = f"{d}{dm} {m}{mm} {sec}{sm} {letter}"
+        else:  # N 52° 31' 12"
+            text = f"{letter} {d}{dm} {m}{mm} {sec}{sm}"
+    return text, -value if negative else value
+
+
+def phone_cases(rng, count):
+    """Random positions in each phone form, latitude first as they show
+    them, the angles apart by a blank or by a comma and a blank: the words
+    (the text split at its blanks), the exact values, and the text as
+    GeoConvert reads it, each angle one word without its blanks."""
+    cases = [
+        ("52\u00b031\u203212\u2033 N 13\u00b022\u203230\u2033 E", 52 + F(31, 60) + F(12, 3600),
+         13 + F(22, 60) + F(30, 3600), "52\u00b031\u203212\u2033N 13\u00b022\u203230\u2033E"),
+        ("52.52000\u00b0 N, 13.37500\u00b0 E", F(5252, 100), F(13375, 1000), "52.52000\u00b0N, 13.37500\u00b0E"),
+        ("N 52\u00b0 31.200' E 13\u00b0 22.500'", 52 + F(312, 600), 13 + F(225, 600),
+         "N52\u00b031.200' E13\u00b022.500'"),
+    ]
+    for i in range(count):
+        form = ("decimal", "minutes", "dms", "dms apart", "dms front")[i % 5]
+        marks = PHONE_MARKS[i // 10 % 2]
+        lat_text, lat = phone_angle(rng, form, "lat", marks)
+        lon_text, lon = phone_angle(rng, form, "lon", marks)
+        between = ", " if i // 5 % 2 else " "
+        cases.append((lat_text + between + lon_text, lat, lon,
+                      lat_text.replace(" ", "") + between + lon_text.replace(" ", "")))
+    return [(tuple(text.split(" ")), lat, lon, normalised) for text, lat, lon, normalised in cases]
+
+
 F = Fraction
 # GeoConvert's documented forms and the marks people paste, with the exact
 # values they stand for.
@@ -175,9 +240,12 @@ def zarv_batch(lines):
 
 def main():
     rng = random.Random(20261225)
-    cases = documented + sweep(rng, 3000)
+    phones = phone_cases(rng, 400)
+    cases = documented + sweep(rng, 3000) + [(words, lat, lon) for words, lat, lon, _ in phones]
     lines = [" ".join(words) for words, _, _ in cases]
-    converted = geoconvert(lines)
+    # GeoConvert takes an angle as one word: the phone forms lose the
+    # blanks within their angles for it.
+    converted = geoconvert(lines[:len(cases) - len(phones)] + [text for *_, text in phones])
     answers = zarv_batch(lines)
     exact_texts = [f"{decimal(lat)} {decimal(lon)}" for _, lat, lon in cases]
     of_exact = zarv_batch(exact_texts)
@@ -229,6 +297,21 @@ def main():
         got = json.loads(run.stdout)
         if got.get("locator") != locator(lat, lon) or run.returncode != 0:
             fail(f"{words!r} on the command line: {got}")
+
+    # The phone forms on the command line, as the words a shell makes of
+    # them and as one quoted word: the batch's answer each time.
+    for words, lat, lon, _ in phones:
+        want = {"latitude": float(lat), "longitude": float(lon), "locator": locator(lat, lon)}
+        for given in (list(words), [" ".join(words)]):
+            run = subprocess.run([ZARV, "--locate", "--precision=10", "--format=json", *given],
+                                 capture_output=True)
+            try:
+                got = json.loads(run.stdout)
+            except ValueError:
+                got = run.stdout[:80]
+            if got != want or run.returncode != 0 or run.stderr:
+                fail(f"{given!r} on the command line: {got!r}, status {run.returncode}, "
+                     f"not {want}")
 
     # Each sweep must have met edges, and most texts GeoConvert's decimal
     # in the same cell as the exact value.

@@ -3,12 +3,19 @@
 spreadsheet user would: the contact's date and time come back as
 date-times where the record has them (and none where it does not), the
 distances as numbers, and time_on, read as text, keeps its leading zeros.
+Then CSV input (--batch --columns) of the shapes of csv_shapes.py beside
+pandas' own reading of the same bytes: the same rows, fields and lines.
 
     pandas_test.py ZARV
 """
+import csv
 import io
+import os
 import subprocess
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from csv_shapes import SHAPES, answers_wrong, zarv_rows  # noqa: E402
 
 try:
     import pandas as pd
@@ -61,6 +68,35 @@ for (date, time, want), got, time_on in zip(records, table["datetime"], table["t
         check(got == want, f"{date} {time}: {got}, not {want}")
     check((time_on if isinstance(time_on, str) else "") == time,
           f"{date} {time}: time_on {time_on!r}")
+
+# CSV input beside pandas. Its ordinary read (the separator given, every
+# field as text) gives the rows and their fields: it skips blank lines by
+# default (skip_blank_lines), reads a CR alone as a line end, takes the
+# first line that is not blank for its header, keeps a line of "" as a row
+# (of empty fields, as zarv copies a short row) and pads short rows with
+# empty fields. pandas numbers no line, so the lines come from a second
+# read of every line as it stands (skip_blank_lines=False, no header, no
+# quoting, so that a line of "" is not as empty as a blank one): as no cell
+# holds a line break, its row i is line i + 1, and the rows of the
+# ordinary read are, in order, its lines that are not blank.
+for what, separator, data in SHAPES:
+    frame = pd.read_csv(io.BytesIO(data), sep=separator, dtype=str, keep_default_na=False)
+    header = list(frame.columns)
+    every_line = pd.read_csv(io.BytesIO(data), sep=separator, header=None, names=range(16),
+                             dtype=str, keep_default_na=False, skip_blank_lines=False,
+                             quoting=csv.QUOTE_NONE)
+    lines = [i + 1 for i, cells in enumerate(every_line.values.tolist()) if any(cells)]
+    check(len(lines) == len(frame) + 1,
+          f"{what}: pandas reads {len(frame)} rows and a header from {len(lines)} lines")
+    want = list(zip(lines[1:], frame.values.tolist()))
+    status, err, names, got = zarv_rows(zarv, data, len(header))
+    check(names == header, f"{what}: zarv's header {names!r}, pandas' {header!r}")
+    check([(line, fields) for line, fields, _, _ in got] == want,
+          f"{what}: zarv reads {[(line, fields) for line, fields, _, _ in got]!r}, pandas {want!r}")
+    wrong = answers_wrong(got, header.index("Loc")) if "Loc" in header else got
+    check(not wrong, f"{what}: answers {wrong!r}")
+    errors = any(error for _, _, _, error in got)
+    check(status == (1 if errors else 0) and err == b"", f"{what}: status {status}, {err!r}")
 
 for f in failures:
     print(f)

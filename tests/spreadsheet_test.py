@@ -6,7 +6,9 @@ byte-order mark, semicolons, CR LF), each answered by zarv --batch
 --columns and read back with Python's csv module and pandas. Every row's
 call sign must come back with its own fields and with the distance of its
 two locators, computed here on zarv's sphere; the positions with their
-locators.
+locators. Then the shapes of csv_shapes.py (lines ended by CR alone, blank
+lines before a header, a row of "") imported by LibreOffice itself, whose
+sheet must hold zarv's rows, fields and line numbers.
 
     spreadsheet_test.py ZARV
 
@@ -17,11 +19,16 @@ import io
 import json
 import math
 import os
+import re
 import shutil
 import subprocess
 import sys
 import tempfile
+import xml.etree.ElementTree as ElementTree
 from xml.sax.saxutils import escape
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from csv_shapes import SHAPES, answers_wrong, zarv_rows  # noqa: E402
 
 zarv = sys.argv[1]
 soffice = shutil.which("soffice")
@@ -114,10 +121,12 @@ work = tempfile.mkdtemp(prefix="zarv-sheet-")
 try:
     profile = "file://" + os.path.join(work, "profile")
 
-    def convert(source, target, out_dir):
+    def convert(source, target, out_dir, import_filter=None):
         os.makedirs(out_dir, exist_ok=True)
+        sources = source if isinstance(source, list) else [source]
         subprocess.run([soffice, f"-env:UserInstallation={profile}", "--headless",
-                        "--convert-to", target, "--outdir", out_dir, source],
+                        *([f"--infilter={import_filter}"] if import_filter else []),
+                        "--convert-to", target, "--outdir", out_dir, *sources],
                        check=True, capture_output=True, timeout=300)
 
     with open(os.path.join(work, "log.fods"), "w", encoding="utf-8") as f:
@@ -198,6 +207,82 @@ try:
                 continue
             check(row["locator"] == locator_of(want[4], want[5]) and row["Name"] == want[3],
                   f"{source}: {row['Call']} at {row['locator']}, not {locator_of(want[4], want[5])}")
+
+    # The shapes of csv_shapes.py as LibreOffice imports them (its Text CSV
+    # filter, the separator named, UTF-8, from row 1), read from the flat
+    # sheet it saves. It reads a CR alone as a line end, as zarv does, but
+    # keeps every line as a row of the sheet: a blank line is an empty row,
+    # which zarv skips and counts, and a line of "" is as empty in the sheet
+    # as a blank one, where zarv answers it as a row of one empty field.
+    # So zarv's rows must be the sheet's rows after its header (its first
+    # row that is not empty), each on the line of its row's number: every
+    # row that holds a cell, and the empty rows whose line in the file
+    # holds a byte (the test's own split of the file at CR LF, CR and LF,
+    # which no quoted line break makes ambiguous here, and which must give
+    # as many lines as the sheet has rows).
+    office = "urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+    table_ns = "urn:oasis:names:tc:opendocument:xmlns:table:1.0"
+    text_ns = "urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+
+    def paragraph_text(p):
+        out = p.text or ""
+        for child in p:
+            if child.tag == f"{{{text_ns}}}s":
+                out += " " * int(child.get(f"{{{text_ns}}}c", "1"))
+            else:
+                out += "".join(child.itertext())
+            out += child.tail or ""
+        return out
+
+    def sheet_rows(path):
+        """The rows of the first table of a flat sheet, each a list of its
+        cells' texts without the empty ones at its end."""
+        rows = []
+        table = ElementTree.parse(path).getroot().find(f".//{{{table_ns}}}table")
+        for row in table.iter(f"{{{table_ns}}}table-row"):
+            cells = []
+            for c in row:
+                if c.tag not in (f"{{{table_ns}}}table-cell", f"{{{table_ns}}}covered-table-cell"):
+                    continue
+                text = "\n".join(paragraph_text(p) for p in c.findall(f"{{{text_ns}}}p"))
+                cells += [text] * int(c.get(f"{{{table_ns}}}number-columns-repeated", "1"))
+            while cells and cells[-1] == "":
+                cells.pop()
+            rows += [cells] * int(row.get(f"{{{table_ns}}}number-rows-repeated", "1"))
+        return rows
+
+    shapes_dir = os.path.join(work, "shapes")
+    os.makedirs(shapes_dir)
+    for separator in sorted({s for _, s, _ in SHAPES}):
+        sources = []
+        for i, (_, s, data) in enumerate(SHAPES):
+            if s == separator:
+                sources.append(os.path.join(shapes_dir, f"shape{i}.csv"))
+                with open(sources[-1], "wb") as f:
+                    f.write(data)
+        convert(sources, "fods", shapes_dir, f"CSV:{ord(separator)},34,76,1")
+    for i, (what, separator, data) in enumerate(SHAPES):
+        sheet = sheet_rows(os.path.join(shapes_dir, f"shape{i}.fods"))
+        lines = re.split(rb"\r\n|\r|\n", data)
+        if lines[-1] == b"":
+            lines.pop()
+        check(len(sheet) <= len(lines) and all(lines[r] == b"" for r in range(len(sheet), len(lines))),
+              f"LibreOffice, {what}: {len(sheet)} rows for {len(lines)} lines: {sheet!r}")
+        sheet += [[]] * (len(lines) - len(sheet))
+        first = next(r for r, cells in enumerate(sheet) if cells)
+        header = sheet[first]
+        want = [(r + 1, cells + [""] * (len(header) - len(cells)))
+                for r, cells in enumerate(sheet) if r > first and (cells or lines[r] != b"")]
+        status, err, names, got = zarv_rows(zarv, data, len(header))
+        check(names == header, f"LibreOffice, {what}: zarv's header {names!r}, the sheet's {header!r}")
+        check([(line, fields) for line, fields, _, _ in got] == want,
+              f"LibreOffice, {what}: zarv reads {[(line, fields) for line, fields, _, _ in got]!r}, "
+              f"the sheet holds {want!r}")
+        wrong = answers_wrong(got, header.index("Loc")) if "Loc" in header else got
+        check(not wrong, f"LibreOffice, {what}: answers {wrong!r}")
+        errors = any(error for _, _, _, error in got)
+        check(status == (1 if errors else 0) and err == b"",
+              f"LibreOffice, {what}: status {status}, {err!r}")
 finally:
     shutil.rmtree(work, ignore_errors=True)
 
