@@ -65,14 +65,13 @@ else()
   # The overrides belong to the Debian package alone: a plain cmake
   # --install leaves their component out, and cpack adds it.
   # The package zarv holds the command alone (the component of every
-  # install rule that names none), not the library's.
-  set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};${PROJECT_NAME};Unspecified;/")
+  # install rule that names none, and this one), not the library's
+  # (cmake/packages.cmake).
   set(ZARV_DEB_PACKAGE zarv)
   if(NOT ZARV_STATIC_OVERRIDES STREQUAL "" OR NOT ZARV_ADDRESS_OVERRIDES STREQUAL "")
     configure_file(packaging/debian/lintian-overrides.in ${doc_dir}/lintian-overrides @ONLY)
     install(FILES ${doc_dir}/lintian-overrides DESTINATION share/lintian/overrides
             RENAME zarv COMPONENT lintian EXCLUDE_FROM_ALL)
-    list(APPEND CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};${PROJECT_NAME};lintian;/")
     set(ZARV_DEB_ZARV_COMPONENTS Unspecified lintian)
   else()
     set(ZARV_DEB_ZARV_COMPONENTS Unspecified)
