@@ -65,14 +65,16 @@ else()
   # The overrides belong to the Debian package alone: a plain cmake
   # --install leaves their component out, and cpack adds it.
   # The package zarv holds the command alone (the component of every
-  # install rule that names none), not the library's.
-  set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};${PROJECT_NAME};Unspecified;/")
+  # install rule that names none, and this one), not the library's
+  # (cmake/packages.cmake).
+  set(ZARV_DEB_PACKAGE zarv)
   if(NOT ZARV_STATIC_OVERRIDES STREQUAL "" OR NOT ZARV_ADDRESS_OVERRIDES STREQUAL "")
     configure_file(packaging/debian/lintian-overrides.in ${doc_dir}/lintian-overrides @ONLY)
     install(FILES ${doc_dir}/lintian-overrides DESTINATION share/lintian/overrides
             RENAME zarv COMPONENT lintian EXCLUDE_FROM_ALL)
-    list(APPEND CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};${PROJECT_NAME};lintian;/")
+    set(ZARV_DEB_ZARV_COMPONENTS Unspecified lintian)
   else()
+    set(ZARV_DEB_ZARV_COMPONENTS Unspecified)
     file(REMOVE ${doc_dir}/lintian-overrides)
   endif()
 
@@ -112,18 +114,5 @@ Completion for bash and zsh is included.")
   endif()
 endif()
 
-# Two builds of one commit give the same package, .deb or zip: its times
-# are the commit's, unless SOURCE_DATE_EPOCH says otherwise.
-set(ZARV_SOURCE_DATE_EPOCH "$ENV{SOURCE_DATE_EPOCH}")
-if(ZARV_SOURCE_DATE_EPOCH STREQUAL "")
-  execute_process(COMMAND git log -1 --format=%ct
-                  WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-                  OUTPUT_VARIABLE ZARV_SOURCE_DATE_EPOCH
-                  OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-endif()
-if(NOT ZARV_SOURCE_DATE_EPOCH STREQUAL "")
-  configure_file(packaging/cpack-options.cmake.in
-                 ${PROJECT_BINARY_DIR}/cpack-options.cmake @ONLY)
-  set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/cpack-options.cmake)
-endif()
-include(CPack)
+# include(CPack) comes last of all (cmake/packages.cmake), once the
+# Python module is known to be built or not.

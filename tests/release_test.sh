@@ -6,7 +6,11 @@
 #                                build the .deb, unpack, run, and lintian
 #                                finds nothing; a static zarv's package
 #                                carries the override for it
-#   release_test.sh reproducible SOURCE_DIR          two builds, one package
+#   release_test.sh library-debs BUILD_DIR LIBDIR python|nopython
+#                                the library's packages: their files and
+#                                fields, lintian, and a C program and the
+#                                Python module run from them unpacked
+#   release_test.sh reproducible SOURCE_DIR          two builds, the same packages
 #   release_test.sh maintainer SOURCE_DIR            a packager's own address
 #   release_test.sh zip BUILD_DIR EXPECTED_DIR WINE  the Windows zip, run; its
 #                                                    text files CR LF
@@ -144,6 +148,140 @@ deb)
              grep -v 'running with root privileges' || true)
   [ -z "$findings" ] || { printf 'lintian:\n%s\n' "$findings" >&2; exit 1; }
   ;;
+library-debs)
+  build=$2 libdir=usr/$3 python=$4
+  for tool in dpkg-deb dpkg-gensymbols cc pkg-config cmake lintian; do
+    command -v "$tool" >/dev/null || { echo "$tool is not installed" >&2; exit 77; }
+  done
+  (cd "$scratch" && cpack -G DEB --config "$build/CPackConfig.cmake" >/dev/null)
+  version=$(dpkg-deb -f "$scratch"/zarv_*_*.deb Version)
+  packages="libzarv1 libzarv-dev"
+  module=
+  case $python in
+  python)
+    packages="$packages python3-zarv"
+    module=$(cd "$build/python/module" && echo zarv.*.so)
+    ;;
+  nopython)
+    if [ -n "$(find "$scratch" -maxdepth 1 -name 'python3-zarv_*')" ]; then
+      echo "python3-zarv made without the module" >&2
+      exit 1
+    fi
+    ;;
+  *) echo "library-debs: python or nopython, not '$python'" >&2; exit 2 ;;
+  esac
+  # Each package holds exactly its files; the directories are left out.
+  expected_files() {
+    local doc="usr/share/doc/$1/changelog.gz usr/share/doc/$1/copyright usr/share/lintian/overrides/$1"
+    case $1 in
+    libzarv1) echo "$doc $libdir/libzarv.so.1 $libdir/libzarv.so.$version" ;;
+    libzarv-dev)
+      echo "$doc usr/include/zarv.h $libdir/libzarv.a $libdir/libzarv.so $libdir/pkgconfig/zarv.pc" \
+           "$libdir/cmake/zarv/zarvConfig.cmake $libdir/cmake/zarv/zarvConfigVersion.cmake" \
+           "$libdir/cmake/zarv/zarvTargets.cmake $libdir/cmake/zarv/zarvTargets-relwithdebinfo.cmake" \
+           "usr/share/man/man3/zarv.3.gz"
+      ;;
+    python3-zarv) echo "$doc usr/lib/python3/dist-packages/$module usr/lib/python3/dist-packages/zarv.pyi" ;;
+    esac
+  }
+  for package in $packages; do
+    deb=$(echo "$scratch/${package}_${version}"_*.deb)
+    [ -f "$deb" ] || { echo "cpack made no $package package" >&2; exit 1; }
+    [ "$(dpkg-deb -f "$deb" Package)" = "$package" ] || { echo "$deb is not $package" >&2; exit 1; }
+    # Without the default maintainer there is no override: leave it out
+    # of the list when the package has none.
+    got=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {sub(/^\.\//, "", $6); print $6}' | sort)
+    want=$(expected_files "$package" | tr ' ' '\n' | sed '/^$/d' | sort)
+    if ! dpkg-deb -c "$deb" | grep -q "lintian/overrides/$package\$"; then
+      want=$(grep -v "lintian/overrides" <<<"$want")
+    fi
+    [ "$got" = "$want" ] ||
+      { printf '%s holds:\n%s\nnot:\n%s\n' "$package" "$got" "$want" >&2; exit 1; }
+    dpkg-deb -x "$deb" "$scratch/root"
+    dpkg-deb -e "$deb" "$scratch/control-$package"
+    findings=$(lintian --pedantic --info --display-experimental "$deb" 2>&1 |
+               grep -v 'running with root privileges' || true)
+    [ -z "$findings" ] || { printf 'lintian on %s:\n%s\n' "$package" "$findings" >&2; exit 1; }
+  done
+  field() { dpkg-deb -f "$scratch/$1_${version}"_*.deb "$2"; }
+  [ "$(field libzarv1 Section)" = libs ] && [ "$(field libzarv-dev Section)" = libdevel ] ||
+    { echo "the libraries' sections are wrong" >&2; exit 1; }
+  grep -q '^libc6 (>= [0-9.]*), .*libstdc++6 (>= [0-9.]*)' <<<"$(field libzarv1 Depends)" ||
+    { echo "libzarv1 depends on '$(field libzarv1 Depends)'" >&2; exit 1; }
+  [ "$(field libzarv-dev Depends)" = "libzarv1 (= $version)" ] ||
+    { echo "libzarv-dev depends on '$(field libzarv-dev Depends)'" >&2; exit 1; }
+  # ldconfig runs by its trigger, not by maintainer scripts; shlibs and
+  # symbols name libzarv1 for what is linked against libzarv.so.1.
+  control=$scratch/control-libzarv1
+  [ "$(cat "$control/triggers")" = "activate-noawait ldconfig" ] ||
+    { echo "libzarv1's triggers: $(cat "$control/triggers")" >&2; exit 1; }
+  for script in preinst postinst prerm postrm; do
+    [ ! -e "$control/$script" ] || { echo "libzarv1 has a $script" >&2; exit 1; }
+  done
+  [ "$(cat "$control/shlibs")" = "libzarv 1 libzarv1 (>= $version)" ] ||
+    { echo "libzarv1's shlibs: $(cat "$control/shlibs")" >&2; exit 1; }
+  # The symbols file names every name the library exports, and no other.
+  mkdir -p "$scratch/gensymbols/debian"
+  : >"$scratch/gensymbols/debian/control"
+  (cd "$scratch/gensymbols" &&
+   dpkg-gensymbols -q -c4 -plibzarv1 "-v$version" "-I$control/symbols" \
+     "-e$scratch/root/$libdir/libzarv.so.$version" -O"$scratch/symbols" >&2) ||
+    { echo "libzarv1's symbols file is not the library's names" >&2; exit 1; }
+
+  # A C program built by pkg-config against the unpacked libzarv-dev, and
+  # run with the unpacked libzarv1; with CMake's find_package too.
+  cat >"$scratch/example.c" <<'C'
+#include <stdio.h>
+#include <zarv.h>
+
+int main(void)
+{
+    struct zarv_path p;
+    if (zarv_path("IO91WM", "JO40HC", NULL, &p) != ZARV_OK)
+        return 1;
+    printf("%s %.17g\n", zarv_version(), p.distance_km);
+    return 0;
+}
+C
+  want="$version 633.86595144997773"
+  pc() { PKG_CONFIG_SYSROOT_DIR=$scratch/root PKG_CONFIG_LIBDIR=$scratch/root/$libdir/pkgconfig pkg-config "$@"; }
+  [ "$(pc --modversion zarv)" = "$version" ] || { echo "zarv.pc is not of $version" >&2; exit 1; }
+  # shellcheck disable=SC2046
+  cc -std=c99 -Wall -Werror -o "$scratch/example" "$scratch/example.c" $(pc --cflags --libs zarv)
+  got=$(LD_LIBRARY_PATH=$scratch/root/$libdir "$scratch/example")
+  [ "$got" = "$want" ] || { printf 'pkg-config: %s\nwanted: %s\n' "$got" "$want" >&2; exit 1; }
+  mkdir "$scratch/project"
+  cp "$scratch/example.c" "$scratch/project/"
+  printf '%s\n' 'cmake_minimum_required(VERSION 3.25)' 'project(example LANGUAGES C)' \
+    'find_package(zarv 1 REQUIRED)' 'add_executable(example example.c)' \
+    'target_link_libraries(example PRIVATE zarv::zarv)' >"$scratch/project/CMakeLists.txt"
+  cmake -S "$scratch/project" -B "$scratch/project/build" "-DCMAKE_PREFIX_PATH=$scratch/root/usr" >/dev/null
+  cmake --build "$scratch/project/build" >/dev/null
+  got=$(LD_LIBRARY_PATH=$scratch/root/$libdir "$scratch/project/build/example")
+  [ "$got" = "$want" ] || { printf 'find_package: %s\nwanted: %s\n' "$got" "$want" >&2; exit 1; }
+
+  if [ "$python" = python ]; then
+    [ "$(field python3-zarv Section)" = python ] || { echo "python3-zarv's section" >&2; exit 1; }
+    depends=$(field python3-zarv Depends)
+    for needed in "libzarv1 (= $version)" "python3 (>= " "python3 (<< " python3-numpy libstdc++6; do
+      grep -qF "$needed" <<<"$depends" || { echo "python3-zarv does not depend on $needed: $depends" >&2; exit 1; }
+    done
+    # The unpacked module, on the unpacked library, by the Python it is
+    # built for: one answer, and arrays; its stubs are found beside it.
+    interpreter=$(sed -n 's/^ZARV_PYTHON:[A-Z]*=//p' "$build/CMakeCache.txt")
+    PYTHONPATH=$scratch/root/usr/lib/python3/dist-packages LD_LIBRARY_PATH=$scratch/root/$libdir \
+      "$interpreter" -I -c '
+import os, sys
+sys.path.insert(0, os.environ["PYTHONPATH"])
+import zarv
+assert zarv.__file__.startswith(os.environ["PYTHONPATH"]), zarv.__file__
+assert zarv.decode("IO91WM") == (51.520833333333336, -0.125), zarv.decode("IO91WM")
+latitude, longitude = zarv.decode(["IO91WM", "JO40HC"])
+assert list(longitude) == [-0.125, zarv.decode("JO40HC")[1]], longitude
+assert os.path.exists(os.path.join(os.path.dirname(zarv.__file__), "zarv.pyi"))
+' || { echo "the packaged module does not answer" >&2; exit 1; }
+  fi
+  ;;
 reproducible)
   command -v dpkg-deb >/dev/null || { echo "dpkg-deb is not installed" >&2; exit 77; }
   for build in one two; do
@@ -151,7 +289,15 @@ reproducible)
     cmake --build "$scratch/$build" -j 2 >/dev/null
     (cd "$scratch/$build" && cpack -G DEB >/dev/null)
   done
-  cmp "$scratch"/one/zarv_*.deb "$scratch"/two/zarv_*.deb
+  # Every package cpack makes, the command's and the library's.
+  debs=$(cd "$scratch/one" && ls ./*.deb)
+  for package in zarv libzarv1 libzarv-dev; do
+    grep -q "^\./${package}_" <<<"$debs" || { echo "no $package package was made" >&2; exit 1; }
+  done
+  for deb in $debs; do
+    cmp "$scratch/one/$deb" "$scratch/two/$deb"
+  done
+  [ "$(cd "$scratch/two" && ls ./*.deb)" = "$debs" ] || { echo "the builds made other packages" >&2; exit 1; }
   ;;
 maintainer)
   # Configured only: the package names the packager, and overrides nothing
@@ -244,7 +390,7 @@ if bad:
 END
   ;;
 *)
-  echo "usage: release_test.sh install|man|deb|reproducible|maintainer|zip|zip-readme|zip-reproducible ..." >&2
+  echo "usage: release_test.sh install|man|deb|library-debs|reproducible|maintainer|zip|zip-readme|zip-reproducible ..." >&2
   exit 2
   ;;
 esac
