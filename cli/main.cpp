@@ -68,6 +68,9 @@ int main(int argc, char *argv[])
         if (failure.what == nullptr)
             failure = written;
     }
+    // Only a file that the output would have replaced is left as it was
+    // when the run fails; a device or a descriptor has had what was written.
+    const bool replaces = zarv::output_replaces();
     std::string left_alone;
     if (failure.what == nullptr && status != zarv::exit_io_error)
         zarv::close_output(failure);
@@ -80,7 +83,7 @@ int main(int argc, char *argv[])
             left_alone = failure.file;
         status = zarv::exit_io_error;
     }
-    if (!left_alone.empty())
+    if (replaces && !left_alone.empty())
         zarv::write_error("zarv: " + left_alone + " is left as it was\n");
     return status;
 }

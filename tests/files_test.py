@@ -335,7 +335,8 @@ try:
         rng = random.Random(20270105)
         write(os.path.join(work, "target.txt"), b"as it was\n")
         for n in range(36):
-            sig = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)[n % 3]
+            sig = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGUSR1, signal.SIGABRT,
+                   signal.SIGRTMIN)[n % 6]
             if n % 2 == 0:
                 words = ["--within=20100", "--precision=6", "--format=csv", "JO40HC"]
                 source = subprocess.DEVNULL
@@ -505,6 +506,100 @@ try:
                   subprocess.run(["getfacl", "-c", acl], capture_output=True).stdout)
         else:
             failures.append("setfacl (Debian's acl) is needed to test that an ACL is kept")
+
+    if not wine:
+        # However a descriptor is spelt, it is written where it stands.
+        write(os.path.join(work, "spelt.csv"), b"earlier\n")
+        os.symlink("/dev/stdout", os.path.join(work, "to-stdout"))
+        spellings = ["//dev/stdout", "/dev/./stdout", "/dev/fd/../fd/1", "to-stdout"]
+        if os.path.exists("/proc/thread-self"):
+            spellings.append("/proc/thread-self/fd/1")
+        for name in spellings:
+            with open(os.path.join(work, "spelt.csv"), "ab") as out:
+                subprocess.run(prefix + ["--format=csv", "IO91WM", f"--output={name}"], cwd=work,
+                               env=environment(), stdout=out)
+        check("descriptors however spelt append", read(os.path.join(work, "spelt.csv")) ==
+              b"earlier\n" + alone * len(spellings), read(os.path.join(work, "spelt.csv")))
+
+        # More links than a path may hold reach no file, not even an
+        # input past them.
+        write(os.path.join(work, "deep.txt"), b"IO91WM JO40HC\n")
+        last = "deep.txt"
+        for n in range(41):
+            os.symlink(last, os.path.join(work, f"deep{n}"))
+            last = f"deep{n}"
+        done = run(["--batch", "deep.txt", f"--output={last}"], work)
+        check("41 links", done[0] == 3 and read(os.path.join(work, "deep.txt")) ==
+              b"IO91WM JO40HC\n", done)
+
+        # A run started without standard input or standard error never
+        # reads or writes its own file through them.
+        shutil.copy(os.path.join(work, logs[0]), os.path.join(work, "streams.adi"))
+        had = read(os.path.join(work, "streams.adi"))
+        want = run(["--adif=replace", "streams.adi"], work)[1]
+        # Without standard input, the log it would read cannot be read.
+        closed_in = subprocess.run(["sh", "-c", '"$1" --adif=replace --output=streams.adi <&-',
+                                    "sh", zarv], cwd=work, env=environment(), capture_output=True)
+        check("a run without standard input", closed_in.returncode == 3 and
+              read(os.path.join(work, "streams.adi")) == had, closed_in)
+        # Without standard error, its summary goes nowhere, not into the log.
+        closed_err = subprocess.run(["sh", "-c", '"$1" --adif=replace streams.adi '
+                                     '--output=streams.adi 2>&-', "sh", zarv],
+                                    cwd=work, env=environment(), capture_output=True)
+        check("a run without standard error", closed_err.returncode == 0 and
+              read(os.path.join(work, "streams.adi")) == want, closed_err)
+
+        # A new file in a folder with a default access list has the mode
+        # a shell's > gives it there.
+        if shutil.which("setfacl"):
+            folder = os.path.join(work, "default-acl")
+            os.mkdir(folder)
+            if subprocess.run(["setfacl", "-d", "-m", "u::rw,g::rw,o::-,m::rw", folder],
+                              capture_output=True).returncode == 0:
+                subprocess.run(["sh", "-c", "umask 022; echo > default-acl/by-shell; "
+                                '"$1" IO91WM --output=default-acl/by-zarv', "sh", zarv],
+                               cwd=work, env=environment())
+                modes = [stat.S_IMODE(os.stat(os.path.join(folder, n)).st_mode)
+                         for n in ("by-shell", "by-zarv")]
+                check("a default access list", modes[0] == modes[1], [oct(m) for m in modes])
+
+        # A plain file under /dev (tmpfs's /dev/shm) is replaced as any
+        # other: kept on a refusal and on a failure, made where it is not.
+        if os.path.isdir("/dev/shm") and os.access("/dev/shm", os.W_OK):
+            shm = f"/dev/shm/zarv-files-{os.getpid()}"
+            try:
+                write(shm, b"precious\n")
+                refused = run(["a", "b", "c", "d", "e", "f", f"--output={shm}"], work)
+                failed = run(["--batch", "no-such.txt", f"--output={shm}"], work)
+                check("a file in /dev/shm kept", refused[0] == 2 and failed[0] == 3 and
+                      read(shm) == b"precious\n", (refused[0], failed[0], read(shm)))
+                os.unlink(shm)
+                made = run(["IO91WM", f"--output={shm}"], work)
+                check("a file in /dev/shm made", made[0] == 0 and
+                      read(shm) == run(["IO91WM"], work)[1], made)
+            finally:
+                if os.path.exists(shm):
+                    os.unlink(shm)
+
+        # A file its owner may not write is not written over (root may).
+        if os.geteuid() != 0:
+            write(os.path.join(work, "read-only.txt"), b"kept\n")
+            os.chmod(os.path.join(work, "read-only.txt"), 0o444)
+            done = run(["IO91WM", "--output=read-only.txt"], work)
+            check("a read-only file", done[0] == 3 and
+                  read(os.path.join(work, "read-only.txt")) == b"kept\n", done)
+
+    # "-" is standard output; a log written back may take its own place
+    # only alone, not with other inputs (nor itself twice).
+    dash = run(["IO91WM", "--output=-"], work)
+    check("--output=-", dash == run(["IO91WM"], work) and
+          not os.path.exists(os.path.join(work, "-")), dash)
+    shutil.copy(os.path.join(work, logs[0]), os.path.join(work, "alone.adi"))
+    had = read(os.path.join(work, "alone.adi"))
+    for inputs in (["alone.adi", logs[1]], ["alone.adi", "alone.adi"]):
+        done = run(["--adif"] + inputs + ["--output=alone.adi"], work)
+        check(f"in place with {inputs}", done[0] == 2 and b"among other inputs" in done[2] and
+              read(os.path.join(work, "alone.adi")) == had, done)
 
     # Any name the file system takes: 255 bytes, in ASCII and in CJK, and
     # one that cuts a character where the ending would begin.

@@ -65,6 +65,11 @@ bool open_output(void *context, const char *name, Charset &charset, std::string 
 // input where null), by the files themselves; for Streams::same_file.
 Sameness same_file(void *context, const char *output, const char *input);
 
+// Whether the output is a file named that replaces the one there (or
+// takes its place) at the end: only then is a file left as it was when
+// the run fails.
+bool output_replaces();
+
 // Writes `out` to the output and empties it, for Streams::flush;
 // `context` is a Failure.
 bool write_output(void *context, std::string &out);

@@ -29,6 +29,7 @@ std::string input_name;
 int output_fd = STDOUT_FILENO;
 std::string output_name;  // as given, for messages; empty: standard output
 std::string target, temporary;
+bool made_anew = false;  // the file named was not there: it is made, not replaced
 
 void close_input()
 {
@@ -126,35 +127,77 @@ int named_descriptor(const char *name)
     return fd <= INT_MAX ? static_cast<int>(fd) : -1;
 }
 
-// Whether `path` lies under /dev or /proc, where nothing is replaced.
-bool under_devices(const std::string &path)
+// The descriptor of this process that the folder `folder` (a real path)
+// and the name `base` in it stand for: /proc/<this process>/fd/N, or one
+// of its threads' (what /dev/fd, /proc/self/fd and /proc/thread-self/fd
+// lead to); -1 where they are none.
+int descriptor_in(const std::string &folder, const std::string &base)
 {
-    return path.compare(0, 5, "/dev/") == 0 || path.compare(0, 6, "/proc/") == 0;
+    const std::string own = "/proc/" + std::to_string(getpid());
+    if (folder.compare(0, own.size(), own) != 0)
+        return -1;
+    std::string rest = folder.substr(own.size());
+    if (rest.compare(0, 6, "/task/") == 0) {
+        const size_t end = rest.find('/', 6);
+        if (end == std::string::npos)
+            return -1;
+        rest = rest.substr(end);
+    }
+    if (rest != "/fd" || base.empty() || base.size() > 9 ||
+        base.find_first_not_of("0123456789") != std::string::npos)
+        return -1;
+    return std::atoi(base.c_str());
 }
 
-// The file `name` stands for, each link followed: the file a link names
-// whether or not it is there yet, so that a link that leads nowhere yet
-// keeps leading to the file written. False, with errno set, for a loop.
-bool resolve(const char *name, std::string &path)
+// What a name for the output stands for, each link followed a step at a
+// time: a descriptor of this process, however it is spelt (/dev/stdout,
+// //dev/stdout, a link to /dev/fd/1 ...), or else the file that the last
+// link names, whether or not it is there yet, so that a link that leads
+// nowhere yet keeps leading to the file written. False, with errno set,
+// for a loop of links.
+struct Target {
+    int descriptor = -1;
+    std::string path;
+};
+
+bool resolve(const char *name, Target &where)
 {
-    path = name;
-    for (int links = 0; links < 40; ++links) {
-        if (char *real = realpath(path.c_str(), nullptr)) {
-            path = real;
+    where = Target{};
+    where.descriptor = named_descriptor(name);
+    if (where.descriptor >= 0)
+        return true;
+    std::string path = name;
+    for (int links = 0; links <= 40; ++links) {
+        const size_t slash = path.rfind('/');
+        const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+        const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+        char *real = realpath(folder.c_str(), nullptr);
+        if (real == nullptr || base.empty() || base == "." || base == "..") {
+            // A folder that is not there (the file cannot be made), or a
+            // name that is a folder: either fails when it is opened.
             std::free(real);
+            where.path = path;
             return true;
         }
-        struct stat status;
-        if (lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
-            return true;  // a file yet to be made, or one that cannot be
-        std::string link(PATH_MAX, '\0');
-        const ssize_t n = readlink(path.c_str(), &link[0], link.size());
-        if (n < 0)
+        const std::string in = real;
+        std::free(real);
+        where.descriptor = descriptor_in(in, base);
+        if (where.descriptor >= 0)
             return true;
+        const std::string full = (in == "/" ? "" : in) + "/" + base;
+        struct stat status;
+        if (lstat(full.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
+            where.path = full;
+            return true;
+        }
+        std::string link(PATH_MAX, '\0');
+        const ssize_t n = readlink(full.c_str(), &link[0], link.size());
+        if (n <= 0) {
+            where.path = full;
+            return true;
+        }
         link.resize(static_cast<size_t>(n));
-        const size_t slash = path.rfind('/');
-        path = link[0] == '/' || slash == std::string::npos ? link
-                                                            : path.substr(0, slash + 1) + link;
+        path = link[0] == '/' ? link : in + "/" + link;
     }
     errno = ELOOP;
     return false;
@@ -183,9 +226,36 @@ std::string temporary_beside(const std::string &path)
     return path.substr(0, end) + suffix;
 }
 
-// The signals that end a run while it writes a file of its own, which is
-// then removed before the run dies by the signal.
-constexpr int fatal_signals[] = {SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGTERM, SIGALRM, SIGXCPU};
+// The signals whose default ends the run (but SIGKILL, which cannot be
+// caught, and SIGXFSZ, which is ignored so that the write fails): while
+// the run writes a file of its own, that file is removed before the run
+// dies by the signal. Those of a crash are among them, and the real-time
+// signals are added where they are sent.
+constexpr int fatal_signals[] = {
+    SIGHUP, SIGINT, SIGQUIT, SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGUSR1, SIGSEGV,
+    SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGVTALRM, SIGPROF, SIGSYS,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGIO
+    SIGIO,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+};
+
+// Calls `each` with every signal of fatal_signals and every real-time one.
+template <class Each>
+void for_fatal_signals(Each each)
+{
+    for (int fatal : fatal_signals)
+        each(fatal);
+#ifdef SIGRTMIN
+    for (int fatal = SIGRTMIN; fatal <= SIGRTMAX; ++fatal)
+        each(fatal);
+#endif
+}
 
 // The file being written, for the handler of those signals: set and
 // cleared only while they are blocked.
@@ -213,41 +283,78 @@ void block_fatal_signals(bool block)
 {
     sigset_t set;
     sigemptyset(&set);
-    for (int fatal : fatal_signals)
-        sigaddset(&set, fatal);
+    for_fatal_signals([&](int fatal) { sigaddset(&set, fatal); });
     sigprocmask(block ? SIG_BLOCK : SIG_UNBLOCK, &set, nullptr);
 }
 
-// Has the fatal signals remove `file` (but those the run was started to
-// ignore), and a file grown past its limit fail its write rather than end
-// the run.
+// Has the fatal signals remove `file`, but those the run was started to
+// ignore.
 void guard(const std::string &file)
 {
     struct sigaction action {};
     action.sa_handler = remove_and_die;
     action.sa_flags = SA_RESETHAND;
     sigemptyset(&action.sa_mask);
-    for (int fatal : fatal_signals)
-        sigaddset(&action.sa_mask, fatal);
-    for (int fatal : fatal_signals) {
+    for_fatal_signals([&](int fatal) { sigaddset(&action.sa_mask, fatal); });
+    for_fatal_signals([&](int fatal) {
         struct sigaction old {};
         if (sigaction(fatal, nullptr, &old) == 0 && old.sa_handler != SIG_IGN)
             sigaction(fatal, &action, nullptr);
-    }
-    signal(SIGXFSZ, SIG_IGN);
+    });
     doomed = file.c_str();
 }
 
 // Opens `path` to be written as it is, where it cannot be replaced (a
-// device, a pipe, anything under /dev), emptied first where it is a plain
-// file; -1, with errno set, where it cannot be.
-int open_straight(const std::string &path, bool plain)
+// device, a pipe); -1, with errno set, where it cannot be.
+int open_straight(const std::string &path)
 {
     int fd;
     do
-        fd = open(path.c_str(), O_WRONLY | O_CLOEXEC | (plain ? O_TRUNC : 0));
+        fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
     while (fd < 0 && errno == EINTR);
     return fd;
+}
+
+// `fd` moved above the standard streams, so that a stream the run was
+// started without is never the file written (nor its input, nor its
+// messages, written there); -1, with errno set, where it cannot be.
+int above_standard(int fd)
+{
+    if (fd < 0 || fd > STDERR_FILENO)
+        return fd;
+    const int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    const int cause = errno;
+    close(fd);
+    errno = cause;
+    return moved;
+}
+
+// A new file of its own beside `path` (see temporary_beside), made with
+// `mode` as open makes it: a new file takes what its folder gives (the
+// umask, or the folder's default access list), and a file to be replaced
+// is the owner's alone until it takes the old one's attributes.
+int make_temporary(const std::string &path, mode_t mode, std::string &name)
+{
+    const std::string pattern = temporary_beside(path);
+    static const char letters[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned long long seed = static_cast<unsigned long long>(getpid()) * 0x9E3779B97F4A7C15ull;
+    for (int tries = 0; tries < 100; ++tries) {
+        unsigned char random[6];
+        if (getentropy(random, sizeof random) != 0)
+            for (unsigned char &r : random)
+                r = static_cast<unsigned char>((seed = seed * 6364136223846793005ull + 1) >> 56);
+        name = pattern;
+        for (size_t i = 0; i < sizeof random; ++i)
+            name[name.size() - sizeof random + i] = letters[random[i] % (sizeof letters - 1)];
+        int fd;
+        do
+            fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        while (fd < 0 && errno == EINTR);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
 }
 
 }  // namespace
@@ -255,31 +362,43 @@ int open_straight(const std::string &path, bool plain)
 bool open_output(void *, const char *name, Charset &, std::string &cause)
 {
     temporary.clear();
+    target.clear();
+    // A file past its limit is a write that fails, not the end of the run.
+    signal(SIGXFSZ, SIG_IGN);
     int fd = -1;
     struct stat status;
-    const int descriptor = named_descriptor(name);
-    if (descriptor >= 0) {
-        fd = fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
-    } else if (!resolve(name, target)) {
+    Target where;
+    if (!resolve(name, where)) {
         fd = -1;
-    } else if (under_devices(target)) {
-        // Nothing under /dev is renamed or replaced, only written.
-        fd = open_straight(target, stat(target.c_str(), &status) == 0 && S_ISREG(status.st_mode));
-    } else if (stat(target.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+    } else if (where.descriptor >= 0) {
+        fd = fcntl(where.descriptor, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    } else if (stat(where.path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
         // A device or a pipe cannot be replaced, only written.
-        fd = open_straight(target, false);
+        fd = open_straight(where.path);
     } else {
+        target = where.path;
+        const bool replacing = stat(target.c_str(), &status) == 0;
+        // A file its owner may not write is not written over, as a
+        // shell's > would not.
+        if (replacing && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+            cause = std::strerror(errno);
+            return false;
+        }
         block_fatal_signals(true);
-        temporary = temporary_beside(target);
-        fd = mkostemp(&temporary[0], O_CLOEXEC);
-        if (fd >= 0)
+        std::string made;
+        fd = above_standard(make_temporary(target, replacing ? 0600 : 0666, made));
+        if (fd >= 0) {
+            temporary = made;
             guard(temporary);
-        else
-            temporary.clear();
+        } else if (!made.empty() && errno != EEXIST) {
+            unlink(made.c_str());
+        }
         block_fatal_signals(false);
+        made_anew = !replacing;
     }
     if (fd < 0) {
         cause = std::strerror(errno);
+        temporary.clear();
         return false;
     }
     output_fd = fd;
@@ -289,16 +408,24 @@ bool open_output(void *, const char *name, Charset &, std::string &cause)
 
 Sameness same_file(void *, const char *output, const char *input)
 {
+    // The output as it is opened: followed the same way, link by link.
+    Target where;
+    if (!resolve(output, where))
+        return Sameness::none;
     struct stat out, in;
-    if (stat(output, &out) != 0 || !S_ISREG(out.st_mode))
+    const bool known = where.descriptor >= 0 ? fstat(where.descriptor, &out) == 0
+                                             : stat(where.path.c_str(), &out) == 0;
+    if (!known || !S_ISREG(out.st_mode))
         return Sameness::none;
     if ((input == nullptr ? fstat(STDIN_FILENO, &in) : stat(input, &in)) != 0 ||
         !S_ISREG(in.st_mode) || in.st_dev != out.st_dev || in.st_ino != out.st_ino)
         return Sameness::none;
-    std::string path;
-    return named_descriptor(output) >= 0 || (resolve(output, path) && under_devices(path))
-               ? Sameness::written
-               : Sameness::replaced;
+    return where.descriptor >= 0 ? Sameness::written : Sameness::replaced;
+}
+
+bool output_replaces()
+{
+    return !temporary.empty();
 }
 
 bool write_output(void *context, std::string &out)
@@ -399,7 +526,8 @@ bool replace_target()
         if (!copy_attributes(target.c_str(), output_fd) ||
             fchmod(output_fd, status.st_mode & 07777) != 0)
             return false;
-    } else {
+    } else if (!made_anew) {
+        // Gone since the run began: made anew, as its folder makes files.
         const mode_t mask = umask(0);
         umask(mask);
         if (fchmod(output_fd, 0666 & ~mask) != 0)

@@ -329,6 +329,11 @@ Sameness same_file(void *, const char *output, const char *input)
                : Sameness::none;
 }
 
+bool output_replaces()
+{
+    return !temporary.empty();
+}
+
 bool open_output(void *, const char *name, Charset &charset, std::string &cause)
 {
     target = wide_of(name);

@@ -56,8 +56,13 @@ std::string refused_in_place(const Settings &settings, const Streams &streams)
                                                     : "which is this run's standard input");
         if (same == Sameness::written)
             return named + ", and would write into it as it reads it; name another file";
-        if (writes_input_back(settings))
+        // Written back, a log takes its own place; with other inputs (or
+        // itself twice) it would take theirs in too.
+        if (writes_input_back(settings) && count == 1)
             continue;
+        if (writes_input_back(settings))
+            return named + " among other inputs, and would put them all in its place; name "
+                           "another file, or name it alone";
         return named + ", and would put " + written_instead(settings) +
                " in its place; name another file (only a log that --adif or --edi writes "
                "back may take the place of its input)";

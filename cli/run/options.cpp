@@ -178,7 +178,8 @@ bool set_date(Settings &settings, const char *value)
 // is opened.
 bool set_output(Settings &settings, const char *value)
 {
-    settings.output = value;
+    // "-" is standard output, as it is for a file read.
+    settings.output = std::strcmp(value, "-") == 0 ? nullptr : value;
     return *value != '\0';
 }
 
