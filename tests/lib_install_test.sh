@@ -67,7 +67,9 @@ cc -std=c99 -Wall -Wextra -pedantic -Werror -o "$scratch/static" "$scratch/examp
    $(pkg-config --cflags zarv) "$prefix/$libdir/libzarv.a" $(pkg-config --static --libs-only-l zarv | sed 's/-lzarv//')
 got=$("$scratch/static")
 [ "$got" = "$want" ] || { printf 'static: %s\nwanted: %s\n' "$got" "$want" >&2; exit 1; }
-if LC_ALL=C readelf -d "$scratch/static" | grep -q 'libzarv'; then
+# The list read whole first: grep -q leaving readelf's pipe early would
+# fail the pipeline under pipefail, and the check with it.
+if grep -q 'libzarv' <<<"$(LC_ALL=C readelf -d "$scratch/static")"; then
   echo "the static program loads libzarv" >&2
   exit 1
 fi

@@ -192,7 +192,9 @@ library-debs)
     # of the list when the package has none.
     got=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {sub(/^\.\//, "", $6); print $6}' | sort)
     want=$(expected_files "$package" | tr ' ' '\n' | sed '/^$/d' | sort)
-    if ! dpkg-deb -c "$deb" | grep -q "lintian/overrides/$package\$"; then
+    # (From the list already read: grep -q leaving dpkg-deb's pipe early
+    # would make the pipeline fail under pipefail.)
+    if ! grep -q "lintian/overrides/$package\$" <<<"$got"; then
       want=$(grep -v "lintian/overrides" <<<"$want")
     fi
     [ "$got" = "$want" ] ||
