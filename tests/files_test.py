@@ -492,8 +492,14 @@ try:
         acl = os.path.join(work, "acl.txt")
         write(acl, b"x\n")
         os.chmod(acl, 0o640)
-        if shutil.which("setfacl") and subprocess.run(
-                ["setfacl", "-m", "u:nobody:rw", acl], capture_output=True).returncode == 0:
+        setfacl = subprocess.run(["setfacl", "-m", "u:nobody:rw", acl], capture_output=True) \
+            if shutil.which("setfacl") else None
+        if setfacl is not None and setfacl.returncode != 0 and \
+                b"not supported" in setfacl.stderr:
+            # A file system without access lists (or extended attributes)
+            # has nothing of the kind to keep.
+            print("the work folder's file system has no access lists: not checked")
+        elif setfacl is not None and setfacl.returncode == 0:
             os.setxattr(acl, "user.zarv.note", b"kept")
             listed = subprocess.run(["getfacl", "-c", acl], capture_output=True).stdout
             mode = os.stat(acl).st_mode
