@@ -11,6 +11,7 @@
 
 #include "cli/output/charset.hpp"
 #include "geo/iaru.hpp"
+#include "text/calendar.hpp"
 
 namespace zarv {
 
@@ -38,11 +39,6 @@ struct Earth {
         wgs84,        // wgs84: the WGS84 ellipsoid
     } kind = zarv_sphere;
     double radius_km = 0;
-};
-
-// A day of the Gregorian calendar.
-struct Date {
-    int year = 0, month = 0, day = 0;
 };
 
 // What the answers of a mode are, and so what a format must write to

@@ -4,6 +4,7 @@
 // answered on several threads without it, and handed back as NumPy arrays
 // (or Series with the index of the Series given).
 #include "lib/zarv.h"
+#include "text/calendar.hpp"
 
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
@@ -14,7 +15,6 @@
 #include <array>
 #include <cctype>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -575,46 +575,20 @@ Day day_of(const py::handle &x)
     return d;
 }
 
-// Days from 1970-01-01 to a date and back, in the proleptic Gregorian
-// calendar (Hinnant's algorithms), to write a time that falls on the day
-// before or after.
-long long days_from_civil(int year, int month, int day)
-{
-    const long long y = year - (month <= 2 ? 1 : 0);
-    const long long era = (y >= 0 ? y : y - 399) / 400;
-    const long long yoe = y - era * 400;
-    const long long doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    const long long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
-void civil_from_days(long long z, int &year, int &month, int &day)
-{
-    z += 719468;
-    const long long era = (z >= 0 ? z : z - 146096) / 146097;
-    const long long doe = z - era * 146097;
-    const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const long long mp = (5 * doy + 2) / 153;
-    day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    year = static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0));
-}
-
 // "2026-12-22T07:58Z": `minutes` from 00:00 UTC of the day, to the
-// nearest minute, as the JSON answer writes it.
-using TimeText = std::array<char, 18>;
+// nearest minute, as the JSON answer writes it (by the command's own
+// calendar).
+using TimeText = std::array<char, zarv::iso_time_room>;
 
 void put_time(TimeText &text, const Day &date, double minutes)
 {
-    const long long total = std::llround(minutes), per_day = 1440;
-    const long long offset = total >= 0 ? total / per_day : -((-total + per_day - 1) / per_day);
-    const long long minute = total - offset * per_day;
-    int y, m, d;
-    civil_from_days(days_from_civil(date.year, date.month, date.day) + offset, y, m, d);
-    std::snprintf(text.data(), text.size(), "%04u-%02u-%02uT%02u:%02uZ", static_cast<unsigned>(y) % 10000,
-                  static_cast<unsigned>(m) % 100, static_cast<unsigned>(d) % 100,
-                  static_cast<unsigned>(minute / 60) % 100, static_cast<unsigned>(minute % 60));
+    zarv::Date day;
+    day.year = date.year;
+    day.month = date.month;
+    day.day = date.day;
+    char iso[zarv::iso_time_room];
+    zarv::put_iso_minute(iso, zarv::day_minute(day, minutes));
+    std::memcpy(text.data(), iso, sizeof iso);
 }
 
 // A sun's day written out: its state and five times, each empty where it

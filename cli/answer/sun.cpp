@@ -1,59 +1,21 @@
 #include "cli/answer/sun.hpp"
 
 #include <cmath>
-#include <cstdio>
 
 namespace zarv {
 
 namespace {
 
-// Days from 1970-01-01 to a date, and back (Hinnant's algorithms for the
-// proleptic Gregorian calendar).
-long long days_from_civil(Date d)
-{
-    const long long y = d.year - (d.month <= 2 ? 1 : 0);
-    const long long era = (y >= 0 ? y : y - 399) / 400;
-    const long long yoe = y - era * 400;
-    const long long doy = (153 * (d.month + (d.month > 2 ? -3 : 9)) + 2) / 5 + d.day - 1;
-    const long long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
-Date civil_from_days(long long z)
-{
-    z += 719468;
-    const long long era = (z >= 0 ? z : z - 146096) / 146097;
-    const long long doe = z - era * 146097;
-    const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const long long mp = (5 * doy + 2) / 153;
-    const int day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    return {static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0)), month, day};
-}
-
-// "2026-12-22".
-void put_date(char (&text)[date_room], Date date)
-{
-    std::snprintf(text, sizeof text, "%04u-%02u-%02u", static_cast<unsigned>(date.year) % 10000,
-                  static_cast<unsigned>(date.month) % 100, static_cast<unsigned>(date.day) % 100);
-}
-
 // A time `minutes` from 00:00 UTC of `date`, rounded to the minute.
 SunTime time_of(Date date, double minutes)
 {
-    const long long total = std::llround(minutes), day_minutes = geo::minutes_per_day;
-    const long long offset =
-        total >= 0 ? total / day_minutes : -((-total + day_minutes - 1) / day_minutes);
+    const DayMinute at = day_minute(date, minutes);
     SunTime t;
     t.has = true;
-    t.day_offset = static_cast<int>(offset);
-    t.minute = static_cast<int>(total - offset * day_minutes);
-    t.date = civil_from_days(days_from_civil(date) + offset);
-    char day[date_room];
-    put_date(day, t.date);
-    const unsigned minute = static_cast<unsigned>(t.minute) % geo::minutes_per_day;
-    std::snprintf(t.iso, sizeof t.iso, "%.10sT%02u:%02uZ", day, minute / 60, minute % 60);
+    t.day_offset = at.day_offset;
+    t.minute = at.minute;
+    t.date = at.date;
+    put_iso_minute(t.iso, at);
     return t;
 }
 

@@ -12,9 +12,6 @@
 
 namespace zarv {
 
-// Room for a date's text and a time's, with their terminators.
-constexpr int date_room = 16, iso_time_room = 24;
-
 // A time of the answer: its UTC day, and the minute of that day.
 struct SunTime {
     bool has = false;  // the event happens
