@@ -17,8 +17,8 @@ import random
 import re
 import subprocess
 import sys
-from decimal import Decimal as D, getcontext
-from fractions import Fraction as F
+
+from iaru_exact import distance as km
 
 zarv = sys.argv[1]
 failures = []
@@ -33,50 +33,6 @@ def run(words, stdin):
     r = subprocess.run([zarv] + words, input=stdin, capture_output=True, timeout=600,
                        env={"LANG": "C.UTF-8", "TZ": "UTC"})
     return r.returncode, r.stdout, r.stderr
-
-
-# --- The IARU sphere: 111.2 km a degree, between the locators' centres -----
-
-getcontext().prec = 60
-PI = D("3.141592653589793238462643383279502884197169399375105820974944592307816")
-
-
-def sin(x):
-    term, total, n = x, x, 1
-    while abs(term) > D(10) ** -62:
-        term = -term * x * x / ((2 * n) * (2 * n + 1))
-        total, n = total + term, n + 1
-    return total
-
-
-def cos(x):
-    return sin(PI / 2 - x)
-
-
-def centre(locator):
-    t = locator.upper()
-    lon = F(-180 + 20 * (ord(t[0]) - 65) + 2 * int(t[2]))
-    lat = F(-90 + 10 * (ord(t[1]) - 65) + int(t[3]))
-    if len(t) >= 6:
-        return lon + F(2 * (ord(t[4]) - 65) + 1, 24), lat + F(2 * (ord(t[5]) - 65) + 1, 48)
-    return lon + 1, lat + F(1, 2)
-
-
-def km(a, b):
-    (lon_a, lat_a), (lon_b, lat_b) = centre(a[:6]), centre(b[:6])
-    dlon = abs(lon_a - lon_b) % 360
-    dlon = min(dlon, 360 - dlon)
-    if dlon == 0:
-        return abs(lat_a - lat_b) * F(1112, 10)
-    if dlon == 180:
-        return (180 - abs(lat_a + lat_b)) * F(1112, 10)
-    rad = PI / 180
-    fa, fb, dl = (D(x.numerator) / D(x.denominator) * rad for x in (lat_a, lat_b, dlon))
-    c = sin(fa) * sin(fb) + cos(fa) * cos(fb) * cos(dl)
-    theta = D(math.acos(float(c)))
-    for _ in range(4):  # Newton's, from the double
-        theta -= (cos(theta) - c) / -sin(theta)
-    return theta / rad * D("111.2")
 
 
 # --- Random logs -----------------------------------------------------------
