@@ -361,6 +361,7 @@ TEST(Options, NamesOfTheListsInAnyCase)
     EXPECT_EQ(settings_of({"--edi=rePlace"}).edi_how, zarv::Settings::EdiHow::replace);
     EXPECT_EQ(settings_of({"--rule=TRUNCATE"}).rule, geo::PointRule::truncate);
     EXPECT_EQ(settings_of({"--rule=Round"}).rule, geo::PointRule::round);
+    EXPECT_EQ(settings_of({"--repeats=Day-Mode"}).repeats, zarv::Settings::Repeats::day_mode);
     EXPECT_EQ(settings_of({"--separator=TAB"}).separator, '\t');
     EXPECT_EQ(settings_of({"--units=Nmi"}).unit->name, std::string("nmi"));
     EXPECT_EQ(std::string(settings_of({"--format=CsV"}).format->name), "csv");

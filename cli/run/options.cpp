@@ -20,6 +20,27 @@ namespace {
 
 const Unit units[] = {kilometres, {"mi", 1.609344}, {"nmi", 1.852}};
 
+// The entry of a table of names (each with its `name`) that `value` names
+// in any case of its letters; null where none does.
+template <class Entry, size_t count>
+const Entry *named(const Entry (&table)[count], const char *value)
+{
+    for (const Entry &e : table)
+        if (same_letters(e.name, value))
+            return &e;
+    return nullptr;
+}
+
+// The names of a table, "a, b, c", for a message.
+template <class Entry, size_t count>
+std::string names_of(const Entry (&table)[count])
+{
+    std::string names;
+    for (const Entry &e : table)
+        names += names.empty() ? e.name : std::string(", ") + e.name;
+    return names;
+}
+
 bool set_format(Settings &settings, const char *value)
 {
     settings.format = find_format(value);
@@ -28,12 +49,10 @@ bool set_format(Settings &settings, const char *value)
 
 bool set_units(Settings &settings, const char *value)
 {
-    for (const Unit &u : units)
-        if (same_letters(u.name, value)) {
-            settings.unit = &u;
-            return true;
-        }
-    return false;
+    const Unit *unit = named(units, value);
+    if (unit != nullptr)
+        settings.unit = unit;
+    return unit != nullptr;
 }
 
 bool set_precision(Settings &settings, const char *value)
@@ -264,12 +283,10 @@ bool set_edi(Settings &settings, const char *value)
     } hows[] = {{"fill", Settings::EdiHow::fill},
                 {"replace", Settings::EdiHow::replace},
                 {"check", Settings::EdiHow::check}};
-    for (const auto &h : hows)
-        if (same_letters(h.name, value)) {
-            settings.edi_how = h.how;
-            return true;
-        }
-    return false;
+    const auto *h = named(hows, value);
+    if (h != nullptr)
+        settings.edi_how = h->how;
+    return h != nullptr;
 }
 
 // The repeats a contest allows, by name.
@@ -283,21 +300,17 @@ const struct {
 
 bool set_repeats(Settings &settings, const char *value)
 {
-    for (const auto &r : repeat_kinds)
-        if (std::strcmp(r.name, value) == 0) {
-            settings.repeats = r.repeats;
-            settings.repeats_given = true;
-            return true;
-        }
-    return false;
+    const auto *r = named(repeat_kinds, value);
+    if (r != nullptr) {
+        settings.repeats = r->repeats;
+        settings.repeats_given = true;
+    }
+    return r != nullptr;
 }
 
 std::string repeat_names()
 {
-    std::string names;
-    for (const auto &r : repeat_kinds)
-        names += names.empty() ? r.name : std::string(", ") + r.name;
-    return names;
+    return names_of(repeat_kinds);
 }
 
 // The rules a contest scores a distance by (geo/iaru.hpp), by name.
@@ -311,21 +324,17 @@ const struct {
 
 bool set_rule(Settings &settings, const char *value)
 {
-    for (const auto &r : point_rules)
-        if (same_letters(r.name, value)) {
-            settings.rule = r.rule;
-            settings.rule_given = true;
-            return true;
-        }
-    return false;
+    const auto *r = named(point_rules, value);
+    if (r != nullptr) {
+        settings.rule = r->rule;
+        settings.rule_given = true;
+    }
+    return r != nullptr;
 }
 
 std::string rule_names()
 {
-    std::string names;
-    for (const auto &r : point_rules)
-        names += names.empty() ? r.name : std::string(", ") + r.name;
-    return names;
+    return names_of(point_rules);
 }
 
 // The largest band multiplier: more than any contest gives, and small
@@ -364,10 +373,7 @@ struct Option {
 
 std::string unit_names()
 {
-    std::string names;
-    for (const Unit &u : units)
-        names += names.empty() ? u.name : std::string(", ") + u.name;
-    return names;
+    return names_of(units);
 }
 
 const Option options[] = {
